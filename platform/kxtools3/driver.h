@@ -1,0 +1,137 @@
+// The stand-in toolkit's driver interface: what the host program and the tests use to feed it
+// input, inject failures and look inside. Exported from libkxtools3.so / kxtools3.dll beside the
+// 55 C functions. No exception ever crosses this interface (the DLL and the program each carry
+// their own C++ runtime): errors come back as values.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kxtools3.h"
+
+#if defined(_WIN32) && defined(KXTOOLS3_BUILD)
+#define KX_DRIVER __declspec(dllexport)
+#elif defined(_WIN32)
+#define KX_DRIVER __declspec(dllimport)
+#elif defined(KXTOOLS3_BUILD)
+#define KX_DRIVER __attribute__((visibility("default")))
+#else
+#define KX_DRIVER
+#endif
+
+namespace kx {
+
+// ---- failures and checkpoints ---------------------------------------------------------------
+
+// Failable operations: every StdAlloc, WObjCreate, WPaneCreateTree, WPaneCreateComp and
+// WPaneCompAdd. With k > 0 the k-th of them from now raises a failure (once); 0 turns it off.
+KX_DRIVER void SetFailAt(long k);
+// Failable operations counted since the last SetFailAt or Reset.
+KX_DRIVER long FailableCount();
+// Whether the injected failure has been raised.
+KX_DRIVER bool FailureRaised();
+// What CkptPropogate answers: false (0, the default) drops the frame, true keeps it for a retry.
+KX_DRIVER void SetRetry(bool retry);
+
+// ---- what is alive ---------------------------------------------------------------------------
+
+struct LiveBlock {
+    const void* block;
+    std::int32_t size;
+};
+KX_DRIVER std::vector<LiveBlock> LiveBlocks();
+// Every window that exists, in creation order.
+KX_DRIVER std::vector<WObjHandle> Windows();
+// Checkpoint frames still open.
+KX_DRIVER int OpenCheckpoints();
+// Forgets all state, settings included. For tests, between cases; frees what is still alive.
+KX_DRIVER void Reset();
+
+// ---- input ------------------------------------------------------------------------------------
+
+// One user input for one window. Rows are indices into the tree pane's visible rows in display
+// order, as last read.
+struct Input {
+    enum class Kind {
+        Click,        // row, column: item event with click count 1
+        DoubleClick,  // row, column: item event with click count 2
+        Expand,       // row
+        Collapse,     // row
+        DragOnto,     // row onto target
+        DragTop,      // row to the top level at position
+        Scroll,       // value
+        Resize,       // width, height (the toolkit clamps)
+        Type,         // text: replaces the dialog's field text
+        PressButton,  // button index (0 "OK", 1 "Cancel")
+        Enter,        // commits the dialog's text field
+        Dismiss,      // closes the dialog by the window's own means
+        Close,        // closes the window
+    };
+    Kind kind = Kind::Close;
+    int row = 0;
+    int column = 0;
+    int target = 0;    // DragOnto: the row dropped onto
+    int position = 0;  // DragTop: the list position
+    int value = 0;     // Scroll: value; PressButton: index
+    int width = 0;
+    int height = 0;
+    std::string text;
+};
+
+// Where WManGetInput takes its input from. Next is asked for the next input for that window;
+// nullopt means "no more input": the toolkit then closes the window (a dialog by its own means).
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual std::optional<Input> Next(WObjHandle window) = 0;
+};
+// Not owned; null closes every window at its first pump.
+KX_DRIVER void SetInputSource(InputSource* source);
+
+// ---- the script language ------------------------------------------------------------------------
+
+struct ScriptError {
+    std::string file;
+    int line = 0;
+    std::string message;
+};
+
+class Script;  // a parsed script
+
+// Parses the whole script up front: syntax errors come back before anything runs.
+struct ScriptParse {
+    std::shared_ptr<const Script> script;  // null when error is set
+    std::optional<ScriptError> error;
+};
+KX_DRIVER ScriptParse ParseScript(std::string_view text, const std::string& file);
+
+// Runs a parsed script as the toolkit's input: `rows` and `print` write through `out`; every
+// other command becomes one Input. A command that cannot apply (no such row, no dialog open)
+// records an error, and from then on every window is closed.
+class KX_DRIVER ScriptInput : public InputSource {
+public:
+    ScriptInput(std::shared_ptr<const Script> script, std::function<void(std::string_view)> out);
+    ~ScriptInput() override;
+    std::optional<Input> Next(WObjHandle window) override;
+    const std::optional<ScriptError>& Error() const;
+    // Commands not reached when the input ended (the command opened no window, say).
+    int CommandsLeft() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// ---- looking inside -----------------------------------------------------------------------------
+
+// A window drawn as text, as `print` shows it (a dialog with its field and buttons).
+KX_DRIVER std::string Draw(WObjHandle window);
+// A line naming a window for messages: its title and size.
+KX_DRIVER std::string Describe(WObjHandle window);
+
+}  // namespace kx
