@@ -129,6 +129,93 @@ private:
 
 // ---- looking inside -----------------------------------------------------------------------------
 
+enum class PaneKind { Tree, Components };
+
+// One visible row of a tree pane as the pane last read it through the item callbacks.
+struct TreeRow {
+    void* item = nullptr;
+    int depth = 0;       // 0: the top level
+    int open = 0;        // what itemIsOpen answered, as 0 or 1
+    int childCount = 0;  // what itemChildCount answered
+    std::string text0;   // column 0
+    std::string text1;   // column 1
+};
+
+struct WindowInfo {
+    std::string title;
+    int width = 0;
+    int height = 0;
+    int minWidth = 0;
+    int minHeight = 0;
+    int maxWidth = 0;
+    int maxHeight = 0;
+    TagType configTag = 0;
+    bool open = false;
+    void* userData = nullptr;
+    WResizeProc resizeProc = nullptr;
+    std::vector<WPaneHandle> panes;  // attached, in attaching order
+};
+
+struct ColumnInfo {
+    std::string title;
+    int a = 0;  // the third and fourth arguments of TreePaneColumnSet
+    int b = 0;
+    int width = 0;  // as set: negative is a share
+};
+
+struct PaneInfo {
+    PaneKind kind = PaneKind::Components;
+    WObjHandle window = nullptr;  // null while not attached
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool autoPosition = false;
+    int autoLeft = 0;
+    int autoTop = 0;
+    int autoRight = 0;
+    int autoBottom = 0;
+    void* data = nullptr;
+    ICompEventFn eventFunc = nullptr;
+    std::vector<ICompHandle> components;  // in adding order
+    // Tree panes only.
+    const TreePaneCallbacks* callbacks = nullptr;
+    int columnCount = 0;
+    std::vector<ColumnInfo> columns;
+    int selectType = 0;
+    ICompHandle scroller = nullptr;
+    int topRow = 0;
+};
+
+struct CompInfo {
+    int kind = 0;
+    WPaneHandle pane = nullptr;
+    void* userData = nullptr;
+    CompBox box{};
+    int track = 0;
+    int orientation = 0;
+    ICompEventFn eventFunc = nullptr;
+    int regionWidth = 0;
+    int regionHeight = 0;
+    int buttons = 0;
+    std::vector<std::string> itemLabels;  // one per button, "" where unset
+    std::vector<int> itemModes;
+    std::string label;
+    std::string text;
+    int value = 0;  // the scroller's position
+};
+
+// Nullopt for a handle that is not (or no longer) alive.
+KX_DRIVER std::optional<WindowInfo> InspectWindow(WObjHandle window);
+KX_DRIVER std::optional<PaneInfo> InspectPane(WPaneHandle pane);
+KX_DRIVER std::optional<CompInfo> InspectComp(ICompHandle comp);
+// The tree pane's rows as it last read them; empty for another pane.
+KX_DRIVER std::vector<TreeRow> TreeRows(WPaneHandle pane);
+// Whether the window holds a tree pane (the tree window) rather than being a dialog.
+KX_DRIVER bool IsTreeWindow(WObjHandle window);
+// The pixel width of each of the tree pane's columns, negative widths shared out.
+KX_DRIVER std::vector<int> ColumnWidths(WPaneHandle pane);
+
 // A window drawn as text, as `print` shows it (a dialog with its field and buttons).
 KX_DRIVER std::string Draw(WObjHandle window);
 // A line naming a window for messages: its title and size.

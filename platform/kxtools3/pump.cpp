@@ -1,0 +1,201 @@
+// The input pump. Each call takes one input for the window from the input source and handles it,
+// the plug-in's callbacks running inside; a dialog runs its own pump from inside one of them. A
+// source that has nothing more closes the window; with no source at all every window closes at
+// its first pump.
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "model.h"
+
+namespace kx::detail {
+namespace {
+
+constexpr std::int32_t kPumpGoesOn = 0;
+constexpr std::int32_t kPumpClosed = -1;
+constexpr std::int32_t kSingleClick = 1;
+constexpr std::int32_t kDoubleClick = 2;
+
+InputSource*& Source() {
+    static InputSource* source = nullptr;
+    return source;
+}
+
+struct PumpScope {
+    PumpScope() { ++PumpDepth(); }
+    ~PumpScope() { --PumpDepth(); }
+    PumpScope(const PumpScope&) = delete;
+    PumpScope& operator=(const PumpScope&) = delete;
+};
+
+std::optional<std::string> RowProblem(const WPaneRecord* pane, int row) {
+    if (pane == nullptr) return "the window has no tree pane";
+    if (row < 0 || row >= static_cast<int>(pane->rows.size()))
+        return "no row " + std::to_string(row) + ": the pane shows " + std::to_string(pane->rows.size()) + " rows";
+    return std::nullopt;
+}
+
+std::optional<std::string> CellProblem(const WPaneRecord* pane, const Input& input) {
+    if (auto problem = RowProblem(pane, input.row)) return problem;
+    if (input.column < 0 || input.column >= static_cast<int>(pane->columns.size()))
+        return "no column " + std::to_string(input.column) + ": the pane has " + std::to_string(pane->columns.size()) + " columns";
+    return std::nullopt;
+}
+
+std::optional<std::string> ComponentProblem(const WObjRecord& window, std::int32_t kind, const char* what) {
+    if (FindComponent(window, kind) == nullptr) return std::string("the window has no ") + what;
+    return std::nullopt;
+}
+
+std::optional<std::string> ButtonProblem(const WObjRecord& window, int index) {
+    const ICompRecord* buttons = FindComponent(window, kCompButtonGroup);
+    if (buttons == nullptr) return "the window has no buttons";
+    if (index < 0 || index >= buttons->buttons) return "the window has no button " + std::to_string(index);
+    return std::nullopt;
+}
+
+const TreeRow& RowAt(const WPaneRecord& pane, int row) { return pane.rows[static_cast<std::size_t>(row)]; }
+
+void HandleCell(WPaneRecord& pane, const Input& input, std::int32_t clicks) {
+    if (pane.callbacks->itemEvent == nullptr) return;
+    const std::int32_t event[kItemEventWords] = {input.row, input.column, clicks, 0};
+    pane.callbacks->itemEvent(pane.data, RowAt(pane, input.row).item, input.column, event);
+}
+
+void HandleOpen(WPaneRecord& pane, const Input& input, std::int32_t open) {
+    if (pane.callbacks->itemSetOpen == nullptr) return;
+    pane.callbacks->itemSetOpen(pane.data, RowAt(pane, input.row).item, open);
+}
+
+void HandleDrop(WPaneRecord& pane, const Input& input) {
+    if (pane.callbacks->moveNode == nullptr) return;
+    void* moved = RowAt(pane, input.row).item;
+    if (input.kind == Input::Kind::DragOnto)
+        pane.callbacks->moveNode(pane.data, moved, RowAt(pane, input.target).item, 0);
+    else
+        pane.callbacks->moveNode(pane.data, moved, nullptr, input.position);
+}
+
+void HandleScroll(WPaneRecord& pane, const Input& input) {
+    ICompRecord& scroller = *pane.scroller;
+    const int last = std::max(0, static_cast<int>(pane.rows.size()) - 1);
+    scroller.value = std::clamp(input.value, 0, last);
+    DeliverEvent(scroller, scroller.value);
+}
+
+// The user resizes: the toolkit holds the window to its limits before anyone hears of it.
+void HandleResize(WObjRecord& window, const Input& input) {
+    window.width = input.width;
+    window.height = input.height;
+    ClampWindowSize(window);
+    if (window.resizeProc != nullptr) window.resizeProc(&window, window.userData, window.width, window.height);
+}
+
+void HandleTree(WObjRecord& window, const Input& input) {
+    WPaneRecord& pane = *TreePaneOf(window);
+    switch (input.kind) {
+        case Input::Kind::Click: return HandleCell(pane, input, kSingleClick);
+        case Input::Kind::DoubleClick: return HandleCell(pane, input, kDoubleClick);
+        case Input::Kind::Expand: return HandleOpen(pane, input, 1);
+        case Input::Kind::Collapse: return HandleOpen(pane, input, 0);
+        case Input::Kind::DragOnto:
+        case Input::Kind::DragTop: return HandleDrop(pane, input);
+        case Input::Kind::Scroll: return HandleScroll(pane, input);
+        default: return;
+    }
+}
+
+void Handle(WObjRecord& window, const Input& input) {
+    switch (input.kind) {
+        case Input::Kind::Resize: return HandleResize(window, input);
+        case Input::Kind::Type: FindComponent(window, kCompTextField)->text = input.text; return;
+        case Input::Kind::PressButton: return DeliverEvent(*FindComponent(window, kCompButtonGroup), input.value);
+        // The text field reports only when its text is committed.
+        case Input::Kind::Enter: return DeliverEvent(*FindComponent(window, kCompTextField), 0);
+        case Input::Kind::Dismiss:
+        case Input::Kind::Close: window.open = false; return;
+        default: return HandleTree(window, input);
+    }
+}
+
+std::optional<Input> NextInput(WObjHandle window) {
+    try {
+        return Source()->Next(window);
+    } catch (const std::exception& error) {
+        Fatal("the input source failed: %s", error.what());
+    }
+}
+
+}  // namespace
+
+bool IsTreeInput(Input::Kind kind) {
+    switch (kind) {
+        case Input::Kind::Type:
+        case Input::Kind::PressButton:
+        case Input::Kind::Enter:
+        case Input::Kind::Dismiss: return false;
+        default: return true;
+    }
+}
+
+std::optional<std::string> InputProblem(const WObjRecord& window, const Input& input) {
+    const WPaneRecord* pane = TreePaneOf(window);
+    switch (input.kind) {
+        case Input::Kind::Click:
+        case Input::Kind::DoubleClick: return CellProblem(pane, input);
+        case Input::Kind::Expand:
+        case Input::Kind::Collapse:
+            if (auto problem = RowProblem(pane, input.row)) return problem;
+            if (RowAt(*pane, input.row).childCount <= 0) return "row " + std::to_string(input.row) + " has no children";
+            return std::nullopt;
+        case Input::Kind::DragOnto:
+            if (auto problem = RowProblem(pane, input.row)) return problem;
+            return RowProblem(pane, input.target);
+        case Input::Kind::DragTop:
+            if (input.position < 0) return "no list position " + std::to_string(input.position);
+            return RowProblem(pane, input.row);
+        case Input::Kind::Scroll:
+            if (pane == nullptr || pane->scroller == nullptr) return "the window has no scroller";
+            return std::nullopt;
+        case Input::Kind::Type:
+        case Input::Kind::Enter: return ComponentProblem(window, kCompTextField, "text field");
+        case Input::Kind::PressButton: return ButtonProblem(window, input.value);
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace kx::detail
+
+namespace kx {
+
+void SetInputSource(InputSource* source) { detail::Source() = source; }
+
+}  // namespace kx
+
+std::int32_t HOST_CALL WManGetInput(WObjHandle window, std::int32_t /*mode*/) {
+    using namespace kx::detail;
+    WObjRecord* record = &WindowOf(window, "WManGetInput");
+    if (!record->open) return kPumpClosed;
+    if (Source() == nullptr) {
+        record->open = false;
+        return kPumpClosed;
+    }
+    {
+        const PumpScope scope;
+        const std::optional<kx::Input> input = NextInput(window);
+        // The source may have run plug-in code (nothing does today); the window must still be there.
+        if (!WindowExists(record)) return kPumpClosed;
+        if (!input) {
+            record->open = false;
+            return kPumpClosed;
+        }
+        if (const auto problem = InputProblem(*record, *input))
+            std::fprintf(stderr, "kxtools3: input ignored: %s\n", problem->c_str());
+        else
+            Handle(*record, *input);
+        if (!WindowExists(record)) return kPumpClosed;
+        ReadWindowRows(*record);
+    }
+    return record->open ? kPumpGoesOn : kPumpClosed;
+}

@@ -1,0 +1,34 @@
+// A parsed script: one command per line that had one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+
+namespace kx {
+
+// A row as the script names it: by its index in display order, or by its column-0 text.
+struct RowRef {
+    std::optional<int> index;
+    std::string text;
+};
+
+struct Command {
+    enum class Kind { Rows, Print, Input };
+    Kind kind = Kind::Input;
+    int line = 0;
+    Input input;         // row and target filled in from the refs when the command runs
+    RowRef row;          // click, double-click, expand, collapse, drag
+    RowRef target;       // drag ... onto
+    std::string button;  // press: the button's label
+};
+
+class Script {
+public:
+    std::string file;
+    std::vector<Command> commands;
+};
+
+}  // namespace kx

@@ -1,0 +1,139 @@
+// A parsed script as the toolkit's input. `rows` and `print` write at once and the runner goes on;
+// every other command becomes the input answered to the window that asks. A command that cannot
+// apply to the window asking is recorded as the script's error, and from then on every window
+// that asks is closed (a dialog by its own means), as at the script's end.
+#include "model.h"
+#include "script.h"
+
+namespace kx {
+
+struct ScriptInput::State {
+    std::shared_ptr<const Script> script;
+    std::function<void(std::string_view)> out;
+    std::size_t next = 0;
+    std::optional<ScriptError> error;
+};
+
+namespace {
+
+// What a command on the wrong window is told.
+constexpr const char* kDialogOpen = "a dialog is open";
+constexpr const char* kNoDialog = "no dialog is open";
+
+std::string Escaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '\t')
+            escaped += "\\t";
+        else if (c == '\n')
+            escaped += "\\n";
+        else if (c == '\\')
+            escaped += "\\\\";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+std::string RowsText(const WPaneRecord* pane) {
+    std::string text;
+    if (pane != nullptr)
+        for (const TreeRow& row : pane->rows)
+            text += std::to_string(row.depth) + "\t" + std::to_string(row.open) + "\t" + Escaped(row.text0) + "\t" +
+                    Escaped(row.text1) + "\n";
+    return text + "\n";
+}
+
+// The tree pane `rows` shows: the asking window's, else the newest tree window's.
+const WPaneRecord* ShownTreePane(const WObjRecord& asking) {
+    if (const WPaneRecord* pane = detail::TreePaneOf(asking)) return pane;
+    const auto& windows = detail::Objects().windows;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (const WPaneRecord* pane = detail::TreePaneOf(**it)) return pane;
+    return nullptr;
+}
+
+// Why a command cannot apply, thrown from the resolving below and caught in Next.
+struct CannotApply {
+    std::string why;
+};
+
+// The index of the row the script names.
+int ResolveRow(const WPaneRecord* pane, const RowRef& ref) {
+    if (ref.index) return *ref.index;
+    if (pane != nullptr)
+        for (std::size_t i = 0; i < pane->rows.size(); ++i)
+            if (pane->rows[i].text0 == ref.text) return static_cast<int>(i);
+    throw CannotApply{"no row named \"" + ref.text + "\""};
+}
+
+int ResolveButton(const WObjRecord& window, const std::string& label) {
+    if (const ICompRecord* buttons = detail::FindComponent(window, kCompButtonGroup))
+        for (const auto& [index, itemLabel] : buttons->itemLabels)
+            if (itemLabel == label && index < buttons->buttons) return index;
+    throw CannotApply{"the dialog has no button \"" + label + "\""};
+}
+
+// The input the command makes for the window, or the reason it cannot apply.
+Input Resolve(const Command& command, const WObjRecord& window) {
+    const bool treeWindow = detail::TreePaneOf(window) != nullptr;
+    const bool forTree = detail::IsTreeInput(command.input.kind);
+    if (forTree && !treeWindow) throw CannotApply{kDialogOpen};
+    if (!forTree && treeWindow) throw CannotApply{kNoDialog};
+    Input input = command.input;
+    const WPaneRecord* pane = detail::TreePaneOf(window);
+    switch (input.kind) {
+        case Input::Kind::DragOnto: input.target = ResolveRow(pane, command.target); [[fallthrough]];
+        case Input::Kind::Click:
+        case Input::Kind::DoubleClick:
+        case Input::Kind::Expand:
+        case Input::Kind::Collapse:
+        case Input::Kind::DragTop: input.row = ResolveRow(pane, command.row); break;
+        case Input::Kind::PressButton: input.value = ResolveButton(window, command.button); break;
+        default: break;
+    }
+    if (auto problem = detail::InputProblem(window, input)) throw CannotApply{std::move(*problem)};
+    return input;
+}
+
+}  // namespace
+
+ScriptInput::ScriptInput(std::shared_ptr<const Script> script, std::function<void(std::string_view)> out)
+    : state_(std::make_unique<State>()) {
+    state_->script = std::move(script);
+    state_->out = std::move(out);
+}
+
+ScriptInput::~ScriptInput() = default;
+
+std::optional<Input> ScriptInput::Next(WObjHandle window) {
+    State& state = *state_;
+    if (state.error || !state.script) return std::nullopt;
+    const WObjRecord& asking = detail::WindowOf(window, "ScriptInput");
+    const std::vector<Command>& commands = state.script->commands;
+    while (state.next < commands.size()) {
+        const Command& command = commands[state.next++];
+        if (command.kind == Command::Kind::Rows) {
+            state.out(RowsText(ShownTreePane(asking)));
+        } else if (command.kind == Command::Kind::Print) {
+            state.out(Draw(window) + "\n");
+        } else {
+            try {
+                return Resolve(command, asking);
+            } catch (const CannotApply& problem) {
+                state.error = ScriptError{state.script->file, command.line, problem.why};
+                return std::nullopt;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+const std::optional<ScriptError>& ScriptInput::Error() const { return state_->error; }
+
+int ScriptInput::CommandsLeft() const {
+    if (!state_->script) return 0;
+    return static_cast<int>(state_->script->commands.size() - state_->next);
+}
+
+}  // namespace kx

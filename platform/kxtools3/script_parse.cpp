@@ -1,0 +1,216 @@
+// Reading a script: the whole text is parsed before anything runs, so a syntax error never leaves
+// a command half done.
+#include <charconv>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+#include "script.h"
+
+namespace kx {
+namespace {
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// A syntax error in the line being parsed.
+struct SyntaxError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Reads a quoted text from just after its opening quote; answers the position after the closing one.
+std::size_t ReadText(std::string_view line, std::size_t at, std::string& text) {
+    while (at < line.size()) {
+        const char c = line[at++];
+        if (c == '"') return at;
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (at == line.size()) break;
+        const char escaped = line[at++];
+        if (escaped != '"' && escaped != '\\')
+            throw SyntaxError(std::string("unknown escape \\") + escaped + " in a text (only \\\" and \\\\)");
+        text += escaped;
+    }
+    throw SyntaxError("a text is not closed: its quote has no partner");
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::vector<Token> Tokenize(std::string_view line) {
+    std::vector<Token> tokens;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        if (IsBlank(line[at])) {
+            ++at;
+        } else if (line[at] == '#') {
+            break;
+        } else if (line[at] == '"') {
+            Token token{"", true};
+            at = ReadText(line, at + 1, token.text);
+            if (at < line.size() && !IsBlank(line[at]) && line[at] != '#')
+                throw SyntaxError("a text must be followed by a space");
+            tokens.push_back(std::move(token));
+        } else {
+            Token token;
+            while (at < line.size() && !IsBlank(line[at]) && line[at] != '#') {
+                if (line[at] == '"') throw SyntaxError("a quote inside " + Quoted(token.text + "\""));
+                token.text += line[at++];
+            }
+            tokens.push_back(std::move(token));
+        }
+    }
+    return tokens;
+}
+
+int Number(const Token& token, int least) {
+    if (token.quoted) throw SyntaxError("expected a number, found the text " + Quoted(token.text));
+    int value = 0;
+    const char* end = token.text.data() + token.text.size();
+    const auto [stop, error] = std::from_chars(token.text.data(), end, value);
+    if (error != std::errc() || stop != end) throw SyntaxError("bad number " + Quoted(token.text));
+    if (value < least) throw SyntaxError("bad number " + Quoted(token.text) + ": less than " + std::to_string(least));
+    return value;
+}
+
+RowRef Row(const Token& token) {
+    if (token.quoted) return {std::nullopt, token.text};
+    int value = 0;
+    const char* end = token.text.data() + token.text.size();
+    const auto [stop, error] = std::from_chars(token.text.data(), end, value);
+    if (error != std::errc() || stop != end || value < 0)
+        throw SyntaxError("bad row " + Quoted(token.text) + ": a row is a number from 0 or a quoted text");
+    return {value, ""};
+}
+
+void Word(const Token& token, const char* word, const std::string& usage) {
+    if (token.quoted || token.text != word) throw SyntaxError(usage);
+}
+
+using Args = std::vector<Token>;  // the command's arguments, its name left out
+
+struct Grammar {
+    const char* name;
+    const char* usage;
+    std::size_t least;  // arguments
+    std::size_t most;
+    std::function<void(const Args&, Command&)> read;
+};
+
+void ReadDrag(const Args& args, Command& command) {
+    const std::string usage = "usage: drag ROW onto ROW | drag ROW top [POSITION]";
+    command.row = Row(args[0]);
+    if (!args[1].quoted && args[1].text == "onto") {
+        if (args.size() != 3) throw SyntaxError(usage);
+        command.input.kind = Input::Kind::DragOnto;
+        command.target = Row(args[2]);
+        return;
+    }
+    Word(args[1], "top", usage);
+    command.input.kind = Input::Kind::DragTop;
+    command.input.position = args.size() == 3 ? Number(args[2], 0) : 0;
+}
+
+void ReadPress(const Args& args, Command& command) {
+    if (args[0].text != "OK" && args[0].text != "Cancel") throw SyntaxError("usage: press OK | press Cancel");
+    command.input.kind = Input::Kind::PressButton;
+    command.button = args[0].text;
+}
+
+void ReadType(const Args& args, Command& command) {
+    if (!args[0].quoted) throw SyntaxError("usage: type \"TEXT\": the text must be in quotes");
+    command.input.kind = Input::Kind::Type;
+    command.input.text = args[0].text;
+}
+
+const std::vector<Grammar>& Commands() {
+    using K = Input::Kind;
+    static const std::vector<Grammar> commands = {
+        {"rows", "usage: rows", 0, 0, [](const Args&, Command& c) { c.kind = Command::Kind::Rows; }},
+        {"print", "usage: print", 0, 0, [](const Args&, Command& c) { c.kind = Command::Kind::Print; }},
+        {"click", "usage: click ROW [COLUMN]", 1, 2,
+         [](const Args& a, Command& c) {
+             c.input.kind = K::Click;
+             c.row = Row(a[0]);
+             c.input.column = a.size() == 2 ? Number(a[1], 0) : 0;
+         }},
+        {"double-click", "usage: double-click ROW COLUMN", 2, 2,
+         [](const Args& a, Command& c) {
+             c.input.kind = K::DoubleClick;
+             c.row = Row(a[0]);
+             c.input.column = Number(a[1], 0);
+         }},
+        {"expand", "usage: expand ROW", 1, 1,
+         [](const Args& a, Command& c) {
+             c.input.kind = K::Expand;
+             c.row = Row(a[0]);
+         }},
+        {"collapse", "usage: collapse ROW", 1, 1,
+         [](const Args& a, Command& c) {
+             c.input.kind = K::Collapse;
+             c.row = Row(a[0]);
+         }},
+        {"drag", "usage: drag ROW onto ROW | drag ROW top [POSITION]", 2, 3, ReadDrag},
+        {"scroll", "usage: scroll VALUE", 1, 1,
+         [](const Args& a, Command& c) {
+             c.input.kind = K::Scroll;
+             c.input.value = Number(a[0], std::numeric_limits<int>::min());
+         }},
+        {"resize", "usage: resize WIDTH HEIGHT", 2, 2,
+         [](const Args& a, Command& c) {
+             c.input.kind = K::Resize;
+             c.input.width = Number(a[0], 0);
+             c.input.height = Number(a[1], 0);
+         }},
+        {"type", "usage: type \"TEXT\"", 1, 1, ReadType},
+        {"press", "usage: press OK | press Cancel", 1, 1, ReadPress},
+        {"enter", "usage: enter", 0, 0, [](const Args&, Command& c) { c.input.kind = K::Enter; }},
+        {"dismiss", "usage: dismiss", 0, 0, [](const Args&, Command& c) { c.input.kind = K::Dismiss; }},
+        {"close", "usage: close", 0, 0, [](const Args&, Command& c) { c.input.kind = K::Close; }},
+    };
+    return commands;
+}
+
+std::optional<Command> ParseLine(std::string_view line, int number) {
+    const std::vector<Token> tokens = Tokenize(line);
+    if (tokens.empty()) return std::nullopt;
+    const Token& name = tokens.front();
+    for (const Grammar& grammar : Commands()) {
+        if (name.quoted || name.text != grammar.name) continue;
+        const Args args(tokens.begin() + 1, tokens.end());
+        if (args.size() < grammar.least) throw SyntaxError(std::string("missing argument; ") + grammar.usage);
+        if (args.size() > grammar.most) throw SyntaxError(std::string("too many arguments; ") + grammar.usage);
+        Command command;
+        command.line = number;
+        grammar.read(args, command);
+        return command;
+    }
+    throw SyntaxError("unknown command " + Quoted(name.text));
+}
+
+}  // namespace
+
+ScriptParse ParseScript(std::string_view text, const std::string& file) {
+    auto script = std::make_shared<Script>();
+    script->file = file;
+    int number = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        ++number;
+        try {
+            if (auto command = ParseLine(text.substr(at, end - at), number)) script->commands.push_back(std::move(*command));
+        } catch (const SyntaxError& error) {
+            return {nullptr, ScriptError{file, number, error.what()}};
+        }
+        at = end + 1;
+    }
+    return {std::move(script), std::nullopt};
+}
+
+}  // namespace kx

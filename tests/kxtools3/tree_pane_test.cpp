@@ -1,0 +1,191 @@
+// The tree pane knows its rows only through the item callbacks: when it reads them, in which
+// order, what it keeps, and what each input for a row asks of the callbacks.
+#include <string>
+#include <vector>
+
+#include "fake_tree.h"
+#include "toolkit_test.h"
+
+namespace kxtools3_test {
+namespace {
+
+using kx::Input;
+
+class TreePane : public ToolkitTest {
+protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        parts = BuildTreeWindow(small.tree);
+        kx::SetInputSource(&input);
+    }
+
+    // Each visible row as "depth open childCount text0 text1".
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows;
+        for (const kx::TreeRow& row : kx::TreeRows(parts.pane))
+            rows.push_back(std::to_string(row.depth) + " " + std::to_string(row.open) + " " +
+                           std::to_string(row.childCount) + " " + row.text0 + " " + row.text1);
+        return rows;
+    }
+
+    // Opens the window and sends it one input.
+    std::int32_t Send(const Input& one) {
+        if (!WObjIsOpen(parts.window)) WObjOpen(parts.window);
+        input.Queue(parts.window, one);
+        return WManGetInput(parts.window, 1);
+    }
+
+    SmallTree small;
+    TreeWindowParts parts{};
+    QueuedInput input;
+};
+
+Input RowInput(Input::Kind kind, int row, int column = 0) {
+    Input input = Make(kind);
+    input.row = row;
+    input.column = column;
+    return input;
+}
+
+TEST_F(TreePane, ReadsOnOpenInDisplayOrderColumnZeroFirst) {
+    EXPECT_TRUE(small.tree.calls.empty()) << "the pane read before its window opened";
+    WObjOpen(parts.window);
+    const std::vector<std::string> expected = {
+        "count -", "at - 0",                                   // the top level
+        "text A 0", "text A 1", "open A", "count A", "at A 0",  // A is open: its children follow
+        "text B 0", "text B 1", "open B", "count B",            // B is closed: C is not asked for
+        "at A 1", "text D 0", "text D 1", "open D", "count D",  //
+        "at - 1", "text E 0", "text E 1", "open E", "count E",
+    };
+    EXPECT_EQ(small.tree.calls, expected);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"0 1 2 A a", "1 0 1 B b", "1 0 0 D --", "0 0 0 E e"}))
+        << "texts must be copied before the next call rewrites the buffer";
+    EXPECT_EQ(kx::TreeRows(parts.pane)[1].item, &small.b);
+}
+
+TEST_F(TreePane, ReadsAgainOnUpdateOnlyAndANullChildEndsTheList) {
+    WObjOpen(parts.window);
+    small.b.open = true;
+    EXPECT_EQ(Rows().size(), 4u) << "the pane read without being asked";
+    TreePaneUpdate(parts.pane);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"0 1 2 A a", "1 1 1 B b", "2 0 0 C c", "1 0 0 D --", "0 0 0 E e"}));
+    small.tree.roots.insert(small.tree.roots.begin() + 1, nullptr);  // A, null, E: the list ends at A
+    TreePaneUpdate(parts.pane);
+    EXPECT_EQ(Rows().size(), 4u);
+}
+
+struct RowInputCase {
+    const char* name;
+    Input input;
+    std::vector<std::string> events;
+};
+
+TEST_F(TreePane, RowInputsCallTheSlotWithTheRowsItem) {
+    const auto drag = [](Input::Kind kind, int row, int other) {
+        Input dragged = RowInput(kind, row);
+        dragged.target = other;
+        dragged.position = other;
+        return dragged;
+    };
+    const std::vector<RowInputCase> cases = {
+        {"click", RowInput(Input::Kind::Click, 1, 1), {"event B 1 {1,1,1,0}"}},
+        {"double click", RowInput(Input::Kind::DoubleClick, 3, 0), {"event E 0 {3,0,2,0}"}},
+        {"expand", RowInput(Input::Kind::Expand, 1), {"set-open B 1"}},
+        {"collapse", RowInput(Input::Kind::Collapse, 0), {"set-open A 0"}},
+        {"drag onto", drag(Input::Kind::DragOnto, 3, 0), {"move E A 0"}},
+        {"drag to the top", drag(Input::Kind::DragTop, 1, 2), {"move B - 2"}},
+        {"expand a row without children", RowInput(Input::Kind::Expand, 2), {}},
+        {"click past the last row", RowInput(Input::Kind::Click, 4), {}},
+        {"click a column the pane lacks", RowInput(Input::Kind::Click, 0, 2), {}},
+    };
+    for (const RowInputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        small.a.open = true;
+        small.b.open = false;
+        TreePaneUpdate(parts.pane);
+        small.tree.events.clear();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Send(c.input), 0);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(small.tree.events, c.events);
+    }
+}
+
+TEST_F(TreePane, ReadsAfterEveryInput) {
+    WObjOpen(parts.window);
+    EXPECT_EQ(Send(RowInput(Input::Kind::Expand, 1)), 0);
+    EXPECT_EQ(Rows()[2], "2 0 0 C c");
+    EXPECT_EQ(Send(RowInput(Input::Kind::Collapse, 0)), 0);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"0 0 2 A a", "0 0 0 E e"}));
+}
+
+TEST_F(TreePane, NullSlotsIgnoreTheirInput) {
+    const TreePaneCallbacks readOnly = {FakeTree::Text, FakeTree::IsOpen, FakeTree::ChildCount, FakeTree::ChildAt,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+    kx::Reset();
+    kx::SetInputSource(&input);
+    parts = BuildTreeWindow(small.tree, &readOnly);
+    for (Input::Kind kind : {Input::Kind::Click, Input::Kind::Expand, Input::Kind::DragTop})
+        EXPECT_EQ(Send(RowInput(kind, 0)), 0);
+    EXPECT_TRUE(small.tree.events.empty());
+    EXPECT_EQ(Rows().size(), 4u);
+}
+
+std::vector<int> g_scrolled;
+
+std::int32_t HOST_CALL ScrollerMoved(void*, ICompHandle, void*, const std::int32_t* value) {
+    g_scrolled.push_back(*value);
+    return 1;
+}
+
+TEST_F(TreePane, ScrollClampsToTheRowsAndReportsTheValue) {
+    g_scrolled.clear();
+    ICompSetEventFunc(parts.scroller, ScrollerMoved);
+    for (int value : {2, 99, -4}) {
+        Input scroll = Make(Input::Kind::Scroll);
+        scroll.value = value;
+        EXPECT_EQ(Send(scroll), 0);
+    }
+    EXPECT_EQ(g_scrolled, (std::vector<int>{2, 3, 0}));
+    EXPECT_EQ(kx::InspectComp(parts.scroller)->value, 0);
+}
+
+TEST_F(TreePane, CloseEndsThePumpAndAClosedWindowAnswersAtOnce) {
+    EXPECT_EQ(Send(Make(Input::Kind::Close)), -1);
+    EXPECT_EQ(WObjIsOpen(parts.window), 0);
+    EXPECT_EQ(WManGetInput(parts.window, 1), -1);
+    WObjOpen(parts.window);
+    EXPECT_EQ(WManGetInput(parts.window, 1), -1) << "an empty source closes the window";
+    EXPECT_EQ(WObjIsOpen(parts.window), 0);
+    kx::SetInputSource(nullptr);
+    WObjOpen(parts.window);
+    EXPECT_EQ(WManGetInput(parts.window, 1), -1) << "no source closes the window";
+}
+
+TEST_F(TreePane, SharesOutNegativeColumnWidths) {
+    EXPECT_EQ(kx::ColumnWidths(parts.pane), (std::vector<int>{214, 143}));
+    TreePaneColWidthSet(parts.pane, 0, 100);
+    EXPECT_EQ(kx::ColumnWidths(parts.pane), (std::vector<int>{100, 257}));
+}
+
+// A node that is its own only child, always open: a tree without end.
+const char* HOST_CALL LoopText(void*, void*, std::int32_t) { return "loop"; }
+std::int32_t HOST_CALL LoopOpen(void*, void*) { return 1; }
+std::int32_t HOST_CALL LoopCount(void*, void*) { return 1; }
+void* HOST_CALL LoopChild(void* data, void*, std::int32_t) { return data; }
+
+TEST_F(TreePane, StopsReadingARunawayTreeAndSaysSo) {
+    const TreePaneCallbacks loop = {LoopText, LoopOpen, LoopCount, LoopChild, nullptr,
+                                    nullptr,  nullptr,  nullptr,   nullptr,   {}};
+    int anchor = 0;
+    WPaneHandle pane = WPaneCreateTree(&anchor, &loop);
+    ::testing::internal::CaptureStderr();
+    TreePaneUpdate(pane);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("stopped reading"), std::string::npos) << said;
+    EXPECT_EQ(kx::TreeRows(pane).size(), 1000u);
+    WPaneDestroy(pane);
+}
+
+}  // namespace
+}  // namespace kxtools3_test
