@@ -1,0 +1,29 @@
+// ostrod-host: runs a module's OstrodTree command on a mesh file with the stand-in host and
+// toolkit. Standard output carries only what the script's `rows` and `print` write.
+#include <cstdio>
+#include <exception>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "exit_status.h"
+#include "host_program.h"
+#include "options.h"
+
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // The same bytes on every platform: no newline translation.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    try {
+        auto parsed = app::ParseOptions(argc, argv);
+        if (const int* status = std::get_if<int>(&parsed)) return *status;
+        return app::RunHostProgram(std::get<app::Options>(parsed));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ostrod-host: %s\n", error.what());
+        return app::kExitFailed;
+    }
+}

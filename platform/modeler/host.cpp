@@ -1,0 +1,331 @@
+#include "host.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+namespace modeler {
+namespace {
+
+Host* g_currentHost = nullptr;
+
+constexpr const char* kOpNames[kHostOpCount] = {
+    "beginEdit",  "endEdit",     "scanPoints", "scanPolygons",     "queryPoint",    "queryPolygon",
+    "createPoint", "removePoint", "movePoint", "setPolygonPoints", "setPolygonTag", "getPolygonTag",
+};
+
+[[noreturn]] void Stop(const std::string& message) {
+    std::fprintf(stderr, "host: %s\n", message.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+std::string Exact(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string Quoted(const char* text) {
+    std::string out = "\"";
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
+        if (*c == '"' || *c == '\\') {
+            out += '\\';
+            out += char(*c);
+        } else if (*c < 0x20 || *c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(*c));
+            out += escaped;
+        } else {
+            out += char(*c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string Code(TagType tag) {
+    const std::string text = TagText(tag);
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7E) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%08X", unsigned(tag));
+            return hex;
+        }
+    }
+    return text;
+}
+
+// What an edit will do to the mesh when it ends, one entry per changing call.
+struct CreateChange { PointId point; Vec3 position; };
+struct MoveChange { PointId point; Vec3 position; };
+struct RemoveChange { PointId point; };
+struct PointsChange { PolygonId polygon; std::vector<PointId> points; };
+struct TagChange { PolygonId polygon; TagType tag; std::string text; };
+using Change = std::variant<CreateChange, MoveChange, RemoveChange, PointsChange, TagChange>;
+
+std::string Id(std::uint32_t id) { return " " + std::to_string(id); }
+
+}  // namespace
+
+const char* HostOpName(HostOp op) { return kOpNames[std::size_t(op)]; }
+
+std::string FormatPosition(const Vec3& p) { return "(" + Exact(p.x) + ", " + Exact(p.y) + ", " + Exact(p.z) + ")"; }
+
+}  // namespace modeler
+
+using namespace modeler;
+using modeler::Change;
+
+// One edit: the mesh as it stood at its beginning, the changes it has recorded, and the record
+// slots its queries answer in. The host's trampolines below come straight here.
+struct HostEditState {
+    Host* host;
+    int number;
+    MeshEdit record{};
+    Mesh begin;
+    std::unordered_map<PointId, Vec3> created;
+    std::vector<Change> changes;
+    PointInfo pointSlot{};
+    PolygonInfo polygonSlot{};
+    bool ended = false;
+
+    HostEditState(Host* owner, int n, const Mesh& mesh) : host(owner), number(n), begin(mesh) {}
+
+    // Every operation starts here: counts the call and stops the program on a dead edit.
+    static HostEditState& Enter(EditState state, HostOp op) {
+        HostEditState& edit = *state;
+        const int call = edit.host->Tally(op);
+        if (edit.ended)
+            Stop("edit #" + std::to_string(edit.number) + " was used after its endEdit (" + HostOpName(op) + ")");
+        edit.call = call;
+        return edit;
+    }
+
+    void Log(HostOp op, const std::string& arguments) const {
+        host->Log(std::string(HostOpName(op)) + " #" + std::to_string(number) + arguments);
+    }
+
+    void Fault(const std::string& message) { host->faults_.push_back("edit #" + std::to_string(number) + ": " + message); }
+
+    static PointInfo InfoOf(PointId id, const Vec3& position) {
+        PointInfo info{};
+        info.id = id;
+        info.position = position;
+        return info;
+    }
+
+    static PolygonInfo InfoOf(const Polygon& polygon) {
+        PolygonInfo info{};
+        info.id = polygon.id;
+        info.pointCount = static_cast<std::int32_t>(polygon.points.size());
+        info.points = polygon.points.data();
+        info.type = polygon.type;
+        return info;
+    }
+
+    std::int32_t ScanPoints(PointScanFn callback, void* data, std::int32_t selector) {
+        Log(HostOp::ScanPoints, " " + std::to_string(selector));
+        // The begin state never changes during the edit, so a callback that removes the point it
+        // visits, or scans again, leaves this walk intact.
+        for (const Point& point : begin.Points()) {
+            const PointInfo info = InfoOf(point.id, point.position);
+            if (const std::int32_t result = callback(data, &info)) return result;
+        }
+        return 0;
+    }
+
+    std::int32_t ScanPolygons(PolygonScanFn callback, void* data, std::int32_t selector) {
+        Log(HostOp::ScanPolygons, " " + std::to_string(selector));
+        for (const Polygon& polygon : begin.Polygons()) {
+            const PolygonInfo info = InfoOf(polygon);
+            if (const std::int32_t result = callback(data, &info)) return result;
+        }
+        return 0;
+    }
+
+    const PointInfo* QueryPoint(PointId id) {
+        const Point* point = begin.FindPoint(id);
+        const auto made = created.find(id);
+        if (!point && made == created.end()) {
+            Log(HostOp::QueryPoint, Id(id) + " -> null");
+            return nullptr;
+        }
+        pointSlot = point ? InfoOf(id, point->position) : InfoOf(id, made->second);
+        Log(HostOp::QueryPoint, Id(id) + " -> " + FormatPosition(pointSlot.position));
+        return &pointSlot;
+    }
+
+    const PolygonInfo* QueryPolygon(PolygonId id) {
+        // The slot is overwritten on every call, null answers included, so a record kept past the
+        // next query shows wrong values instead of quietly staying right.
+        polygonSlot = PolygonInfo{};
+        const Polygon* polygon = begin.FindPolygon(id);
+        if (!polygon || host->nullPolygons_.contains(id) || host->nullPolygonCalls_.contains(call)) {
+            Log(HostOp::QueryPolygon, Id(id) + " -> null");
+            return nullptr;
+        }
+        polygonSlot = InfoOf(*polygon);
+        Log(HostOp::QueryPolygon, Id(id));
+        return &polygonSlot;
+    }
+
+    PointId CreatePoint(const Vec3& position) {
+        const PointId id = host->failedCreates_.contains(call) ? 0 : host->mesh_.ReservePointId();
+        Log(HostOp::CreatePoint, " " + FormatPosition(position) + " -> " + std::to_string(id));
+        if (id) {
+            created[id] = position;
+            changes.emplace_back(CreateChange{id, position});
+        }
+        return id;
+    }
+
+    void SetPolygonPoints(PolygonId id, std::int32_t count, const PointId* points) {
+        std::string arguments = Id(id) + " " + std::to_string(count) + " [";
+        for (std::int32_t i = 0; points && i < count; ++i) arguments += (i ? ", " : "") + std::to_string(points[i]);
+        Log(HostOp::SetPolygonPoints, arguments + "]");
+        if (count < 0 || (count > 0 && !points)) return Fault("setPolygonPoints with count " + std::to_string(count) + " and no points");
+        changes.emplace_back(PointsChange{id, std::vector<PointId>(points, points + count)});
+    }
+
+    void SetPolygonTag(PolygonId id, TagType tag, const char* text) {
+        Log(HostOp::SetPolygonTag, Id(id) + " " + Code(tag) + " " + (text ? Quoted(text) : "null"));
+        if (!text) return Fault("setPolygonTag with no text");
+        changes.emplace_back(TagChange{id, tag, text});
+    }
+
+    const char* GetPolygonTag(PolygonId id, TagType tag) {
+        const Polygon* polygon = begin.FindPolygon(id);
+        const auto found = polygon ? polygon->tags.find(tag) : std::map<TagType, std::string>::const_iterator{};
+        const char* text = polygon && found != polygon->tags.end() ? found->second.c_str() : nullptr;
+        Log(HostOp::GetPolygonTag, Id(id) + " " + Code(tag) + " -> " + (text ? Quoted(text) : "null"));
+        return text;
+    }
+
+    void EndEdit(HostWord zero1, HostWord zero2) {
+        Log(HostOp::EndEdit, " " + std::to_string(zero1) + " " + std::to_string(zero2));
+        Mesh& mesh = host->mesh_;
+        std::unordered_set<PointId> removed;
+        for (const Change& change : changes) Apply(change, mesh, removed);
+        mesh.RemovePoints(removed);
+        for (const auto& [polygon, point] : mesh.SweepPolygons())
+            Fault("polygon " + std::to_string(polygon) + " used point " + std::to_string(point) +
+                  ", which is not in the mesh when the edit ends: taken out of the polygon");
+        changes.clear();
+        ended = true;
+        host->open_ = nullptr;
+    }
+
+    void Apply(const Change& change, Mesh& mesh, std::unordered_set<PointId>& removed) {
+        const auto point = [&](PointId id) { return removed.contains(id) ? nullptr : mesh.FindPoint(id); };
+        const auto missing = [&](const char* what, std::uint32_t id) {
+            Fault(std::string(what) + " " + std::to_string(id) + " is not in the mesh: change skipped");
+        };
+        if (const auto* c = std::get_if<CreateChange>(&change)) {
+            mesh.InsertPoint(c->point, c->position);
+        } else if (const auto* m = std::get_if<MoveChange>(&change)) {
+            if (Point* p = point(m->point)) p->position = m->position;
+            else missing("moved point", m->point);
+        } else if (const auto* r = std::get_if<RemoveChange>(&change)) {
+            if (point(r->point)) removed.insert(r->point);
+            else missing("removed point", r->point);
+        } else if (const auto* s = std::get_if<PointsChange>(&change)) {
+            if (Polygon* polygon = mesh.FindPolygon(s->polygon)) polygon->points = s->points;
+            else missing("polygon", s->polygon);
+        } else if (const auto* t = std::get_if<TagChange>(&change)) {
+            if (Polygon* polygon = mesh.FindPolygon(t->polygon)) polygon->tags[t->tag] = t->text;
+            else missing("polygon", t->polygon);
+        }
+    }
+
+    int call = 0;  // this operation's call number, counted over the host's life
+};
+
+namespace {
+
+using Op = HostOp;
+HostEditState& E(EditState state, HostOp op) { return HostEditState::Enter(state, op); }
+
+void HOST_CALL EndEditEntry(EditState s, HostWord a, HostWord b) { E(s, Op::EndEdit).EndEdit(a, b); }
+std::int32_t HOST_CALL ScanPointsEntry(EditState s, PointScanFn fn, void* data, std::int32_t selector) {
+    return E(s, Op::ScanPoints).ScanPoints(fn, data, selector);
+}
+std::int32_t HOST_CALL ScanPolygonsEntry(EditState s, PolygonScanFn fn, void* data, std::int32_t selector) {
+    return E(s, Op::ScanPolygons).ScanPolygons(fn, data, selector);
+}
+const PointInfo* HOST_CALL QueryPointEntry(EditState s, PointId id) { return E(s, Op::QueryPoint).QueryPoint(id); }
+const PolygonInfo* HOST_CALL QueryPolygonEntry(EditState s, PolygonId id) { return E(s, Op::QueryPolygon).QueryPolygon(id); }
+PointId HOST_CALL CreatePointEntry(EditState s, const Vec3* p) { return E(s, Op::CreatePoint).CreatePoint(*p); }
+void HOST_CALL RemovePointEntry(EditState s, PointId id) {
+    HostEditState& edit = E(s, Op::RemovePoint);
+    edit.Log(Op::RemovePoint, Id(id));
+    edit.changes.emplace_back(RemoveChange{id});
+}
+void HOST_CALL MovePointEntry(EditState s, PointId id, const Vec3* p) {
+    HostEditState& edit = E(s, Op::MovePoint);
+    edit.Log(Op::MovePoint, Id(id) + " " + FormatPosition(*p));
+    edit.changes.emplace_back(MoveChange{id, *p});
+}
+void HOST_CALL SetPolygonPointsEntry(EditState s, PolygonId id, std::int32_t count, const PointId* points) {
+    E(s, Op::SetPolygonPoints).SetPolygonPoints(id, count, points);
+}
+void HOST_CALL SetPolygonTagEntry(EditState s, PolygonId id, TagType tag, const char* text) {
+    E(s, Op::SetPolygonTag).SetPolygonTag(id, tag, text);
+}
+const char* HOST_CALL GetPolygonTagEntry(EditState s, PolygonId id, TagType tag) {
+    return E(s, Op::GetPolygonTag).GetPolygonTag(id, tag);
+}
+
+}  // namespace
+
+namespace modeler {
+
+Host::Host(Mesh mesh) : mesh_(std::move(mesh)) { context_.beginEdit = &Host::BeginEditEntry; }
+
+Host::~Host() {
+    if (g_currentHost == this) g_currentHost = nullptr;
+}
+
+Host::Scope::Scope(Host& host) : previous_(g_currentHost) { g_currentHost = &host; }
+Host::Scope::~Scope() { g_currentHost = previous_; }
+
+int Host::OpenEdit() const { return open_ ? open_->number : 0; }
+
+void Host::Log(const std::string& line) const {
+    if (log_) log_(line);
+}
+
+MeshEdit* HOST_CALL Host::BeginEditEntry(HostWord zero1, HostWord zero2, std::int32_t mode) {
+    if (!g_currentHost) Stop("beginEdit was called while no command runs");
+    return g_currentHost->BeginEdit(zero1, zero2, mode);
+}
+
+MeshEdit* Host::BeginEdit(HostWord zero1, HostWord zero2, std::int32_t mode) {
+    const int call = Tally(HostOp::BeginEdit);
+    const std::string line = "beginEdit " + std::to_string(zero1) + " " + std::to_string(zero2) + " " + std::to_string(mode);
+    if (open_ || refusedEdits_.contains(call)) {
+        Log(line + " -> null");
+        return nullptr;
+    }
+    edits_.push_back(std::make_unique<HostEditState>(this, int(edits_.size()) + 1, mesh_));
+    HostEditState& edit = *edits_.back();
+    edit.record.state = &edit;
+    edit.record.endEdit = &EndEditEntry;
+    edit.record.scanPoints = &ScanPointsEntry;
+    edit.record.scanPolygons = &ScanPolygonsEntry;
+    edit.record.queryPoint = &QueryPointEntry;
+    edit.record.queryPolygon = &QueryPolygonEntry;
+    edit.record.createPoint = &CreatePointEntry;
+    edit.record.removePoint = &RemovePointEntry;
+    edit.record.movePoint = &MovePointEntry;
+    edit.record.setPolygonPoints = &SetPolygonPointsEntry;
+    edit.record.setPolygonTag = &SetPolygonTagEntry;
+    edit.record.getPolygonTag = &GetPolygonTagEntry;
+    open_ = &edit;
+    Log(line + " -> #" + std::to_string(edit.number));
+    return &edit.record;
+}
+
+}  // namespace modeler

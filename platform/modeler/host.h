@@ -1,0 +1,109 @@
+// The stand-in host: holds a mesh and grants mesh edits on it through a CommandContext, keeping
+// the promises the module relies on, and lets tests count, log and refuse the module's calls.
+//
+// Rules of an edit:
+// - One edit at a time: a beginEdit while an edit is open answers null.
+// - An edit reads the mesh as it stood when the edit began: scans, queryPoint, queryPolygon and
+//   getPolygonTag never see the edit's own changes. queryPoint of a point the edit created
+//   answers its creation position.
+// - Changes are recorded and applied in call order by endEdit.
+// - A point removed while a polygon still uses it (when the edit ends) is removed, and taken out
+//   of every such polygon too, so the mesh stays whole and can be written; because the module
+//   only ever removes points no polygon uses, each such case is also recorded as a fault, which
+//   the host program reports as a failed run. Changes naming a point or polygon the mesh does not
+//   have are skipped and recorded as faults the same way.
+// - A call on an edit after its endEdit stops the program with a message. Ended edits stay
+//   allocated until the host goes, so such a call is caught rather than read freed memory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mesh.h"
+#include "mesh_edit.h"
+
+namespace modeler {
+
+enum class HostOp {
+    BeginEdit,
+    EndEdit,
+    ScanPoints,
+    ScanPolygons,
+    QueryPoint,
+    QueryPolygon,
+    CreatePoint,
+    RemovePoint,
+    MovePoint,
+    SetPolygonPoints,
+    SetPolygonTag,
+    GetPolygonTag,
+};
+constexpr std::size_t kHostOpCount = std::size_t(HostOp::GetPolygonTag) + 1;
+const char* HostOpName(HostOp op);
+
+class Host {
+public:
+    explicit Host(Mesh mesh = {});
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // beginEdit comes without its context, so it reaches the host that is current: the one whose
+    // Scope is innermost.
+    class Scope {
+    public:
+        explicit Scope(Host& host);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Host* previous_;
+    };
+
+    CommandContext* Context() { return &context_; }
+    const Mesh& GetMesh() const { return mesh_; }
+
+    int Count(HostOp op) const { return counts_[std::size_t(op)]; }
+    // One line per call, as it is made.
+    void SetLog(std::function<void(const std::string&)> sink) { log_ = std::move(sink); }
+    // Call numbers count that operation's calls from 1.
+    void RefuseEdits(std::set<int> calls) { refusedEdits_ = std::move(calls); }
+    void NullPolygons(std::set<PolygonId> ids) { nullPolygons_ = std::move(ids); }
+    void NullPolygonAtCalls(std::set<int> calls) { nullPolygonCalls_ = std::move(calls); }
+    void FailCreatePointAtCalls(std::set<int> calls) { failedCreates_ = std::move(calls); }
+
+    // The number (#n in the log, from 1) of the edit now open, or 0.
+    int OpenEdit() const;
+    // Misuse that did not stop the program, in the order it happened.
+    const std::vector<std::string>& Faults() const { return faults_; }
+
+private:
+    friend struct ::HostEditState;
+    static MeshEdit* HOST_CALL BeginEditEntry(HostWord zero1, HostWord zero2, std::int32_t mode);
+    MeshEdit* BeginEdit(HostWord zero1, HostWord zero2, std::int32_t mode);
+    int Tally(HostOp op) { return ++counts_[std::size_t(op)]; }
+    void Log(const std::string& line) const;
+
+    Mesh mesh_;
+    CommandContext context_{};
+    std::vector<std::unique_ptr<HostEditState>> edits_;
+    HostEditState* open_ = nullptr;
+    std::array<int, kHostOpCount> counts_{};
+    std::function<void(const std::string&)> log_;
+    std::set<int> refusedEdits_;
+    std::set<PolygonId> nullPolygons_;
+    std::set<int> nullPolygonCalls_;
+    std::set<int> failedCreates_;
+    std::vector<std::string> faults_;
+};
+
+// How the log writes a position: every number exactly, as the shortest text that reads back.
+std::string FormatPosition(const Vec3& position);
+
+}  // namespace modeler

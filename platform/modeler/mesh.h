@@ -1,0 +1,66 @@
+// The stand-in host's mesh: points and polygons in scan order, named by opaque ids.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "mesh_edit.h"
+
+namespace modeler {
+
+struct Point {
+    PointId id = 0;
+    Vec3 position{};
+};
+
+struct Polygon {
+    PolygonId id = 0;
+    TagType type = 0;
+    std::vector<PointId> points;
+    std::map<TagType, std::string> tags;  // ordered by code, which is the letters' order
+};
+
+// Ids are the n-th serial times an odd constant: nonzero, unique while fewer than 2^32 are made,
+// the same for the same file on every platform, and far from any index a caller might confuse
+// them with. Points and polygons have sequences of their own.
+class Mesh {
+public:
+    PointId AddPoint(const Vec3& position);
+    PolygonId AddPolygon(TagType type, std::vector<PointId> points, std::map<TagType, std::string> tags = {});
+    // An id for a point made later (by an edit), taken from the point sequence now.
+    PointId ReservePointId();
+    void InsertPoint(PointId id, const Vec3& position);  // at the end of the scan order
+
+    const std::vector<Point>& Points() const { return points_; }
+    const std::vector<Polygon>& Polygons() const { return polygons_; }
+    const Point* FindPoint(PointId id) const;
+    Point* FindPoint(PointId id);
+    const Polygon* FindPolygon(PolygonId id) const;
+    Polygon* FindPolygon(PolygonId id);
+
+    // Takes the points out of the scan order at once; polygons keep naming them until
+    // SweepPolygons.
+    void RemovePoints(const std::unordered_set<PointId>& ids);
+    // Drops from every polygon the points the mesh no longer has; answers what was dropped as
+    // (polygon, point) pairs.
+    std::vector<std::pair<PolygonId, PointId>> SweepPolygons();
+
+private:
+    void Reindex();
+
+    std::vector<Point> points_;
+    std::vector<Polygon> polygons_;
+    std::unordered_map<PointId, std::size_t> pointIndex_;
+    std::unordered_map<PolygonId, std::size_t> polygonIndex_;
+    std::uint32_t pointSerial_ = 0;
+    std::uint32_t polygonSerial_ = 0;
+};
+
+// The four letters of a code, first letter first.
+std::string TagText(TagType tag);
+
+}  // namespace modeler

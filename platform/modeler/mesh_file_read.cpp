@@ -1,0 +1,244 @@
+// Reading a mesh file in four passes: nesting depth on the raw text; a streaming pass for syntax
+// and element counts, so a huge file is refused before it is held in memory; the document; then
+// every value, each error located on the line where the offending value starts.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <nlohmann/json.hpp>
+
+#include "json_locator.h"
+#include "mesh_file.h"
+
+namespace modeler {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kPointsKey = "points";
+constexpr const char* kPolygonsKey = "polygons";
+constexpr const char* kTypeKey = "type";
+constexpr const char* kTagsKey = "tags";
+constexpr std::size_t kCodeLength = 4;
+constexpr std::size_t kPointCoordinates = 3;
+
+struct LocatedProblem {
+    JsonPath path;
+    std::string message;
+};
+
+// nlohmann's messages begin with "[json.exception.kind.N] " and, for syntax errors, a position
+// of its own; the line comes from the byte offset instead.
+std::string PlainMessage(std::string message) {
+    if (const auto close = message.find("] "); message.starts_with("[json.exception") && close != std::string::npos)
+        message.erase(0, close + 2);
+    if (message.starts_with("parse error at line")) {
+        if (const auto colon = message.find(": "); colon != std::string::npos) message.erase(0, colon + 2);
+    }
+    return message;
+}
+
+// The streaming pass: no document is built. Counts the elements of the two top-level lists.
+class StreamCheck : public nlohmann::json_sax<json> {
+public:
+    std::optional<std::size_t> syntaxOffset;
+    std::string syntaxMessage;
+    std::optional<LocatedProblem> tooMany;
+
+    bool null() override { return Element(); }
+    bool boolean(bool) override { return Element(); }
+    bool number_integer(number_integer_t) override { return Element(); }
+    bool number_unsigned(number_unsigned_t) override { return Element(); }
+    bool number_float(number_float_t, const string_t&) override { return Element(); }
+    bool string(string_t&) override { return Element(); }
+    bool binary(binary_t&) override { return Element(); }
+    bool start_object(std::size_t) override { return Open(); }
+    bool start_array(std::size_t) override { return Open(); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& key) override {
+        if (level_ == 1) topKey_ = key;
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
+        // The position counts the bytes read, the offending one included.
+        syntaxOffset = position > 0 ? position - 1 : 0;
+        syntaxMessage = PlainMessage(error.what());
+        return false;
+    }
+
+private:
+    bool Open() {
+        const bool ok = Element();
+        ++level_;
+        return ok;
+    }
+    bool Close() {
+        --level_;
+        return true;
+    }
+    bool Element() {
+        if (level_ != 2 || (topKey_ != kPointsKey && topKey_ != kPolygonsKey)) return true;
+        std::size_t& count = topKey_ == kPointsKey ? points_ : polygons_;
+        if (++count <= kMaxMeshElements) return true;
+        tooMany = LocatedProblem{{topKey_, kMaxMeshElements},
+                                 "more than " + std::to_string(kMaxMeshElements) + " " + topKey_};
+        return false;
+    }
+
+    int level_ = 0;
+    std::string topKey_;
+    std::size_t points_ = 0;
+    std::size_t polygons_ = 0;
+};
+
+class ProblemAt : public std::exception {
+public:
+    explicit ProblemAt(LocatedProblem problem) : problem_(std::move(problem)) {}
+    const LocatedProblem& Problem() const { return problem_; }
+    const char* what() const noexcept override { return problem_.message.c_str(); }
+
+private:
+    LocatedProblem problem_;
+};
+
+[[noreturn]] void Fail(JsonPath path, std::string message) {
+    throw ProblemAt(LocatedProblem{std::move(path), std::move(message)});
+}
+
+JsonPath Extend(JsonPath path, JsonStep step) {
+    path.push_back(std::move(step));
+    return path;
+}
+
+void CheckKeys(const json& object, const JsonPath& path, std::initializer_list<const char*> allowed) {
+    for (const auto& [key, value] : object.items()) {
+        if (std::find_if(allowed.begin(), allowed.end(), [&](const char* name) { return key == name; }) == allowed.end())
+            Fail(Extend(path, key), "unknown key \"" + key + "\"");
+    }
+}
+
+const json& Member(const json& object, const JsonPath& path, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end()) Fail(path, std::string("missing \"") + key + "\"");
+    return *found;
+}
+
+const json& List(const json& object, const char* key) {
+    const json& list = Member(object, {}, key);
+    if (!list.is_array()) Fail({key}, std::string("\"") + key + "\" must be a list");
+    return list;
+}
+
+bool IsCode(std::string_view text) {
+    return text.size() == kCodeLength &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+TagType ReadCode(const std::string& text) { return TagMake(text[0], text[1], text[2], text[3]); }
+
+Vec3 ReadPoint(const json& value, const JsonPath& path) {
+    if (!value.is_array() || value.size() != kPointCoordinates)
+        Fail(path, "a point must be a list of three numbers");
+    double xyz[kPointCoordinates];
+    for (std::size_t i = 0; i < kPointCoordinates; ++i) {
+        if (!value[i].is_number()) Fail(Extend(path, i), "a coordinate must be a number");
+        xyz[i] = value[i].get<double>();
+        if (!std::isfinite(xyz[i])) Fail(Extend(path, i), "a coordinate must be finite");
+    }
+    return Vec3{xyz[0], xyz[1], xyz[2]};
+}
+
+std::vector<PointId> ReadPointIndices(const json& value, const JsonPath& path, const Mesh& mesh) {
+    if (!value.is_array()) Fail(path, "\"points\" of a polygon must be a list of point indices");
+    if (value.size() > kMaxPolygonPoints)
+        Fail(path, "a polygon has more than " + std::to_string(kMaxPolygonPoints) + " points");
+    std::vector<PointId> ids;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const json& index = value[i];
+        if (!index.is_number_integer()) Fail(Extend(path, i), "a point index must be a whole number");
+        const bool inRange = index.is_number_unsigned() && index.get<std::uint64_t>() < mesh.Points().size();
+        if (!inRange)
+            Fail(Extend(path, i), "point index " + index.dump() + " is out of range (the mesh has " +
+                                      std::to_string(mesh.Points().size()) + " points)");
+        ids.push_back(mesh.Points()[index.get<std::size_t>()].id);
+    }
+    return ids;
+}
+
+std::map<TagType, std::string> ReadTags(const json& value, const JsonPath& path) {
+    if (!value.is_object()) Fail(path, "\"tags\" must be an object of four-character codes to texts");
+    std::map<TagType, std::string> tags;
+    for (const auto& [key, text] : value.items()) {
+        if (!IsCode(key)) Fail(Extend(path, key), "tag key \"" + key + "\" is not four printable characters");
+        if (!text.is_string()) Fail(Extend(path, key), "the text of tag \"" + key + "\" must be a string");
+        const std::string& s = text.get_ref<const std::string&>();
+        if (s.find('\0') != std::string::npos) Fail(Extend(path, key), "the text of tag \"" + key + "\" holds a NUL");
+        tags[ReadCode(key)] = s;
+    }
+    return tags;
+}
+
+void ReadPolygon(const json& value, const JsonPath& path, Mesh& mesh) {
+    if (!value.is_object()) Fail(path, "a polygon must be an object");
+    CheckKeys(value, path, {kTypeKey, kPointsKey, kTagsKey});
+    const json& type = Member(value, path, kTypeKey);
+    if (!type.is_string() || !IsCode(type.get_ref<const std::string&>()))
+        Fail(Extend(path, kTypeKey), "a polygon's type must be four printable characters");
+    std::vector<PointId> points = ReadPointIndices(Member(value, path, kPointsKey), Extend(path, kPointsKey), mesh);
+    std::map<TagType, std::string> tags;
+    if (const auto found = value.find(kTagsKey); found != value.end()) tags = ReadTags(*found, Extend(path, kTagsKey));
+    mesh.AddPolygon(ReadCode(type.get<std::string>()), std::move(points), std::move(tags));
+}
+
+Mesh ReadDocument(const json& root) {
+    if (!root.is_object()) Fail({}, "a mesh file must be an object with \"points\" and \"polygons\"");
+    CheckKeys(root, {}, {kPointsKey, kPolygonsKey});
+    const json& points = List(root, kPointsKey);
+    const json& polygons = List(root, kPolygonsKey);
+    Mesh mesh;
+    for (std::size_t i = 0; i < points.size(); ++i) mesh.AddPoint(ReadPoint(points[i], {kPointsKey, i}));
+    for (std::size_t i = 0; i < polygons.size(); ++i) ReadPolygon(polygons[i], {kPolygonsKey, i}, mesh);
+    return mesh;
+}
+
+[[noreturn]] void Report(const std::string& file, std::string_view text, std::size_t offset, std::string message) {
+    throw MeshFileException(MeshFileError{file, LineAt(text, offset), std::move(message)});
+}
+
+}  // namespace
+
+std::string Describe(const MeshFileError& error) {
+    if (error.line <= 0) return error.file + ": " + error.message;
+    return error.file + ":" + std::to_string(error.line) + ": " + error.message;
+}
+
+MeshFileException::MeshFileException(MeshFileError error) : std::runtime_error(Describe(error)), error_(std::move(error)) {}
+
+Mesh ParseMesh(std::string_view text, const std::string& file) {
+    if (const auto deep = FirstTooDeep(text, kMaxNesting))
+        Report(file, text, *deep, "nested more than " + std::to_string(kMaxNesting) + " deep");
+    StreamCheck check;
+    if (!json::sax_parse(text.data(), text.data() + text.size(), &check)) {
+        if (check.tooMany) Report(file, text, LocateValue(text, check.tooMany->path), check.tooMany->message);
+        Report(file, text, check.syntaxOffset.value_or(text.size()), check.syntaxMessage);
+    }
+    try {
+        return ReadDocument(json::parse(text.data(), text.data() + text.size()));
+    } catch (const ProblemAt& problem) {
+        Report(file, text, LocateValue(text, problem.Problem().path), problem.Problem().message);
+    }
+}
+
+Mesh ReadMeshFile(const std::string& path) {
+    if (std::filesystem::is_directory(path)) throw MeshFileException(MeshFileError{path, 0, "is a folder, not a mesh file"});
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw MeshFileException(MeshFileError{path, 0, "cannot be opened"});
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) throw MeshFileException(MeshFileError{path, 0, "cannot be read"});
+    return ParseMesh(text, path);
+}
+
+}  // namespace modeler

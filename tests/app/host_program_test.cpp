@@ -1,0 +1,169 @@
+// ostrod-host end to end, through the small test module: what it prints, what it writes, its
+// exit status and its messages.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMesh =
+    "{\n  \"points\": [\n    [0.0, 0.0, 0.0],\n    [0.0, 1.0, 0.0],\n    [0.0, 2.0, 0.5]\n  ],\n"
+    "  \"polygons\": [\n"
+    "    {\"type\": \"BONE\", \"points\": [0, 1], \"tags\": {\"BONE\": \"Hip\"}},\n"
+    "    {\"type\": \"FACE\", \"points\": [0, 1, 2]}\n  ]\n}\n";
+
+// Rows of the test module: one per polygon, its name (or "Polygon N") and its type.
+constexpr const char* kRows = "0\t0\tHip\tBONE\n0\t0\tPolygon 2\tFACE\n\n";
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class HostProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = fs::temp_directory_path() / (std::string("app-") + test->name() + "-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        mesh_ = Write("mesh.json", kMesh);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+        return (folder_ / name).string();
+    }
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+    Outcome Host(const std::string& arguments, const std::string& module = TEST_MODULE_GOOD) {
+        const std::string command = std::string("'") + OSTROD_HOST + "' --module '" + module + "' " + arguments +
+                                    " >'" + Path("stdout") + "' 2>'" + Path("stderr") + "' </dev/null";
+        const int raw = std::system(command.c_str());
+        return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(Path("stdout")), Slurp(Path("stderr"))};
+    }
+    Outcome Scripted(const std::string& script, const std::string& options = "", const std::string& module = TEST_MODULE_GOOD) {
+        return Host("'" + mesh_ + "' --script '" + Write("script", script) + "' " + options, module);
+    }
+
+    fs::path folder_;
+    std::string mesh_;
+};
+
+TEST_F(HostProgram, PrintsRowsAndWritesTheChangedMesh) {
+    const Outcome run = Scripted("rows  # the polygons\nclick 1\ndouble-click \"Hip\" 0\n", "--out '" + Path("out.json") + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kRows);
+    EXPECT_EQ(Slurp(Path("out.json")),
+              "{\n  \"points\": [\n    [0.0, 0.0, 0.0],\n    [0.0, 1.0, 0.0],\n    [0.0, 2.0, 0.5],\n"
+              "    [1.5, -2.25, 3.0]\n  ],\n  \"polygons\": [\n"
+              "    {\"type\": \"BONE\", \"points\": [0, 1], \"tags\": {\"BONE\": \"Hip\"}},\n"
+              "    {\"type\": \"FACE\", \"points\": [0, 1, 2], \"tags\": {\"BONE\": \"clicked\"}}\n  ]\n}\n");
+}
+
+TEST_F(HostProgram, ScriptFromStandardInput) {
+    const std::string command = std::string("'") + OSTROD_HOST + "' --module '" + TEST_MODULE_GOOD + "' '" + mesh_ +
+                                "' --script - <<'EOF' >'" + Path("stdout") + "' 2>/dev/null\nrows\nEOF";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(Slurp(Path("stdout")), kRows);
+}
+
+TEST_F(HostProgram, ASyntaxErrorStopsBeforeTheModuleRuns) {
+    const Outcome run = Scripted("rows\n\nfrobnicate 3\n", "--log '" + Path("log") + "' --out '" + Path("out.json") + "'");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(Path("script") + ":3: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(Path("log"))) << "the module was never run";
+    EXPECT_FALSE(fs::exists(Path("out.json")));
+}
+
+TEST_F(HostProgram, ACommandThatCannotApplyFailsTheRunAndWritesNothing) {
+    const Outcome run = Scripted("rows\nclick 1\nclick 7\n", "--out '" + Path("out.json") + "'");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(Path("script") + ":3: "), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(Path("out.json")));
+}
+
+TEST_F(HostProgram, RefusedEditLeavesTheScriptOverAndTheMeshAlone) {
+    const Outcome run = Scripted("rows\nclick 0\n", "--refuse-edit 1 --log '" + Path("log") + "' --out '" + Path("out.json") + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("2 script command(s) left over"), std::string::npos) << run.err;
+    EXPECT_EQ(Slurp(Path("log")), "beginEdit 0 0 0 -> null\n");
+    EXPECT_EQ(Slurp(Path("out.json")), kMesh);
+}
+
+TEST_F(HostProgram, LogsEveryHostCall) {
+    const Outcome run = Scripted("click 0\n", "--log '" + Path("log") + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string log = Slurp(Path("log"));
+    EXPECT_EQ(log.rfind("beginEdit 0 0 0 -> #1\nscanPolygons #1 1\nscanPolygons #1 1\ngetPolygonTag #1 ", 0), 0u) << log;
+    EXPECT_NE(log.find(" BONE \"clicked\"\nendEdit #1 0 0\n"), std::string::npos) << log;
+}
+
+TEST_F(HostProgram, AToolkitFailureIsRetriedOnlyWhenAsked) {
+    const Outcome failed = Scripted("rows\n", "--fail-toolkit 2");
+    EXPECT_EQ(failed.status, 0) << failed.err;
+    EXPECT_EQ(failed.out, "") << "no window was made";
+    EXPECT_NE(failed.err.find("left over"), std::string::npos);
+
+    const Outcome retried = Scripted("rows\n", "--fail-toolkit 2 --retry");
+    EXPECT_EQ(retried.status, 0) << retried.err;
+    EXPECT_EQ(retried.out, kRows);
+}
+
+TEST_F(HostProgram, WhatTheCommandLeavesBehindFailsTheRun) {
+    const Outcome run = Scripted("rows\n", "--out '" + Path("out.json") + "'", TEST_MODULE_LEAKS);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("toolkit block(s) still allocated"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("a window still exists"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("edit #1 is still open"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(Path("out.json")));
+}
+
+TEST_F(HostProgram, BadInputIsExitTwoWithFileAndLine) {
+    const struct {
+        const char* name;
+        std::string arguments;
+        std::string module;
+        std::string message;
+    } cases[] = {
+        {"mesh", "'" + Write("bad.json", "{\"points\": [\n[0, 0]], \"polygons\": []}") + "'", TEST_MODULE_GOOD,
+         Path("bad.json") + ":2: "},
+        {"missing mesh", "'" + Path("none.json") + "'", TEST_MODULE_GOOD, Path("none.json") + ": cannot be opened"},
+        {"module", "'" + mesh_ + "'", TEST_MODULE_BAD_SYNC, "sync number"},
+        {"option", "'" + mesh_ + "' --refuse-edit one", TEST_MODULE_GOOD, "--refuse-edit"},
+        {"no mesh", "", TEST_MODULE_GOOD, "MESH"},
+        {"out folder", "'" + mesh_ + "' --out '" + Path("no/such/folder.json") + "'", TEST_MODULE_GOOD, "cannot write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = Host(c.arguments, c.module);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(HostProgram, WithoutAScriptTheWindowClosesAtOnce) {
+    const Outcome run = Host("'" + mesh_ + "' --out '" + Path("out.json") + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Slurp(Path("out.json")), kMesh);
+}
+
+}  // namespace
