@@ -1,0 +1,118 @@
+// Nodes of the Ostrod hierarchy: creating, destroying, finding, clearing.
+#include "ostrod_node.h"
+
+#include <csetjmp>
+#include <cstddef>
+
+#include "tree_window.h"
+
+namespace {
+
+constexpr std::int32_t kNodeRecordSize = sizeof(OstrodNode);
+
+OstrodNode* NodeOfEveryLink(ListNode* link) {
+    return reinterpret_cast<OstrodNode*>(reinterpret_cast<char*>(link) - offsetof(OstrodNode, everyLink));
+}
+
+// The list whose end sentinel (the header's own always-0 word) this is.
+NodeList* ListOfEnd(ListNode* sentinel) {
+    return reinterpret_cast<NodeList*>(reinterpret_cast<char*>(sentinel) - offsetof(NodeList, tail));
+}
+
+// The node whose children list this is.
+OstrodNode* HolderOf(NodeList* children) {
+    return reinterpret_cast<OstrodNode*>(reinterpret_cast<char*>(children) - offsetof(OstrodNode, children));
+}
+
+OstrodNode* ListFind(NodeList* list, PolygonId polygon) {
+    for (ListNode* link = list->head; link->succ != nullptr; link = link->succ) {
+        if (NodeOf(link)->polygon == polygon) return NodeOf(link);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+OstrodNode* NodeCreate(TreeWindow* tree, PolygonId polygon, OstrodNode* parent) {
+    if (setjmp(*CkptBeginBuf()) != 0) {
+        if (CkptPropogate() == 0) return nullptr;
+    }
+    auto* node = static_cast<OstrodNode*>(StdAlloc(kNodeRecordSize));
+    CkptArm(StdFreeArm, node, kNodeRecordSize);
+    NewList(&node->children);
+    node->polygon = polygon;
+    node->owner = tree;
+    node->parent = parent;
+    node->flags = kNodeExpanded;  // name and weightMap are empty: StdAlloc zero-fills
+    AddTail(parent != nullptr ? &parent->children : &tree->roots, &node->link);
+    AddTail(&tree->everyNode, &node->everyLink);
+    CkptEnd();
+    return node;
+}
+
+// Depth-first, children in list order, each node released after all of its descendants. There is
+// no recursion, so a chain of any depth is released: a child, once unlinked, keeps in its own
+// predecessor link the node to go back up to.
+void NodeDestroy(OstrodNode* node) {
+    if (node == nullptr) return;
+    Remove(&node->link);
+    node->link.pred = nullptr;  // the top of this walk
+    OstrodNode* current = node;
+    while (current != nullptr) {
+        if (!ListIsEmpty(&current->children)) {
+            OstrodNode* child = NodeOf(current->children.head);
+            Remove(&child->link);
+            child->parent = nullptr;
+            child->link.pred = &current->link;
+            current = child;
+            continue;
+        }
+        OstrodNode* up = current->link.pred != nullptr ? NodeOf(current->link.pred) : nullptr;
+        Remove(&current->everyLink);
+        FreeHeap(current, kNodeRecordSize);
+        current = up;
+    }
+}
+
+// Each list is compared whole when the walk comes down into it; its members are then descended
+// into in list order. The walk keeps no stack, so any depth works: at the end of a node's
+// children it goes on with that node's successor, the node being found from the list's end
+// sentinel. Only what start (or roots) reaches is walked, so a ring is never entered.
+OstrodNode* NodeFind(TreeWindow* tree, PolygonId polygon, OstrodNode* start) {
+    NodeList* top = start != nullptr ? &start->children : &tree->roots;
+    if (OstrodNode* found = ListFind(top, polygon)) return found;
+    ListNode* link = top->head;
+    while (true) {
+        if (link->succ == nullptr) {
+            NodeList* list = ListOfEnd(link);
+            if (list == top) return nullptr;
+            link = HolderOf(list)->link.succ;
+            continue;
+        }
+        OstrodNode* member = NodeOf(link);
+        if (OstrodNode* found = ListFind(&member->children, polygon)) return found;
+        link = member->children.head;
+    }
+}
+
+void TreeReleaseStranded(TreeWindow* tree) {
+    // What is left here is what roots no longer reached: nodes of rings and the subtrees hanging
+    // from them. Their tree links point only among themselves, so they are released one by one
+    // without following those links (which would go round a ring).
+    while (!ListIsEmpty(&tree->everyNode)) {
+        ListNode* link = tree->everyNode.head;
+        Remove(link);
+        FreeHeap(NodeOfEveryLink(link), kNodeRecordSize);
+    }
+}
+
+int TreeClear(TreeWindow* tree) {
+    if (tree == nullptr) return 0;
+    int destroyed = 0;
+    while (!ListIsEmpty(&tree->roots)) {
+        NodeDestroy(NodeOf(tree->roots.head));
+        ++destroyed;
+    }
+    TreeReleaseStranded(tree);
+    return destroyed;
+}

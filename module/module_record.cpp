@@ -1,0 +1,24 @@
+// The record the host finds the module by, and its server list: one command server, then the
+// all-zero entry that ends the list.
+#include "module_entry.h"
+
+namespace {
+
+constexpr std::int32_t kStartupToken = 4;
+constexpr char kServerClass[] = "CommandSequence";
+constexpr char kServerName[] = "OstrodTree";
+
+constexpr ServerEntry kServers[] = {
+    {kServerClass, kServerName, ActivateOstrodTree, 0},
+    {nullptr, nullptr, nullptr, 0},
+};
+
+}  // namespace
+
+extern "C" const ModuleRecord _mod_descrip = {
+    kModuleSyncNumber, kModuleVersion, kModulePlatformCode, ModuleStartup, ModuleShutdown, kServers,
+};
+
+std::int32_t HOST_CALL ModuleStartup(void) { return kStartupToken; }
+
+void HOST_CALL ModuleShutdown(void) {}

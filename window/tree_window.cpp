@@ -1,0 +1,146 @@
+// The tree window: a resizable window with the tree pane on the left and a narrow scroller column
+// along its right edge.
+#include "tree_window.h"
+
+#include <csetjmp>
+
+#include "ostrod_node.h"
+
+namespace {
+
+constexpr std::int32_t kTreeWindowRecordSize = sizeof(TreeWindow);
+
+constexpr char kWindowTitle[] = "Ostrod Tree";
+constexpr TagType kWindowConfigTag = TagMake("BONZ");
+constexpr std::int32_t kWindowWidth = 376;
+constexpr std::int32_t kWindowHeight = 320;
+constexpr std::int32_t kWindowMinWidth = 188;
+constexpr std::int32_t kWindowMinHeight = 160;
+constexpr std::int32_t kWindowMaxWidth = 529;
+constexpr std::int32_t kWindowMaxHeight = 1600;
+
+// The column along the right edge that holds the scroller, and the scroller inside it.
+constexpr std::int32_t kScrollerColumnWidth = 19;
+constexpr std::int32_t kScrollerWidth = 17;
+// The tree pane's rectangle as first set; from then on the toolkit places it by its offsets.
+constexpr std::int32_t kTreePaneInitialWidth = 338;
+
+struct PaneColumn {
+    const char* title;
+    std::int32_t setA;   // TreePaneColumnSet's fourth and fifth words, as the toolkit takes them
+    std::int32_t setB;
+    std::int32_t share;  // negative width: the columns split the pane three to two
+};
+constexpr PaneColumn kPaneColumns[] = {
+    {"Ostrods", 0, 0, -3},
+    {"Weight Map", 1, 0, -2},
+};
+constexpr std::int32_t kPaneColumnCount = sizeof kPaneColumns / sizeof kPaneColumns[0];
+
+constexpr std::int32_t kTreeSelectType = 1;
+constexpr std::int32_t kScrollerTrack = 1;
+constexpr std::int32_t kScrollerOrientation = 1;
+constexpr std::int32_t kScrollerHandled = 1;
+
+void TreePaneSetUp(TreeWindow* tree) {
+    WPaneHandle pane = tree->treePane;
+    TreePaneNumColSet(pane, kPaneColumnCount);
+    for (std::int32_t column = 0; column < kPaneColumnCount; ++column) {
+        TreePaneColumnSet(pane, column, kPaneColumns[column].title, kPaneColumns[column].setA,
+                          kPaneColumns[column].setB);
+    }
+    for (std::int32_t column = 0; column < kPaneColumnCount; ++column) {
+        TreePaneColWidthSet(pane, column, kPaneColumns[column].share);
+    }
+    TreePaneSelectType(pane, kTreeSelectType);
+    WPaneDataSet(pane, tree);
+    WPaneSetWindow(pane, tree->window);
+    WPaneSetPosition(pane, 0, 0, kTreePaneInitialWidth, kWindowHeight);
+    WPaneAutoPosition(pane, 0, 0, -kScrollerColumnWidth, 0);
+}
+
+void ScrollerSetUp(TreeWindow* tree) {
+    ICompSetUserData(tree->scroller, tree);
+    const CompBox box{0, 0, kScrollerWidth, kWindowHeight, 0, 0};
+    ICompSetBox(tree->scroller, &box);
+    ICompSetTrack(tree->scroller, kScrollerTrack);
+    ICompSetOrientation(tree->scroller, kScrollerOrientation);
+    ICompSetEventFunc(tree->scroller, ScrollerEvent);
+    TreePaneScrollerSet(tree->treePane, tree->scroller);
+}
+
+}  // namespace
+
+const TreePaneCallbacks TreePaneCallbackTable = {
+    /* itemText */ ItemText,
+    /* itemIsOpen */ ItemIsOpen,
+    /* itemChildCount */ ItemChildCount,
+    /* itemChildAt */ ItemChildAt,
+    /* slot4 */ nullptr,
+    /* moveNode */ nullptr,
+    /* slot6 */ nullptr,
+    /* itemSetOpen */ ItemSetOpen,
+    /* itemEvent */ nullptr,
+    /* slots9to13 */ {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+TreeWindow* TreeWindowCreate(MeshEdit* edit) {
+    if (setjmp(*CkptBeginBuf()) != 0) {
+        if (CkptPropogate() == 0) return nullptr;
+    }
+    auto* tree = static_cast<TreeWindow*>(StdAlloc(kTreeWindowRecordSize));
+    CkptArm(StdFreeArm, tree, kTreeWindowRecordSize);
+    NewList(&tree->roots);
+    NewList(&tree->everyNode);
+    tree->edit = edit;
+    tree->window = WObjCreate(tree);
+    CkptArm(CKPT_RELEASE(WObjDestroy), tree->window, 0);
+    WObjSetTitle(tree->window, kWindowTitle);
+    WModConfigTag(tree->window, kWindowConfigTag);
+    WObjSetSize(tree->window, kWindowWidth, kWindowHeight);
+    WObjMinimumSize(tree->window, kWindowMinWidth, kWindowMinHeight);
+    WObjMaximumSize(tree->window, kWindowMaxWidth, kWindowMaxHeight);
+    WModResizeProc(tree->window, TreeWindowResize);
+    WObjSetUserData(tree->window, tree);
+    tree->treePane = WPaneCreateTree(tree, &TreePaneCallbackTable);
+    CkptArm(CKPT_RELEASE(WPaneDestroy), tree->treePane, 0);
+    TreePaneSetUp(tree);
+    tree->scrollerPane = WPaneCreateComp();
+    CkptArm(CKPT_RELEASE(WPaneDestroy), tree->scrollerPane, 0);
+    WPaneDataSet(tree->scrollerPane, tree);
+    WPaneSetWindow(tree->scrollerPane, tree->window);
+    WPaneSetPosition(tree->scrollerPane, kWindowWidth - kScrollerColumnWidth, 0, kScrollerColumnWidth, kWindowHeight);
+    tree->scroller = WPaneCompAdd(tree->scrollerPane, kCompScroller);  // goes with its pane: not armed
+    ScrollerSetUp(tree);
+    CkptEnd();
+    return tree;
+}
+
+std::int32_t TreeWindowOpen(TreeWindow* tree) {
+    if (tree->window == nullptr || WObjIsOpen(tree->window) != 0) return 0;
+    WObjOpen(tree->window);
+    return 1;
+}
+
+void TreeWindowDestroy(TreeWindow* tree) {
+    if (tree == nullptr) return;
+    if (tree->window != nullptr) WObjDestroy(tree->window);  // takes both panes and the scroller
+    while (!ListIsEmpty(&tree->roots)) NodeDestroy(NodeOf(tree->roots.head));
+    TreeReleaseStranded(tree);
+    FreeHeap(tree, kTreeWindowRecordSize);
+}
+
+void HOST_CALL TreeWindowResize(void*, void* userData, std::int32_t width, std::int32_t height) {
+    auto* tree = static_cast<TreeWindow*>(userData);
+    WPaneSetPosition(tree->scrollerPane, width - kScrollerColumnWidth, 0, kScrollerColumnWidth, height);
+    CompBox box{};
+    ICompGetBox(tree->scroller, &box);
+    box.height = height - box.y;
+    ICompSetBox(tree->scroller, &box);
+}
+
+std::int32_t HOST_CALL ScrollerEvent(void* data, ICompHandle, void*, const std::int32_t* value) {
+    auto* tree = static_cast<TreeWindow*>(data);
+    TreePaneTopItemSet(tree->treePane, *value);
+    return kScrollerHandled;
+}
