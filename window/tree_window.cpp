@@ -4,7 +4,9 @@
 
 #include <csetjmp>
 
+#include "item_event.h"
 #include "ostrod_node.h"
+#include "reparent.h"
 
 namespace {
 
@@ -77,10 +79,10 @@ const TreePaneCallbacks TreePaneCallbackTable = {
     /* itemChildCount */ ItemChildCount,
     /* itemChildAt */ ItemChildAt,
     /* slot4 */ nullptr,
-    /* moveNode */ nullptr,
+    /* moveNode */ MoveNode,
     /* slot6 */ nullptr,
     /* itemSetOpen */ ItemSetOpen,
-    /* itemEvent */ nullptr,
+    /* itemEvent */ ItemEvent,
     /* slots9to13 */ {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -1,0 +1,193 @@
+// Re-parenting by drag and drop. An attach translates the dragged Ostrod and everything below it so
+// that it starts at the new parent's tip and shares that point; a detach gives it a start point of
+// its own where it stood. Either way the edit is ended, a new one begun, free points pruned where
+// the old first point may have been left unused, and the hierarchy derived again from the mesh.
+#include "reparent.h"
+
+#include <cstdint>
+
+#include "ostrod_node.h"
+#include "tree_window.h"
+
+PointId ReparentPointIds[2];
+
+namespace {
+
+constexpr std::int32_t kReparentPointCount = 2;
+
+Vec3 Plus(const Vec3& position, const Vec3& offset) {
+    return Vec3{position.x + offset.x, position.y + offset.y, position.z + offset.z};
+}
+
+// What a drop that reaches the mesh reads before anything changes: the records of the moved
+// Ostrod's polygon and, for an attach, of the new parent's.
+struct DropRecords {
+    PolygonInfo moved;
+    PolygonInfo parent;
+};
+
+// Whether point is one of the points that translating node's subtree would move: every point of
+// every Ostrod below node whose record comes back, as TranslateSubtree walks them.
+bool SubtreeMovesPoint(TreeWindow* tree, OstrodNode* node, PointId point) {
+    MeshEdit* edit = tree->edit;
+    for (ListNode* link = node->children.head; link->succ != nullptr; link = link->succ) {
+        OstrodNode* member = NodeOf(link);
+        const PolygonInfo* info = edit->queryPolygon(edit->state, member->polygon);
+        if (info == nullptr) continue;
+        for (std::int32_t i = 0; i < info->pointCount; ++i) {
+            if (info->points[i] == point) return true;
+        }
+        if (SubtreeMovesPoint(tree, member, point)) return true;
+    }
+    return false;
+}
+
+// A drop that would reach the mesh is carried out only when everything it reads is there; else it
+// is refused like a drop into the dragged Ostrod's own subtree, before anything changes. Refused:
+// no usable edit (one ended with no new one granted), a polygon record that does not come back, a
+// moved or new-parent polygon without a tip, and an attach that would drag the new parent's own tip
+// along (the tip is the moved Ostrod's tip or a point of an Ostrod below it).
+bool DropCanReachMesh(TreeWindow* tree, OstrodNode* moved, OstrodNode* newParent, DropRecords* records) {
+    MeshEdit* edit = tree->edit;
+    if (edit == nullptr) return false;
+    const PolygonInfo* info = edit->queryPolygon(edit->state, moved->polygon);
+    if (info == nullptr || info->pointCount < kPointsWithTip) return false;
+    records->moved = *info;
+    if (newParent == nullptr) return true;
+    info = edit->queryPolygon(edit->state, newParent->polygon);
+    if (info == nullptr || info->pointCount < kPointsWithTip) return false;
+    records->parent = *info;
+    PointId parentTip = records->parent.points[1];
+    return parentTip != records->moved.points[1] && !SubtreeMovesPoint(tree, moved, parentTip);
+}
+
+// The node at 0-based index in list, or null when the list is shorter.
+ListNode* ListMemberAt(NodeList* list, std::int32_t index) {
+    ListNode* link = list->head;
+    for (std::int32_t i = 0; link->succ != nullptr && i < index; ++i) link = link->succ;
+    return link->succ != nullptr ? link : nullptr;
+}
+
+// Position 0 puts the node first. Any other position k puts it before the member at index k, or at
+// the end when the list has k or fewer members (a negative position, too, means the end), so that a
+// dropped node always lands in the target list.
+void ListPlace(NodeList* list, OstrodNode* node, std::int32_t listPosition) {
+    if (listPosition == 0) {
+        AddHead(list, &node->link);
+        return;
+    }
+    ListNode* before = listPosition > 0 ? ListMemberAt(list, listPosition) : nullptr;
+    if (before == nullptr) AddTail(list, &node->link);
+    else Insert(list, &node->link, before->pred);
+}
+
+void Attach(TreeWindow* tree, OstrodNode* moved, const DropRecords* records) {
+    MeshEdit* edit = tree->edit;
+    ReparentPointIds[0] = records->parent.points[1];
+    ReparentPointIds[1] = records->moved.points[1];
+    Vec3 tip = edit->queryPoint(edit->state, ReparentPointIds[0])->position;
+    Vec3 first = edit->queryPoint(edit->state, records->moved.points[0])->position;
+    Vec3 offset{tip.x - first.x, tip.y - first.y, tip.z - first.z};
+    edit->setPolygonPoints(edit->state, moved->polygon, kReparentPointCount, ReparentPointIds);
+    // A nonzero answer means a child was translated, and with it our tip as the child's first point.
+    if (TranslateSubtree(tree, moved, &offset) == 0) {
+        Vec3 movedTip = Plus(edit->queryPoint(edit->state, ReparentPointIds[1])->position, offset);
+        edit->movePoint(edit->state, ReparentPointIds[1], &movedTip);
+    }
+}
+
+// Answers 0 when the host could not make the new start point: nothing has reached the mesh then.
+int Detach(TreeWindow* tree, OstrodNode* moved, const DropRecords* records) {
+    MeshEdit* edit = tree->edit;
+    moved->parent = nullptr;
+    ReparentPointIds[1] = records->moved.points[1];
+    Vec3 start = edit->queryPoint(edit->state, records->moved.points[0])->position;
+    ReparentPointIds[0] = edit->createPoint(edit->state, &start);
+    if (ReparentPointIds[0] == 0) return 0;
+    edit->setPolygonPoints(edit->state, moved->polygon, kReparentPointCount, ReparentPointIds);
+    return 1;
+}
+
+void PruneFreePointsOf(MeshEdit* edit) { edit->scanPoints(edit->state, PruneFreePoints, edit, kScanSelector); }
+
+// The edit that carried the move is ended and a new one begun; the hierarchy is derived from it.
+void FinishMove(TreeWindow* tree, OstrodNode* moved) {
+    tree->edit->endEdit(tree->edit->state, 0, 0);
+    // Until a new edit takes its place the window has no usable edit.
+    tree->edit = nullptr;
+    MeshEdit* next = tree->command != nullptr ? tree->command->beginEdit(0, 0, kEditModeLater) : nullptr;
+    if (next != nullptr) {
+        // Only an Ostrod that had no parent can have left its old first point unused.
+        if (moved->parent == nullptr) PruneFreePointsOf(next);
+        TreeRebuild(tree, next);  // moved and every other node are gone after this
+    }
+    TreePaneUpdate(tree->treePane);
+}
+
+}  // namespace
+
+void HOST_CALL MoveNode(void* data, void* movedItem, void* newParentItem, std::int32_t listPosition) {
+    auto* tree = static_cast<TreeWindow*>(data);
+    auto* moved = static_cast<OstrodNode*>(movedItem);
+    auto* newParent = static_cast<OstrodNode*>(newParentItem);
+    if (newParent == moved) return;
+    if (newParent != nullptr && NodeFind(tree, newParent->polygon, moved) != nullptr) return;
+
+    bool reorderOnly = moved->parent == nullptr && newParent == nullptr;
+    DropRecords records{};
+    if (!reorderOnly && !DropCanReachMesh(tree, moved, newParent, &records)) return;
+
+    Remove(&moved->link);
+    ListPlace(newParent != nullptr ? &newParent->children : &tree->roots, moved, listPosition);
+    if (reorderOnly) return;  // only the top-level order changed: mesh and edit untouched
+
+    if (newParent != nullptr) {
+        Attach(tree, moved, &records);
+    } else if (Detach(tree, moved, &records) == 0) {
+        // Nothing of the move reached the mesh: the hierarchy is derived again from the same edit,
+        // which undoes the list surgery.
+        TreeRebuild(tree, tree->edit);
+        TreePaneUpdate(tree->treePane);
+        return;
+    }
+    FinishMove(tree, moved);
+}
+
+std::int32_t TranslateSubtree(TreeWindow* tree, OstrodNode* node, const Vec3* offset) {
+    MeshEdit* edit = tree->edit;
+    NodeList* list = node != nullptr ? &node->children : &tree->roots;
+    std::int32_t moved = 0;
+    for (ListNode* link = list->head; link->succ != nullptr; link = link->succ) {
+        OstrodNode* member = NodeOf(link);
+        const PolygonInfo* info = edit->queryPolygon(edit->state, member->polygon);
+        if (info == nullptr) continue;  // skipped with its whole subtree
+        moved = 0;
+        // queryPoint reports a point as it stood when the edit began, so a joint that several
+        // polygons share is set to the same place each time: the subtree moves exactly once.
+        for (std::int32_t i = 0; i < info->pointCount; ++i) {
+            PointId point = info->points[i];
+            Vec3 to = Plus(edit->queryPoint(edit->state, point)->position, *offset);
+            edit->movePoint(edit->state, point, &to);
+            ++moved;
+        }
+        TranslateSubtree(tree, member, offset);
+    }
+    return moved;
+}
+
+std::int32_t HOST_CALL PruneFreePoints(void* data, const PointInfo* point) {
+    auto* edit = static_cast<MeshEdit*>(data);
+    PointId id = point->id;
+    if (edit->scanPolygons(edit->state, PolygonUsesPoint, WordOfPoint(id), kScanSelector) == 0) {
+        edit->removePoint(edit->state, id);
+    }
+    return 0;
+}
+
+std::int32_t HOST_CALL PolygonUsesPoint(void* data, const PolygonInfo* polygon) {
+    PointId sought = PointOfWord(data);
+    for (std::int32_t i = 0; i < polygon->pointCount; ++i) {
+        if (polygon->points[i] == sought) return static_cast<std::int32_t>(polygon->id);
+    }
+    return 0;
+}
