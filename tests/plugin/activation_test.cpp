@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
 #include "host.h"
 #include "module_entry.h"
 #include "plugin_fixture.h"
@@ -46,8 +45,12 @@ private:
 
 class Activation : public PluginTest {
 protected:
+    void Host(const std::vector<Poly>& polygons) {
+        run.reset();
+        run = std::make_unique<HostRun>(MeshOf(polygons));
+    }
     std::int32_t Run(std::int32_t version = kActivationInterfaceVersion) {
-        return ActivateOstrodTree(version, 0, &host.context);
+        return ActivateOstrodTree(version, 0, run->host.Context());
     }
     // The rows the window shows, as the script command `rows` prints them.
     std::string Rows() {
@@ -60,48 +63,52 @@ protected:
         kx::SetInputSource(nullptr);
         return out;
     }
+    void TearDown() override {
+        if (run) run->ExpectClean();
+        run.reset();
+        PluginTest::TearDown();
+    }
 
-    FakeHost host;
+    std::unique_ptr<HostRun> run = std::make_unique<HostRun>();
 };
 
 TEST_F(Activation, WrongVersionAnswersOneAndBeginsNothing) {
     for (std::int32_t version : {2, 4, 0, -3}) {
         EXPECT_EQ(Run(version), 1) << version;
     }
-    EXPECT_EQ(host.beginCalls, 0);
+    EXPECT_TRUE(run->log.empty()) << run->log.front();
     EXPECT_EQ(kx::FailableCount(), 0) << "nothing was created";
 }
 
 TEST_F(Activation, RefusedEditCreatesNoWindowAndEndsNothing) {
-    host.refuse = {1};
+    run->host.RefuseEdits({1});
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(host.beginCalls, 1);
-    EXPECT_EQ(host.TotalEnds(), 0);
+    EXPECT_EQ(run->log, std::vector<std::string>{"beginEdit 0 0 0 -> null"});
     EXPECT_EQ(kx::FailableCount(), 0) << "no window was created";
 }
 
 TEST_F(Activation, ClosingAtOnceEndsTheEditOnce) {
     EXPECT_EQ(Run(), 0);
-    ASSERT_EQ(host.beginCalls, 1);
-    EXPECT_EQ(host.beginModes.at(0), kEditModeActivation);
-    EXPECT_EQ(host.EndsOf(1), 1);
+    EXPECT_EQ(run->BeginModes(), std::vector<int>{kEditModeActivation});
+    EXPECT_EQ(run->EndsOf(1), 1);
 }
 
 TEST_F(Activation, ShowsTheHierarchyBuiltFromTheMesh) {
-    host.Add(kBone, {1, 2}, {{kBone, "Hip"}, {TagMake("BNWT"), "hip"}});
-    host.Add(kBone, {2, 3});
+    Host({{kBone, {1, 2}, {{kBone, "Hip"}, {TagMake("BNWT"), "hip"}}}, {kBone, {2, 3}, {}}});
     EXPECT_EQ(Rows(), "0\t1\tHip\thip\n1\t1\tBone 2\t--\n\n");
-    EXPECT_EQ(host.EndsOf(1), 1);
+    EXPECT_EQ(run->EndsOf(1), 1);
 }
 
 TEST_F(Activation, SecondActivationBuildsAfresh) {
-    host.Add(kBone, {1, 2}, {{kBone, "Hip"}});
+    Host({{kBone, {1, 2}, {{kBone, "Hip"}}}});
     EXPECT_EQ(Rows(), "0\t1\tHip\t--\n\n");
-    host.polygons[0].tags[kBone] = "Pelvis";
-    host.Add(kBone, {5, 6}, {{kBone, "Arm"}});
-    EXPECT_EQ(Rows(), "0\t1\tPelvis\t--\n0\t1\tArm\t--\n\n");
-    EXPECT_EQ(host.EndsOf(1), 1);
-    EXPECT_EQ(host.EndsOf(2), 1);
+    // Between the two uses the mesh changes: another command renames the Ostrod.
+    MeshEdit* other = run->Begin();
+    other->setPolygonTag(other->state, run->PolygonIds()[0], kBone, "Pelvis");
+    other->endEdit(other->state, 0, 0);
+    EXPECT_EQ(Rows(), "0\t1\tPelvis\t--\n\n");
+    EXPECT_EQ(run->EndsOf(1), 1);
+    EXPECT_EQ(run->EndsOf(3), 1);
 }
 
 TEST_F(Activation, StoresTheCommandContextBeforeThePump) {
@@ -109,19 +116,20 @@ TEST_F(Activation, StoresTheCommandContextBeforeThePump) {
     StepThenClose input([&](TreeWindow* tree) { seen = tree->command; });
     kx::SetInputSource(&input);
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(seen, &host.context);
+    EXPECT_EQ(seen, run->host.Context());
 }
 
 TEST_F(Activation, CloseEndsTheEditHeldAtThatMoment) {
-    host.Add(kBone, {1, 2});
+    Host({{kBone, {1, 2}, {}}});
     StepThenClose input([&](TreeWindow* tree) {
+        tree->edit->endEdit(tree->edit->state, 0, 0);  // as a refresh does before it begins anew
         TreeRebuild(tree, tree->command->beginEdit(0, 0, kEditModeLater));
     });
     kx::SetInputSource(&input);
     EXPECT_EQ(Run(), 0);
-    ASSERT_EQ(host.beginCalls, 2);
-    EXPECT_EQ(host.EndsOf(1), 0) << "a rebuild does not end the edit it replaces";
-    EXPECT_EQ(host.EndsOf(2), 1);
+    EXPECT_EQ(run->BeginModes(), (std::vector<int>{kEditModeActivation, kEditModeLater}));
+    EXPECT_EQ(run->EndsOf(1), 1) << "the replaced edit is ended only by the step";
+    EXPECT_EQ(run->EndsOf(2), 1);
 }
 
 TEST_F(Activation, CloseEndsNothingWhenTheEditHasEndedAlready) {
@@ -130,36 +138,34 @@ TEST_F(Activation, CloseEndsNothingWhenTheEditHasEndedAlready) {
         tree->edit = nullptr;
     });
     kx::SetInputSource(&input);
-    EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(host.EndsOf(1), 1) << "ended twice, or never";
+    EXPECT_EQ(Run(), 0);  // a second end would stop the program
+    EXPECT_EQ(run->EndsOf(1), 1) << "ended twice, or never";
 }
 
 // Every failable toolkit operation of building the window: the activation ends its edit and
 // answers 0, and nothing of the window is left.
 TEST_F(Activation, WindowThatCannotBeBuiltEndsTheEdit) {
-    host.Add(kBone, {1, 2});
     kx::SetFailAt(0);
     TreeWindowDestroy(TreeWindowCreate(nullptr));
     const long windowOperations = kx::FailableCount();
     ASSERT_GT(windowOperations, 0);
     for (long k = 1; k <= windowOperations; ++k) {
         SCOPED_TRACE("failure at operation " + std::to_string(k));
-        FakeHost fresh;
-        fresh.Add(kBone, {1, 2});
+        Host({{kBone, {1, 2}, {}}});
         kx::SetFailAt(k);
-        EXPECT_EQ(ActivateOstrodTree(kActivationInterfaceVersion, 0, &fresh.context), 0);
+        EXPECT_EQ(Run(), 0);
         EXPECT_TRUE(kx::FailureRaised());
-        EXPECT_EQ(fresh.EndsOf(1), 1);
+        EXPECT_EQ(run->Count(modeler::HostOp::BeginEdit), 1);
+        EXPECT_EQ(run->EndsOf(1), 1);
         EXPECT_TRUE(kx::LiveBlocks().empty());
         EXPECT_TRUE(kx::Windows().empty());
         EXPECT_EQ(kx::OpenCheckpoints(), 0);
+        run->ExpectClean();
     }
 }
 
 TEST_F(Activation, NodeThatCannotBeMadeIsMissingFromTheWindow) {
-    host.Add(kBone, {1, 2}, {{kBone, "Hip"}});
-    host.Add(kBone, {2, 3}, {{kBone, "Knee"}});
-    host.Add(kBone, {3, 4}, {{kBone, "Foot"}});
+    Host({{kBone, {1, 2}, {{kBone, "Hip"}}}, {kBone, {2, 3}, {{kBone, "Knee"}}}, {kBone, {3, 4}, {{kBone, "Foot"}}}});
     kx::SetFailAt(0);
     TreeWindowDestroy(TreeWindowCreate(nullptr));
     kx::SetFailAt(kx::FailableCount() + 2);  // the second node, Knee's

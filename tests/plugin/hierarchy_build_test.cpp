@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
+#include "build_model.h"
 #include "plugin_fixture.h"
 
 namespace plugin_test {
@@ -19,29 +19,26 @@ namespace {
 constexpr TagType kBone = TagMake("BONE");
 constexpr TagType kFace = TagMake("FACE");
 
-PointId Pt(int p) { return 0x51u * static_cast<PointId>(p + 1); }
-
-struct PolygonRow {
-    std::string label;
-    TagType type;
-    std::vector<int> points;
-};
-
 struct BuildCase {
     const char* name;
     std::vector<PolygonRow> polygons;
     const char* shape;
 };
 
-Labels AddAll(FakeHost& host, const std::vector<PolygonRow>& polygons) {
-    Labels labels;
-    for (const PolygonRow& row : polygons) {
-        std::vector<PointId> points;
-        for (int p : row.points) points.push_back(Pt(p));
-        labels[host.Add(row.type, points)] = row.label;
+// The stand-in host over the polygons, and each polygon's label by its id.
+struct LabelledHost {
+    explicit LabelledHost(const std::vector<PolygonRow>& polygons) : run(MeshOf(Polys(polygons))) {
+        std::vector<PolygonId> ids = run.PolygonIds();
+        for (std::size_t i = 0; i < ids.size(); ++i) labels[ids[i]] = polygons[i].label;
     }
-    return labels;
-}
+    static std::vector<Poly> Polys(const std::vector<PolygonRow>& polygons) {
+        std::vector<Poly> out;
+        for (const PolygonRow& row : polygons) out.push_back(Poly{row.type, row.points, {}});
+        return out;
+    }
+    HostRun run;
+    Labels labels;
+};
 
 // clang-format off
 const BuildCase kBuildCases[] = {
@@ -77,11 +74,11 @@ const BuildCase kBuildCases[] = {
 class BuildRules : public PluginTest, public ::testing::WithParamInterface<BuildCase> {};
 
 TEST_P(BuildRules, GiveTheShape) {
-    FakeHost host;
-    Labels labels = AddAll(host, GetParam().polygons);
+    LabelledHost host(GetParam().polygons);
     BareTree bare;
-    ASSERT_EQ(TreeRebuild(&bare.tree, host.Begin(kEditModeLater)), 1);
-    EXPECT_EQ(Shape(&bare.tree, labels), GetParam().shape);
+    ASSERT_EQ(TreeRebuild(&bare.tree, host.run.Begin()), 1);
+    EXPECT_EQ(Shape(&bare.tree, host.labels), GetParam().shape);
+    EXPECT_EQ(GetParam().shape, ModelShape(GetParam().polygons, kBone)) << "the model disagrees with the table";
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, BuildRules, ::testing::ValuesIn(kBuildCases),
@@ -90,12 +87,11 @@ INSTANTIATE_TEST_SUITE_P(Meshes, BuildRules, ::testing::ValuesIn(kBuildCases),
 using Hierarchy = PluginTest;
 
 TEST_F(Hierarchy, RingNodesAreNotFoundButReleased) {
-    FakeHost host;
-    PolygonId a = host.Add(kBone, {Pt(0), Pt(1)});
-    host.Add(kBone, {Pt(1), Pt(0)});
-    PolygonId c = host.Add(kBone, {Pt(1), Pt(5)});
+    HostRun host(MeshOf({{kBone, {0, 1}}, {kBone, {1, 0}}, {kBone, {1, 5}}}));
+    PolygonId a = host.PolygonIds()[0];
+    PolygonId c = host.PolygonIds()[2];
     BareTree bare;
-    TreeRebuild(&bare.tree, host.Begin(kEditModeLater));
+    TreeRebuild(&bare.tree, host.Begin());
     EXPECT_EQ(NodeFind(&bare.tree, a, nullptr), nullptr);
     ASSERT_NE(NodeFind(&bare.tree, c, nullptr), nullptr);
     EXPECT_EQ(kx::LiveBlocks().size(), 3u);
@@ -202,26 +198,26 @@ TEST_F(Hierarchy, NodeDestroyTakesTheSubtreeAndUnlinks) {
 }
 
 TEST_F(Hierarchy, RebuildExpandsEveryRowAndReplacesTheEdit) {
-    FakeHost host;
-    Labels labels = AddAll(host, {{"A", kBone, {0, 1}}, {"B", kBone, {1, 2}}});
+    LabelledHost host({{"A", kBone, {0, 1}}, {"B", kBone, {1, 2}}});
     BareTree bare;
-    MeshEdit* first = host.Begin(kEditModeLater);
+    MeshEdit* first = host.run.Begin();
     TreeRebuild(&bare.tree, first);
     ItemSetOpen(&bare.tree, ItemChildAt(&bare.tree, nullptr, 0), 0);
-    MeshEdit* second = host.Begin(kEditModeLater);
+    first->endEdit(first->state, 0, 0);  // the host grants one edit at a time
+    MeshEdit* second = host.run.Begin();
     EXPECT_EQ(TreeRebuild(&bare.tree, second), 1);
     EXPECT_EQ(bare.tree.edit, second);
     EXPECT_EQ(ItemIsOpen(&bare.tree, ItemChildAt(&bare.tree, nullptr, 0)), 1);
-    EXPECT_EQ(Shape(&bare.tree, labels), "A(B)");
-    EXPECT_EQ(host.TotalEnds(), 0) << "a rebuild ends no edit";
+    EXPECT_EQ(Shape(&bare.tree, host.labels), "A(B)");
+    EXPECT_EQ(host.run.Count(modeler::HostOp::EndEdit), 1) << "a rebuild ends no edit";
+    EXPECT_EQ(host.run.host.OpenEdit(), 2);
     EXPECT_EQ(kx::LiveBlocks().size(), 2u) << "the old nodes were not released";
 }
 
 TEST_F(Hierarchy, RebuildWithNullChangesNothing) {
-    FakeHost host;
-    Labels labels = AddAll(host, {{"A", kBone, {0, 1}}});
+    HostRun host(MeshOf({{kBone, {0, 1}}}));
     BareTree bare;
-    MeshEdit* edit = host.Begin(kEditModeLater);
+    MeshEdit* edit = host.Begin();
     TreeRebuild(&bare.tree, edit);
     OstrodNode* node = static_cast<OstrodNode*>(ItemChildAt(&bare.tree, nullptr, 0));
     EXPECT_EQ(TreeRebuild(&bare.tree, nullptr), 0);
@@ -258,60 +254,14 @@ TEST_F(Hierarchy, NodeCreateRetriedAfterFailure) {
 }
 
 TEST_F(Hierarchy, OstrodWhoseNodeFailedLeavesItsChildrenOnTop) {
-    FakeHost host;
-    Labels labels = AddAll(host, {{"A", kBone, {0, 1}}, {"B", kBone, {1, 2}}, {"C", kBone, {2, 3}}});
+    LabelledHost host({{"A", kBone, {0, 1}}, {"B", kBone, {1, 2}}, {"C", kBone, {2, 3}}});
     BareTree bare;
     kx::SetFailAt(2);  // the second node made, B's
-    TreeRebuild(&bare.tree, host.Begin(kEditModeLater));
-    EXPECT_EQ(Shape(&bare.tree, labels), "A C");
+    TreeRebuild(&bare.tree, host.run.Begin());
+    EXPECT_EQ(Shape(&bare.tree, host.labels), "A C");
 }
 
 // ---- differential: the build against a plain model ------------------------------------------
-
-// The model: an Ostrod's parent is the first Ostrod in scan order with a tip (more than one point)
-// at its start point. Links are made in scan order, and only between Ostrods that can still reach
-// the top level by their parents at that moment: a link that closes a ring cuts the ring, and what
-// hangs from it, off the top level for good.
-std::string ModelShape(const std::vector<PolygonRow>& polygons) {
-    std::vector<int> ostrods;
-    for (int i = 0; i < static_cast<int>(polygons.size()); ++i) {
-        if (polygons[static_cast<std::size_t>(i)].type == kBone) ostrods.push_back(i);
-    }
-    std::map<int, int> parent;
-    for (int i : ostrods) parent[i] = -1;
-    auto reachesTop = [&](int i) {
-        for (std::size_t steps = 0; steps <= ostrods.size(); ++steps) {
-            if (parent[i] < 0) return true;
-            i = parent[i];
-        }
-        return false;
-    };
-    for (int i : ostrods) {
-        const auto& points = polygons[static_cast<std::size_t>(i)].points;
-        if (points.empty() || !reachesTop(i)) continue;
-        int tipOwner = -1;
-        for (int j : ostrods) {
-            const auto& other = polygons[static_cast<std::size_t>(j)].points;
-            if (other.size() > 1 && other[1] == points[0]) {
-                tipOwner = j;
-                break;
-            }
-        }
-        if (tipOwner >= 0 && reachesTop(tipOwner)) parent[i] = tipOwner;
-    }
-    std::function<std::string(int)> children = [&](int of) {
-        std::string text;
-        for (int i : ostrods) {
-            if (parent[i] != of) continue;
-            if (!text.empty()) text += ' ';
-            text += polygons[static_cast<std::size_t>(i)].label;
-            std::string below = children(i);
-            if (!below.empty()) text += "(" + below + ")";
-        }
-        return text;
-    };
-    return children(-1);
-}
 
 std::vector<PolygonRow> RandomMesh(std::mt19937& random) {
     std::uniform_int_distribution<int> count(0, 12), point(0, 6), pointCount(0, 3), kind(0, 5);
@@ -330,11 +280,10 @@ TEST_F(Hierarchy, BuildAgreesWithModelOnRandomMeshes) {
     for (unsigned seed = 1; seed <= 600; ++seed) {
         std::mt19937 random(seed);
         std::vector<PolygonRow> polygons = RandomMesh(random);
-        FakeHost host;
-        Labels labels = AddAll(host, polygons);
+        LabelledHost host(polygons);
         BareTree bare;
-        TreeRebuild(&bare.tree, host.Begin(kEditModeLater));
-        ASSERT_EQ(Shape(&bare.tree, labels), ModelShape(polygons)) << "seed " << seed;
+        TreeRebuild(&bare.tree, host.run.Begin());
+        ASSERT_EQ(Shape(&bare.tree, host.labels), ModelShape(polygons, kBone)) << "seed " << seed;
     }
 }
 

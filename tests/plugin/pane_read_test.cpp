@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "fake_host.h"
 #include "plugin_fixture.h"
 
 namespace plugin_test {
@@ -17,96 +18,93 @@ constexpr TagType kWeight = TagMake("BNWT");
 
 class PaneRead : public PluginTest {
 protected:
-    // Builds the tree from the host's polygons and answers the n-th top-level node.
-    OstrodNode* Build(int n = 0) {
+    // Builds the tree from a host over the polygons and answers the n-th top-level node.
+    OstrodNode* Build(const std::vector<Poly>& polygons, int n = 0) {
+        bare_.reset();
+        run_.reset();
+        run_ = std::make_unique<HostRun>(MeshOf(polygons));
         bare_ = std::make_unique<BareTree>();
-        TreeRebuild(tree(), host.Begin(kEditModeLater));
+        TreeRebuild(tree(), run_->Begin());
         return static_cast<OstrodNode*>(ItemChildAt(tree(), nullptr, n));
     }
     TreeWindow* tree() { return &bare_->tree; }
+    int TagReads() const { return run_->Count(modeler::HostOp::GetPolygonTag); }
     void TearDown() override {
         bare_.reset();
+        run_.reset();
         PluginTest::TearDown();
     }
 
-    FakeHost host;
+    std::unique_ptr<HostRun> run_;
     std::unique_ptr<BareTree> bare_;
 };
 
 TEST_F(PaneRead, LongNameAnsweredWholeFirstThenCut) {
     const std::string longName(120, 'n');
-    host.Add(kBone, {1, 2}, {{kBone, longName}});
-    OstrodNode* node = Build();
+    OstrodNode* node = Build({{kBone, {1, 2}, {{kBone, longName}}}});
     const char* first = ItemText(tree(), node, 0);
-    EXPECT_EQ(first, host.polygons[0].tags[kBone].c_str()) << "the first answer is the host's text";
+    EXPECT_EQ(first, tree()->edit->getPolygonTag(tree()->edit->state, node->polygon, kBone))
+        << "the first answer is the host's text";
     EXPECT_EQ(std::strlen(node->name), static_cast<std::size_t>(kNodeTextSize - 1));
-    int reads = host.tagReads;
+    int reads = TagReads();
     EXPECT_EQ(std::string(ItemText(tree(), node, 0)), longName.substr(0, kNodeTextSize - 1));
-    EXPECT_EQ(host.tagReads, reads) << "a cached name reads no tag";
+    EXPECT_EQ(TagReads(), reads) << "a cached name reads no tag";
 }
 
 TEST_F(PaneRead, WeightMapShowsOnlyAfterColumnZero) {
-    host.Add(kBone, {1, 2}, {{kBone, "Hip"}, {kWeight, "hip-map"}});
-    OstrodNode* node = Build();
+    OstrodNode* node = Build({{kBone, {1, 2}, {{kBone, "Hip"}, {kWeight, "hip-map"}}}});
     EXPECT_STREQ(ItemText(tree(), node, 1), "--");
-    EXPECT_EQ(host.tagReads, 0) << "column 1 never reads the mesh";
+    EXPECT_EQ(TagReads(), 0) << "column 1 never reads the mesh";
     EXPECT_STREQ(ItemText(tree(), node, 0), "Hip");
     EXPECT_STREQ(ItemText(tree(), node, 1), "hip-map");
     EXPECT_STREQ(node->weightMap, "hip-map");
 }
 
 TEST_F(PaneRead, UnnamedOstrodNumberedByItsPlaceAmongOstrods) {
-    host.Add(kFace, {1, 2, 3});
-    host.Add(kBone, {7, 8}, {{kBone, "Named"}});
-    host.Add(kFace, {1, 2, 3});
-    host.Add(kBone, {4, 5}, {{kWeight, "w"}});
-    OstrodNode* node = Build(1);
+    OstrodNode* node = Build({{kFace, {1, 2, 3}, {}},
+                              {kBone, {7, 8}, {{kBone, "Named"}}},
+                              {kFace, {1, 2, 3}, {}},
+                              {kBone, {4, 5}, {{kWeight, "w"}}}},
+                             1);
     EXPECT_STREQ(ItemText(tree(), node, 0), "Bone 2");
     EXPECT_STREQ(node->name, "") << "the fallback is never cached";
     EXPECT_STREQ(ItemText(tree(), node, 1), "w") << "the weight map is still read";
-    int reads = host.tagReads;
+    int reads = TagReads();
     ItemText(tree(), node, 0);
-    EXPECT_EQ(host.tagReads, reads + 2) << "both tags are read again at every request";
+    EXPECT_EQ(TagReads(), reads + 2) << "both tags are read again at every request";
 }
 
 TEST_F(PaneRead, EmptyNameTagIsAnEmptyNameNotTheFallback) {
-    host.Add(kBone, {1, 2}, {{kBone, ""}});
-    OstrodNode* node = Build();
+    OstrodNode* node = Build({{kBone, {1, 2}, {{kBone, ""}}}});
     EXPECT_STREQ(ItemText(tree(), node, 0), "");
 }
 
 TEST_F(PaneRead, WithoutUsableEditAnswersCacheOrFallbackAndReadsNoTag) {
-    host.Add(kBone, {1, 2}, {{kBone, "Hip"}});
-    host.Add(kBone, {3, 4}, {{kBone, "Knee"}});
-    OstrodNode* hip = Build(0);
+    OstrodNode* hip = Build({{kBone, {1, 2}, {{kBone, "Hip"}}}, {kBone, {3, 4}, {{kBone, "Knee"}}}});
     OstrodNode* knee = static_cast<OstrodNode*>(ItemChildAt(tree(), nullptr, 1));
     ItemText(tree(), hip, 0);
     tree()->edit = nullptr;
-    int reads = host.tagReads;
+    int reads = TagReads();
     EXPECT_STREQ(ItemText(tree(), hip, 0), "Hip");
     EXPECT_STREQ(ItemText(tree(), knee, 0), "Bone 2");
     EXPECT_STREQ(ItemText(tree(), knee, 1), "--");
-    EXPECT_EQ(host.tagReads, reads);
+    EXPECT_EQ(TagReads(), reads);
 }
 
 TEST_F(PaneRead, ChildAtOutsideTheListIsNull) {
-    OstrodNode* none = Build();
+    OstrodNode* none = Build({});
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(ItemChildCount(tree(), nullptr), 0);
     for (int index : {-1, 0, 1}) EXPECT_EQ(ItemChildAt(tree(), nullptr, index), nullptr) << index;
 
-    host.Add(kBone, {1, 2});
-    host.Add(kBone, {2, 3});
-    host.Add(kBone, {2, 4});
-    OstrodNode* top = Build();
+    OstrodNode* top = Build({{kBone, {1, 2}, {}}, {kBone, {2, 3}, {}}, {kBone, {2, 4}, {}}});
     ASSERT_EQ(ItemChildCount(tree(), top), 2);
     EXPECT_NE(ItemChildAt(tree(), top, 1), nullptr);
     for (int index : {-1, 2, 3, 1000}) EXPECT_EQ(ItemChildAt(tree(), top, index), nullptr) << index;
 }
 
 TEST_F(PaneRead, SetOpenFollowsZeroOrNonzeroAndKeepsOtherBits) {
-    host.Add(kBone, {1, 2});
-    OstrodNode* node = Build();
+    OstrodNode* node = Build({{kBone, {1, 2}, {}}});
     EXPECT_EQ(ItemIsOpen(tree(), node), 1);
     node->flags |= 4u;
     ItemSetOpen(tree(), node, 0);
