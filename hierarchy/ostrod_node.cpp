@@ -14,16 +14,6 @@ OstrodNode* NodeOfEveryLink(ListNode* link) {
     return reinterpret_cast<OstrodNode*>(reinterpret_cast<char*>(link) - offsetof(OstrodNode, everyLink));
 }
 
-// The list whose end sentinel (the header's own always-0 word) this is.
-NodeList* ListOfEnd(ListNode* sentinel) {
-    return reinterpret_cast<NodeList*>(reinterpret_cast<char*>(sentinel) - offsetof(NodeList, tail));
-}
-
-// The node whose children list this is.
-OstrodNode* HolderOf(NodeList* children) {
-    return reinterpret_cast<OstrodNode*>(reinterpret_cast<char*>(children) - offsetof(OstrodNode, children));
-}
-
 OstrodNode* ListFind(NodeList* list, PolygonId polygon) {
     for (ListNode* link = list->head; link->succ != nullptr; link = link->succ) {
         if (NodeOf(link)->polygon == polygon) return NodeOf(link);

@@ -2,6 +2,7 @@
 // another Ostrod's tip is that Ostrod's child. Derived from the mesh, never stored.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kxtools3.h"
@@ -88,3 +89,12 @@ inline PointId PointOfWord(void* data) { return static_cast<PointId>(reinterpret
 // Walking a NodeList: the list is empty, and a walk ends, where a node's successor is null.
 inline bool ListIsEmpty(const NodeList* list) { return list->head->succ == nullptr; }
 inline OstrodNode* NodeOf(ListNode* link) { return reinterpret_cast<OstrodNode*>(link); }
+// The list whose end sentinel (the header's own always-0 word) this is: a walk that reaches the
+// end of a list finds its way back up from here, without a stack.
+inline NodeList* ListOfEnd(ListNode* sentinel) {
+    return reinterpret_cast<NodeList*>(reinterpret_cast<char*>(sentinel) - offsetof(NodeList, tail));
+}
+// The node whose children list this is.
+inline OstrodNode* HolderOf(NodeList* children) {
+    return reinterpret_cast<OstrodNode*>(reinterpret_cast<char*>(children) - offsetof(OstrodNode, children));
+}

@@ -26,20 +26,53 @@ struct DropRecords {
     PolygonInfo parent;
 };
 
-// Whether point is one of the points that translating node's subtree would move: every point of
-// every Ostrod below node whose record comes back, as TranslateSubtree walks them.
-bool SubtreeMovesPoint(TreeWindow* tree, OstrodNode* node, PointId point) {
+// Visits, through the tree's edit, every Ostrod in list (and below it) whose polygon record comes
+// back, depth-first: each polygon before its children, siblings in list order; one whose record
+// does not come back is skipped with its whole subtree. The walk keeps no stack, so a chain of any
+// depth is walked: at the end of a list it goes on after the list's holder. A visit answering
+// nonzero ends the walk with that answer.
+typedef std::int32_t (*SubtreeVisit)(void* context, const PolygonInfo* info, bool inTopList);
+
+std::int32_t SubtreeWalk(TreeWindow* tree, NodeList* list, SubtreeVisit visit, void* context) {
     MeshEdit* edit = tree->edit;
-    for (ListNode* link = node->children.head; link->succ != nullptr; link = link->succ) {
+    ListNode* link = list->head;
+    std::int32_t depth = 0;  // 0: a member of list itself
+    for (;;) {
+        if (link->succ == nullptr) {
+            if (depth == 0) return 0;
+            link = HolderOf(ListOfEnd(link))->link.succ;
+            --depth;
+            continue;
+        }
         OstrodNode* member = NodeOf(link);
         const PolygonInfo* info = edit->queryPolygon(edit->state, member->polygon);
-        if (info == nullptr) continue;
-        for (std::int32_t i = 0; i < info->pointCount; ++i) {
-            if (info->points[i] == point) return true;
+        if (info == nullptr) {
+            link = link->succ;
+            continue;
         }
-        if (SubtreeMovesPoint(tree, member, point)) return true;
+        if (std::int32_t answer = visit(context, info, depth == 0)) return answer;
+        link = member->children.head;
+        ++depth;
     }
-    return false;
+}
+
+struct PointSought {
+    PointId point;
+};
+
+std::int32_t VisitFindsPoint(void* context, const PolygonInfo* info, bool) {
+    PointId point = static_cast<PointSought*>(context)->point;
+    for (std::int32_t i = 0; i < info->pointCount; ++i) {
+        if (info->points[i] == point) return 1;
+    }
+    return 0;
+}
+
+// Whether translating node's subtree would move point: every point of every Ostrod below node
+// whose record comes back, as TranslateSubtree walks them.
+bool SubtreeMovesPoint(TreeWindow* tree, OstrodNode* node, PointId point) {
+    PointSought sought{point};
+    return SubtreeWalk(tree, &node->children, VisitFindsPoint, &sought) != 0;
 }
 
 // A drop that would reach the mesh is carried out only when everything it reads is there; else it
@@ -108,6 +141,28 @@ int Detach(TreeWindow* tree, OstrodNode* moved, const DropRecords* records) {
     return 1;
 }
 
+struct TranslateWalk {
+    MeshEdit* edit;
+    Vec3 offset;
+    std::int32_t lastCount;  // points moved for the last member of the top list that came back
+};
+
+// queryPoint reports a point as it stood when the edit began, so a joint that several polygons
+// share is set to the same place each time: the subtree moves exactly once.
+std::int32_t VisitTranslates(void* context, const PolygonInfo* info, bool inTopList) {
+    auto* walk = static_cast<TranslateWalk*>(context);
+    MeshEdit* edit = walk->edit;
+    std::int32_t moved = 0;
+    for (std::int32_t i = 0; i < info->pointCount; ++i) {
+        PointId point = info->points[i];
+        Vec3 to = Plus(edit->queryPoint(edit->state, point)->position, walk->offset);
+        edit->movePoint(edit->state, point, &to);
+        ++moved;
+    }
+    if (inTopList) walk->lastCount = moved;
+    return 0;
+}
+
 void PruneFreePointsOf(MeshEdit* edit) { edit->scanPoints(edit->state, PruneFreePoints, edit, kScanSelector); }
 
 // The edit that carried the move is ended and a new one begun; the hierarchy is derived from it.
@@ -154,25 +209,9 @@ void HOST_CALL MoveNode(void* data, void* movedItem, void* newParentItem, std::i
 }
 
 std::int32_t TranslateSubtree(TreeWindow* tree, OstrodNode* node, const Vec3* offset) {
-    MeshEdit* edit = tree->edit;
-    NodeList* list = node != nullptr ? &node->children : &tree->roots;
-    std::int32_t moved = 0;
-    for (ListNode* link = list->head; link->succ != nullptr; link = link->succ) {
-        OstrodNode* member = NodeOf(link);
-        const PolygonInfo* info = edit->queryPolygon(edit->state, member->polygon);
-        if (info == nullptr) continue;  // skipped with its whole subtree
-        moved = 0;
-        // queryPoint reports a point as it stood when the edit began, so a joint that several
-        // polygons share is set to the same place each time: the subtree moves exactly once.
-        for (std::int32_t i = 0; i < info->pointCount; ++i) {
-            PointId point = info->points[i];
-            Vec3 to = Plus(edit->queryPoint(edit->state, point)->position, *offset);
-            edit->movePoint(edit->state, point, &to);
-            ++moved;
-        }
-        TranslateSubtree(tree, member, offset);
-    }
-    return moved;
+    TranslateWalk walk{tree->edit, *offset, 0};
+    SubtreeWalk(tree, node != nullptr ? &node->children : &tree->roots, VisitTranslates, &walk);
+    return walk.lastCount;
 }
 
 std::int32_t HOST_CALL PruneFreePoints(void* data, const PointInfo* point) {
