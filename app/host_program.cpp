@@ -19,6 +19,10 @@
 #include "host.h"
 #include "mesh_file.h"
 #include "module_loader.h"
+#include "skeleton_svg.h"
+#if defined(OSTROD_TERMINAL)
+#include "terminal_input.h"
+#endif
 
 namespace app {
 namespace {
@@ -56,10 +60,7 @@ std::optional<std::string> ReadText(const std::string& path) {
 
 // The parsed script, null for none; throws ExitWith when the script is bad.
 std::shared_ptr<const kx::Script> LoadScript(const Options& options) {
-    if (!options.script) {
-        if (OSTROD_ISATTY(0)) Say("ostrod-host: no interactive front end in this build: the window is closed at once");
-        return nullptr;
-    }
+    if (!options.script) return nullptr;
     const std::string name = *options.script == "-" ? kStdinName : *options.script;
     const std::optional<std::string> text = ReadText(*options.script);
     if (!text) {
@@ -114,12 +115,29 @@ private:
     std::ofstream file_;
 };
 
+// Without a script, a person at a terminal drives the window; anywhere else it closes at once.
+std::unique_ptr<kx::InputSource> InteractiveInput() {
+    if (!OSTROD_ISATTY(0) || !OSTROD_ISATTY(1)) return nullptr;
+#if defined(OSTROD_TERMINAL)
+    std::string why;
+    if (std::unique_ptr<term::TerminalInput> terminal = term::TerminalInput::Open(why)) return terminal;
+    Say("ostrod-host: " + why + ": the window is closed at once");
+#else
+    Say("ostrod-host: no interactive front end in this build: the window is closed at once");
+#endif
+    return nullptr;
+}
+
 // Runs the command; answers its status before the mesh is written.
 int RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& script, modeler::Host& host) {
     const modeler::Module module(options.module);
     std::unique_ptr<kx::ScriptInput> input;
-    if (script) input = std::make_unique<kx::ScriptInput>(script, WriteOut);
-    kx::SetInputSource(input.get());
+    std::unique_ptr<kx::InputSource> interactive;
+    if (script)
+        input = std::make_unique<kx::ScriptInput>(script, WriteOut);
+    else
+        interactive = InteractiveInput();
+    kx::SetInputSource(input ? input.get() : interactive.get());
     kx::SetRetry(options.retry);
     if (options.failToolkit > 0) kx::SetFailAt(options.failToolkit);
     std::int32_t result = 0;
@@ -128,6 +146,8 @@ int RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& 
         result = module.Activate(host.Context());
     }
     kx::SetInputSource(nullptr);
+    // The terminal is given back before anything is reported on it.
+    interactive.reset();
     std::fflush(stdout);
 
     int status = kExitDone;
@@ -155,8 +175,9 @@ int Run(const Options& options) {
     host.RefuseEdits(options.refuseEdits);
     log.Attach(host);
     const int status = RunCommand(options, script, host);
-    if (status != kExitDone || !options.out) return status;
-    modeler::WriteMeshFile(host.GetMesh(), *options.out);
+    if (status != kExitDone) return status;
+    if (options.out) modeler::WriteMeshFile(host.GetMesh(), *options.out);
+    if (options.svg) WriteSkeletonSvg(host.GetMesh(), *options.svg);
     return kExitDone;
 }
 

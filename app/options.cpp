@@ -43,6 +43,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     cli.add_option("--module", options.module, "the module to load (default: OstrodTree.p beside this program)");
     cli.add_option("--script", options.script, "take the toolkit's input from FILE (-: standard input)");
     cli.add_option("--out", options.out, "after the command, write the mesh to FILE");
+    cli.add_option("--svg", options.svg, "after the command, draw the skeleton as an SVG picture into FILE");
     cli.add_option("--refuse-edit", refused, "refuse those beginEdit calls (counted from 1)")
         ->delimiter(',')
         ->check(CLI::Range(1, kMostCalls));

@@ -13,6 +13,7 @@ struct Options {
     std::string module;  // default: OstrodTree.p beside the program
     std::optional<std::string> script;  // "-": standard input
     std::optional<std::string> out;
+    std::optional<std::string> svg;  // a picture of the skeleton after the command
     std::optional<std::string> log;
     std::set<int> refuseEdits;  // beginEdit calls, counted from 1
     long failToolkit = 0;       // 0: no failure injected

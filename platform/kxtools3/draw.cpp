@@ -117,8 +117,11 @@ std::vector<std::string> TreeLines(const WPaneRecord& pane, int columns, int lin
     return inside;
 }
 
+// What the field's line shows before its text.
+std::string FieldPrefix(const ICompRecord& field) { return (field.label.empty() ? "" : field.label + " ") + "["; }
+
 std::string ComponentLine(const ICompRecord& comp, int columns) {
-    if (comp.kind == kCompTextField) return (comp.label.empty() ? "" : comp.label + " ") + "[" + comp.text + "]";
+    if (comp.kind == kCompTextField) return FieldPrefix(comp) + comp.text + "]";
     if (comp.kind == kCompScroller) return "scroller at " + std::to_string(comp.value);
     std::string buttons;
     for (int index = 0; index < comp.buttons; ++index) {
@@ -131,13 +134,49 @@ std::string ComponentLine(const ICompRecord& comp, int columns) {
 // The field above the buttons, whatever order they were added in.
 constexpr std::int32_t kDialogOrder[] = {kCompTextField, kCompScroller, kCompButtonGroup};
 
-std::vector<std::string> DialogLines(const WObjRecord& window, int columns) {
-    std::vector<std::string> inside;
+// The dialog's components in the order they are drawn, one line each.
+std::vector<const ICompRecord*> DialogComponents(const WObjRecord& window) {
+    std::vector<const ICompRecord*> shown;
     for (const std::int32_t kind : kDialogOrder)
         for (const WPaneRecord* pane : window.panes)
             for (const auto& comp : pane->components)
-                if (comp->kind == kind) inside.push_back(Printable(ComponentLine(*comp, columns)));
+                if (comp->kind == kind) shown.push_back(comp.get());
+    return shown;
+}
+
+std::vector<std::string> DialogLines(const WObjRecord& window, int columns) {
+    std::vector<std::string> inside;
+    for (const ICompRecord* comp : DialogComponents(window)) inside.push_back(Printable(ComponentLine(*comp, columns)));
     return inside;
+}
+
+// Lines and columns of the drawing count its borders: the first line inside is line 1.
+constexpr int kBorder = 1;
+constexpr int kHeadingLines = 1;
+
+void LayTree(const WPaneRecord& pane, const Frame& frame, DrawnLayout& layout) {
+    const bool scroller = pane.scroller != nullptr;
+    const int treeColumns = scroller ? frame.columns - 2 : frame.columns;
+    int start = kBorder;
+    for (const int width : CharacterWidths(pane, treeColumns)) {
+        layout.cellStarts.push_back(start);
+        start += width;
+    }
+    if (scroller) layout.scrollerColumn = kBorder + treeColumns + 1;
+    const int rows = static_cast<int>(pane.rows.size());
+    const int firstLine = kBorder + kHeadingLines;
+    for (int row = std::clamp(pane.topRow, 0, rows), line = firstLine; row < rows && line < kBorder + frame.lines;
+         ++row, ++line)
+        layout.rowOfLine[static_cast<std::size_t>(line)] = row;
+}
+
+void LayDialog(const WObjRecord& window, DrawnLayout& layout) {
+    const std::vector<const ICompRecord*> shown = DialogComponents(window);
+    for (std::size_t index = 0; index < shown.size(); ++index)
+        if (shown[index]->kind == kCompTextField && layout.fieldLine < 0) {
+            layout.fieldLine = kBorder + static_cast<int>(index);
+            layout.fieldColumn = kBorder + static_cast<int>(FieldPrefix(*shown[index]).size());
+        }
 }
 
 }  // namespace
@@ -149,6 +188,18 @@ std::string Draw(WObjHandle window) {
     if (const WPaneRecord* pane = detail::TreePaneOf(record))
         return Framed(record, TreeLines(*pane, frame.columns, frame.lines));
     return Framed(record, DialogLines(record, frame.columns));
+}
+
+DrawnLayout DrawLayout(WObjHandle window) {
+    DrawnLayout layout;
+    if (!detail::WindowExists(window)) return layout;
+    const Frame frame = FrameOf(*window);
+    layout.rowOfLine.assign(static_cast<std::size_t>(frame.lines + 2 * kBorder), -1);
+    if (const WPaneRecord* pane = detail::TreePaneOf(*window))
+        LayTree(*pane, frame, layout);
+    else
+        LayDialog(*window, layout);
+    return layout;
 }
 
 std::string Describe(WObjHandle window) {

@@ -218,6 +218,16 @@ KX_DRIVER std::vector<int> ColumnWidths(WPaneHandle pane);
 
 // A window drawn as text, as `print` shows it (a dialog with its field and buttons).
 KX_DRIVER std::string Draw(WObjHandle window);
+// Where Draw(window) put what, so that a front end can map the screen back to rows and cells.
+// Lines and columns are those of the drawing, borders included (its first line is line 0).
+struct DrawnLayout {
+    std::vector<int> rowOfLine;   // one per line: the tree row that line shows, -1 for none
+    std::vector<int> cellStarts;  // tree window: the column where each tree column's cells begin
+    int scrollerColumn = -1;      // tree window: the scroller's column, -1 without one
+    int fieldLine = -1;           // dialog: the text field's line, -1 without one
+    int fieldColumn = -1;         // dialog: the column where the field's text begins
+};
+KX_DRIVER DrawnLayout DrawLayout(WObjHandle window);
 // A line naming a window for messages: its title and size.
 KX_DRIVER std::string Describe(WObjHandle window);
 

@@ -50,6 +50,8 @@ Mesh ReadMeshFile(const std::string& path);
 std::string FormatMesh(const Mesh& mesh);
 // Written to TemporaryPathFor(path) and renamed into place. Throws MeshWriteError.
 void WriteMeshFile(const Mesh& mesh, const std::string& path);
+// Any text written the same way, whole or not at all. Throws MeshWriteError.
+void WriteFileWhole(const std::string& text, const std::string& path);
 std::string TemporaryPathFor(const std::string& path);
 
 }  // namespace modeler

@@ -80,8 +80,9 @@ std::string TemporaryPathFor(const std::string& path) {
     return path + "." + std::to_string(OSTROD_PROCESS_ID()) + ".tmp";
 }
 
-void WriteMeshFile(const Mesh& mesh, const std::string& path) {
-    const std::string text = FormatMesh(mesh);
+void WriteMeshFile(const Mesh& mesh, const std::string& path) { WriteFileWhole(FormatMesh(mesh), path); }
+
+void WriteFileWhole(const std::string& text, const std::string& path) {
     const std::string temporary = TemporaryPathFor(path);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -1,0 +1,180 @@
+// The real terminal front end, end to end: ostrod-host runs in a tmux session of its own, keys
+// go in with send-keys and the screen comes back with capture-pane. Every step waits for what
+// the screen must show, a bounded number of times, and the mesh written at the end is checked
+// whole.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTries = 400;
+constexpr auto kPause = std::chrono::milliseconds(50);
+constexpr int kColumns = 100;
+constexpr int kLines = 30;
+
+// Root with Mid below it; Loose on its own.
+constexpr const char* kMesh = R"({
+  "points": [[0, 0, 0], [0, 1, 0], [0, 2, 0], [1, 0, 0], [1, 1, 0]],
+  "polygons": [
+    {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Root"}},
+    {"type": "BONE", "points": [1, 2], "tags": {"BONE": "Mid"}},
+    {"type": "BONE", "points": [3, 4], "tags": {"BONE": "Loose"}}
+  ]
+}
+)";
+
+// Loose renamed to Arm and dropped onto Mid: it starts at Mid's tip, its tip moved with it, and
+// its old start, used by nothing now, is gone.
+constexpr const char* kResult = R"({
+  "points": [
+    [0.0, 0.0, 0.0],
+    [0.0, 1.0, 0.0],
+    [0.0, 2.0, 0.0],
+    [0.0, 3.0, 0.0]
+  ],
+  "polygons": [
+    {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Root"}},
+    {"type": "BONE", "points": [1, 2], "tags": {"BONE": "Mid"}},
+    {"type": "BONE", "points": [2, 3], "tags": {"BONE": "Arm", "PART": "Arm"}}
+  ]
+}
+)";
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+bool TmuxPresent() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+class TerminalFrontEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxPresent()) GTEST_SKIP() << "tmux is not installed";
+        folder_ = fs::temp_directory_path() / ("terminal-e2e-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        socket_ = "ostrod-e2e-" + std::to_string(getpid());
+        std::ofstream(folder_ / "mesh.json", std::ios::binary) << kMesh;
+    }
+    void TearDown() override {
+        if (!socket_.empty()) Run(Tmux() + " kill-server >/dev/null 2>&1");
+        if (!folder_.empty()) fs::remove_all(folder_);
+    }
+
+    std::string Tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+    std::string Path(const char* name) const { return (folder_ / name).string(); }
+    static int Run(const std::string& command) { return std::system(command.c_str()); }
+
+    void Start() {
+        const std::string host = Quoted(OSTROD_HOST) + " " + Quoted(Path("mesh.json")) + " --out " +
+                                 Quoted(Path("out.json")) + " 2>" + Quoted(Path("stderr"));
+        const std::string inner = host + "; echo $? >" + Quoted(Path("status"));
+        ASSERT_EQ(Run(Tmux() + " new-session -d -x " + std::to_string(kColumns) + " -y " + std::to_string(kLines) + " " +
+                      Quoted(inner)),
+                  0);
+    }
+
+    std::string Screen(bool attributes = false) {
+        const std::string file = Path("screen");
+        Run(Tmux() + " capture-pane -p" + (attributes ? " -e" : "") + " >" + Quoted(file) + " 2>/dev/null");
+        return Slurp(file);
+    }
+
+    void Keys(const std::string& keys) { ASSERT_EQ(Run(Tmux() + " send-keys " + keys), 0); }
+
+    // Waits until the screen passes the check; fails naming what it waited for.
+    void WaitFor(const std::string& what, const std::function<bool(const std::string&)>& check, bool attributes = false) {
+        std::string screen;
+        for (int attempt = 0; attempt < kTries; ++attempt) {
+            screen = Screen(attributes);
+            if (check(screen)) return;
+            std::this_thread::sleep_for(kPause);
+        }
+        FAIL() << "the screen never showed " << what << "; it shows:\n" << screen << "\nstderr:\n" << Slurp(Path("stderr"));
+    }
+    void WaitShown(const std::string& text) {
+        WaitFor("\"" + text + "\"", [&](const std::string& s) { return s.find(text) != std::string::npos; });
+    }
+    void WaitGone(const std::string& text) {
+        WaitFor("no \"" + text + "\"", [&](const std::string& s) { return s.find(text) == std::string::npos; });
+    }
+    // The line showing `text` is drawn in reverse video somewhere: the selected cell.
+    void WaitSelected(const std::string& text) {
+        WaitFor("\"" + text + "\" selected", [&](const std::string& s) {
+            std::istringstream lines(s);
+            for (std::string line; std::getline(lines, line);)
+                if (line.find(text) != std::string::npos) return line.find("\x1b[7m") != std::string::npos;
+            return false;
+        }, true);
+    }
+
+    std::string WaitExit() {
+        for (int attempt = 0; attempt < kTries && !fs::exists(Path("status")); ++attempt) std::this_thread::sleep_for(kPause);
+        std::string status = Slurp(Path("status"));
+        for (int attempt = 0; attempt < kTries && status.find('\n') == std::string::npos; ++attempt) {
+            std::this_thread::sleep_for(kPause);
+            status = Slurp(Path("status"));
+        }
+        return status;
+    }
+
+    fs::path folder_;
+    std::string socket_;
+};
+
+TEST_F(TerminalFrontEnd, RenamesAndMovesThroughTheKeys) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Ostrod Tree"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Loose"));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    // The selection moves, and Left and Right fold and unfold the row it is on.
+    ASSERT_NO_FATAL_FAILURE(Keys("Down"));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Mid"));
+    ASSERT_NO_FATAL_FAILURE(Keys("Up Left"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|+ Root"));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Mid"));
+    ASSERT_NO_FATAL_FAILURE(Keys("Right"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|- Root"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Mid"));
+    // Rename through the dialog.
+    ASSERT_NO_FATAL_FAILURE(Keys("Down Down Enter"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Rename Ostrod"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[Loose"));
+    ASSERT_NO_FATAL_FAILURE(Keys("BSpace BSpace BSpace BSpace BSpace"));
+    ASSERT_NO_FATAL_FAILURE(Keys("-l Arm"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[Arm "));
+    ASSERT_NO_FATAL_FAILURE(Keys("Enter"));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Rename Ostrod"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|  Arm "));
+    // Pick the row up and drop it onto Mid.
+    ASSERT_NO_FATAL_FAILURE(Keys("m"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("picked up"));
+    ASSERT_NO_FATAL_FAILURE(Keys("Up p"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|  - Mid"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|      Arm"));
+    ASSERT_NO_FATAL_FAILURE(Keys("q"));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+    EXPECT_EQ(Slurp(Path("out.json")), kResult);
+}
+
+}  // namespace
