@@ -1,0 +1,15 @@
+// Runs a program to its end with its standard streams in files, as a test harness needs it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pe32 {
+
+// Standard input reads nothing. The result is the exit status, or 128 + the signal that ended
+// the program; throws std::runtime_error when the program cannot be started.
+int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& stdoutPath,
+               const std::filesystem::path& stderrPath);
+
+}  // namespace pe32

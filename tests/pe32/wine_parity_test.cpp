@@ -1,0 +1,191 @@
+// The PE32 host program, toolkit and module under wine behave as the native build does: for every
+// example session and for a set of generated ones, the same standard output, exit status, written
+// mesh and host-call log, byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "session_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kGeneratedSessions = 40;
+constexpr std::uint32_t kFirstSeed = 1;
+// Kept alive between the runs, so each wine start finds its server ready, and for two minutes
+// after the last one ("-p" alone would keep it for ever).
+constexpr char kWineServerLinger[] = "-p120";
+constexpr int kWineServerAlreadyRunning = 2;  // one is serving the prefix: the runs use that one
+// An example script may begin with this comment, followed by the host options it runs with.
+constexpr char kOptionsComment[] = "# host options:";
+constexpr std::size_t kShownContext = 60;
+
+struct Session {
+    std::string name;
+    fs::path mesh;
+    fs::path script;
+    std::vector<std::string> options;
+};
+
+struct Outcome {
+    int status = 0;
+    std::optional<std::string> stdoutText, stderrText, mesh, log;
+};
+
+std::optional<std::string> Contents(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void Write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> OptionsComment(const fs::path& script) {
+    std::ifstream file(script);
+    std::vector<std::string> options;
+    for (std::string line; std::getline(file, line) && line.starts_with("#");) {
+        if (!line.starts_with(kOptionsComment)) continue;
+        std::istringstream words(line.substr(sizeof kOptionsComment - 1));
+        for (std::string word; words >> word;) options.push_back(word);
+    }
+    return options;
+}
+
+// Points at the first difference, with some text either side, rather than printing both whole.
+::testing::AssertionResult SameBytes(const char* what, const std::optional<std::string>& native,
+                                     const std::optional<std::string>& wine) {
+    if (native == wine) return ::testing::AssertionSuccess();
+    if (!native || !wine) {
+        return ::testing::AssertionFailure() << what << " written " << (native ? "natively only" : "under wine only");
+    }
+    std::size_t at = 0;
+    while (at < native->size() && at < wine->size() && (*native)[at] == (*wine)[at]) ++at;
+    const std::size_t from = at > kShownContext ? at - kShownContext : 0;
+    return ::testing::AssertionFailure() << what << " differs at byte " << at << "\n native: ["
+                                         << native->substr(from, 2 * kShownContext) << "]\n wine:   ["
+                                         << wine->substr(from, 2 * kShownContext) << "]";
+}
+
+class WineParity : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* file : {OSTROD_NATIVE_HOST, OSTROD_WIN32_HOST}) {
+            ASSERT_TRUE(fs::exists(file)) << file << " is missing: build the linux and win32 presets first (./run test builds both)";
+        }
+        ASSERT_NO_FATAL_FAILURE(PrepareWine());
+    }
+
+    // The first start of wine in a fresh prefix builds it, which takes tens of seconds.
+    static void PrepareWine() {
+        setenv("WINEPREFIX", OSTROD_WINEPREFIX, 1);
+        setenv("WINEDEBUG", "-all", 1);
+        setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+        const fs::path prefix = OSTROD_WINEPREFIX;
+        const fs::path logs = fs::path(OSTROD_SESSIONS_DIR);
+        fs::create_directories(logs);
+        if (!fs::exists(prefix / "system.reg")) {
+            fs::create_directories(prefix);
+            pe32::RunProgram({"wineboot", "-i"}, logs / "wineboot.out", logs / "wineboot.err");
+            ASSERT_TRUE(fs::exists(prefix / "system.reg")) << "wineboot did not make the prefix " << prefix
+                                                           << ": " << Contents(logs / "wineboot.err").value_or("");
+        }
+        const int status = pe32::RunProgram({"wineserver", kWineServerLinger}, logs / "wineserver.out", logs / "wineserver.err");
+        ASSERT_TRUE(status == 0 || status == kWineServerAlreadyRunning)
+            << "wineserver: status " << status << ": " << Contents(logs / "wineserver.err").value_or("");
+    }
+
+    static Outcome Run(const Session& session, bool underWine) {
+        const fs::path dir = fs::path(OSTROD_SESSIONS_DIR) / session.name / (underWine ? "wine" : "native");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::vector<std::string> argv;
+        if (underWine) argv = {"wine", OSTROD_WIN32_HOST};
+        else argv = {OSTROD_NATIVE_HOST};
+        argv.insert(argv.end(), {session.mesh.string(), "--script", session.script.string(), "--out",
+                                 (dir / "out.json").string(), "--log", (dir / "log.txt").string()});
+        argv.insert(argv.end(), session.options.begin(), session.options.end());
+        Outcome outcome;
+        outcome.status = pe32::RunProgram(argv, dir / "stdout", dir / "stderr");
+        outcome.stdoutText = Contents(dir / "stdout");
+        outcome.stderrText = Contents(dir / "stderr");
+        outcome.mesh = Contents(dir / "out.json");
+        outcome.log = Contents(dir / "log.txt");
+        return outcome;
+    }
+
+    // Runs the session both ways and compares; answers the native exit status.
+    static int ExpectSameRuns(const Session& session) {
+        const Outcome native = Run(session, false);
+        const Outcome wine = Run(session, true);
+        SCOPED_TRACE(session.name + ": " + session.mesh.string() + " with " + session.script.string());
+        EXPECT_TRUE(native.status == 0 || native.status == 1 || native.status == 2)
+            << "the native host did not end by itself: status " << native.status << "\n" << native.stderrText.value_or("");
+        EXPECT_EQ(native.status, wine.status) << "native stderr:\n" << native.stderrText.value_or("")
+                                              << "\nwine stderr:\n" << wine.stderrText.value_or("");
+        EXPECT_TRUE(SameBytes("standard output", native.stdoutText, wine.stdoutText));
+        EXPECT_TRUE(SameBytes("--out mesh", native.mesh, wine.mesh));
+        EXPECT_TRUE(SameBytes("--log", native.log, wine.log));
+        return native.status;
+    }
+};
+
+TEST(SessionGenerator, SameSeedGivesTheSameSessionAndAnotherSeedAnother) {
+    const pe32::GeneratedSession first = pe32::GenerateSession(7);
+    const pe32::GeneratedSession again = pe32::GenerateSession(7);
+    const pe32::GeneratedSession other = pe32::GenerateSession(8);
+    EXPECT_EQ(first.mesh, again.mesh);
+    EXPECT_EQ(first.script, again.script);
+    EXPECT_EQ(first.options, again.options);
+    EXPECT_NE(first.mesh + first.script, other.mesh + other.script);
+}
+
+// Every example script against every example mesh: a script written for one skeleton runs into
+// missing rows on another, which takes the error paths through both builds as well.
+TEST_F(WineParity, ExampleSessionsMatchTheNativeRuns) {
+    std::vector<fs::path> meshes, scripts;
+    for (const fs::directory_entry& entry : fs::directory_iterator(OSTROD_EXAMPLES)) {
+        if (entry.path().extension() == ".json") meshes.push_back(entry.path());
+        if (entry.path().extension() == ".script") scripts.push_back(entry.path());
+    }
+    std::sort(meshes.begin(), meshes.end());
+    std::sort(scripts.begin(), scripts.end());
+    ASSERT_FALSE(meshes.empty() || scripts.empty()) << "no example meshes or scripts in " << OSTROD_EXAMPLES;
+    int done = 0;
+    for (const fs::path& script : scripts) {
+        for (const fs::path& mesh : meshes) {
+            const Session session{"example-" + script.stem().string() + "-" + mesh.stem().string(), mesh, script, OptionsComment(script)};
+            if (ExpectSameRuns(session) == 0) ++done;
+        }
+    }
+    EXPECT_GE(done, static_cast<int>(scripts.size())) << "few example sessions ran to their end";
+}
+
+TEST_F(WineParity, GeneratedSessionsMatchTheNativeRuns) {
+    int done = 0;
+    for (std::uint32_t seed = kFirstSeed; seed < kFirstSeed + kGeneratedSessions; ++seed) {
+        const pe32::GeneratedSession generated = pe32::GenerateSession(seed);
+        const fs::path dir = fs::path(OSTROD_SESSIONS_DIR) / ("generated-" + std::to_string(seed));
+        fs::create_directories(dir);
+        Write(dir / "mesh.json", generated.mesh);
+        Write(dir / "session.script", generated.script);
+        const Session session{dir.filename().string(), dir / "mesh.json", dir / "session.script", generated.options};
+        if (ExpectSameRuns(session) == 0) ++done;
+    }
+    // Sessions that all stop at their first line would compare little but the error path.
+    EXPECT_GT(done, kGeneratedSessions / 2) << "most generated sessions must run to their end";
+}
+
+}  // namespace
