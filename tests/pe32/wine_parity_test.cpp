@@ -99,6 +99,8 @@ protected:
         if (!fs::exists(prefix / "system.reg")) {
             fs::create_directories(prefix);
             pe32::RunProgram({"wineboot", "-i"}, logs / "wineboot.out", logs / "wineboot.err");
+            // The server writes the new prefix's registry only when it exits.
+            pe32::RunProgram({"wineserver", "-w"}, logs / "wineserver-wait.out", logs / "wineserver-wait.err");
             ASSERT_TRUE(fs::exists(prefix / "system.reg")) << "wineboot did not make the prefix " << prefix
                                                            << ": " << Contents(logs / "wineboot.err").value_or("");
         }
