@@ -114,7 +114,9 @@ JsonPath Extend(JsonPath path, JsonStep step) {
 }
 
 void CheckKeys(const json& object, const JsonPath& path, std::initializer_list<const char*> allowed) {
-    for (const auto& [key, value] : object.items()) {
+    for (const auto& item : object.items()) {
+        // A named copy: clang before 16 cannot capture a structured binding in a lambda.
+        const std::string& key = item.key();
         if (std::find_if(allowed.begin(), allowed.end(), [&](const char* name) { return key == name; }) == allowed.end())
             Fail(Extend(path, key), "unknown key \"" + key + "\"");
     }
