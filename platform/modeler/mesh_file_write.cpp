@@ -82,7 +82,35 @@ std::string TemporaryPathFor(const std::string& path) {
 
 void WriteMeshFile(const Mesh& mesh, const std::string& path) { WriteFileWhole(FormatMesh(mesh), path); }
 
-void WriteFileWhole(const std::string& text, const std::string& path) {
+namespace {
+
+// Writes straight into a file that is not a regular one (a device such as /dev/null, a pipe): there
+// is no old content to keep whole, and renaming a new file over it would replace the device itself.
+void WriteInto(const std::string& text, const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (out.fail()) throw MeshWriteError(path + ": cannot be written");
+}
+
+// The file a write replaces: through a symbolic link, the file it names, so that the link stays.
+std::string ReplacedFile(const std::string& given) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(given, error))) return given;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(given, error);
+    return error ? given : target.string();
+}
+
+}  // namespace
+
+void WriteFileWhole(const std::string& text, const std::string& given) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(given, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        WriteInto(text, given);
+        return;
+    }
+    const std::string path = ReplacedFile(given);
     const std::string temporary = TemporaryPathFor(path);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -94,7 +122,6 @@ void WriteFileWhole(const std::string& text, const std::string& path) {
             throw MeshWriteError(path + ": cannot write " + temporary);
         }
     }
-    std::error_code error;
     std::filesystem::rename(temporary, path, error);
     if (error) {
         std::remove(temporary.c_str());

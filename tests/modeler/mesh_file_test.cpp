@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
 
 #include <filesystem>
 #include <ostream>
@@ -224,6 +227,27 @@ TEST_F(MeshFileOnDisk, FailedWriteLeavesTheOldFile) {
     std::filesystem::create_directory(TemporaryPathFor(path_));  // the temporary cannot be made
     EXPECT_THROW(WriteMeshFile(Mesh{}, path_), MeshWriteError);
     EXPECT_EQ(Slurp(path_), kOld);
+}
+
+// A file that is not a regular one (a device such as /dev/null, a pipe) is written into, never
+// replaced: renaming a new file over /dev/null would replace the device for the whole machine.
+TEST_F(MeshFileOnDisk, NonRegularFileIsWrittenIntoAndLinksStay) {
+    Mesh mesh;
+    mesh.AddPoint({1, 2, 3});
+    const std::string pipe = (folder_ / "pipe").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string read;
+    std::thread reader([&] { read = Slurp(pipe); });
+    WriteMeshFile(mesh, pipe);
+    reader.join();
+    EXPECT_EQ(read, FormatMesh(mesh));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+
+    const std::filesystem::path link = folder_ / "link.json";
+    std::filesystem::create_symlink(path_, link);
+    WriteMeshFile(mesh, link.string());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Slurp(path_), FormatMesh(mesh));
 }
 
 TEST_F(MeshFileOnDisk, ReadNamesAFileThatIsNotThere) {
