@@ -86,6 +86,7 @@ struct WPaneRecord {
     ICompRecord* scroller = nullptr;
     std::int32_t topRow = 0;
     std::vector<kx::TreeRow> rows;  // as last read
+    std::vector<kx::TreeRow> spareRows;  // the read before, reused by the next read
     bool reading = false;
 };
 

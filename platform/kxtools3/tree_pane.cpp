@@ -14,29 +14,35 @@ constexpr std::size_t kMostRows = 100000;
 constexpr int kDeepestLevel = 1000;
 constexpr std::int32_t kMostColumns = 64;
 
+// Reads into a vector of rows kept from an earlier read, overwriting them in place, so that a
+// read of an unchanged tree allocates nothing.
 class RowReader {
 public:
-    RowReader(void* data, const TreePaneCallbacks& callbacks) : data_(data), callbacks_(callbacks) {}
+    RowReader(void* data, const TreePaneCallbacks& callbacks, std::vector<TreeRow>& rows)
+        : data_(data), callbacks_(callbacks), rows_(rows) {}
 
-    std::vector<TreeRow> ReadAll() {
+    void ReadAll() {
         if (callbacks_.itemChildCount != nullptr) ReadList(nullptr, callbacks_.itemChildCount(data_, nullptr), 0);
-        return std::move(rows_);
+        rows_.resize(count_);
     }
 
 private:
-    // The row's texts are copied at once: the caller's text buffer is rewritten by the next call.
-    TreeRow ReadRow(void* item, int depth) {
-        TreeRow row;
-        row.item = item;
-        row.depth = depth;
-        row.text0 = Text(item, 0);
-        row.text1 = Text(item, 1);
-        row.open = callbacks_.itemIsOpen != nullptr && callbacks_.itemIsOpen(data_, item) != 0 ? 1 : 0;
-        row.childCount = callbacks_.itemChildCount != nullptr ? callbacks_.itemChildCount(data_, item) : 0;
-        return row;
+    TreeRow& NextRow() {
+        if (count_ == rows_.size()) rows_.emplace_back();
+        return rows_[count_++];
     }
 
-    std::string Text(void* item, std::int32_t column) {
+    // The row's texts are copied at once: the caller's text buffer is rewritten by the next call.
+    void ReadRow(TreeRow& row, void* item, int depth) {
+        row.item = item;
+        row.depth = depth;
+        row.text0.assign(Text(item, 0));
+        row.text1.assign(Text(item, 1));
+        row.open = callbacks_.itemIsOpen != nullptr && callbacks_.itemIsOpen(data_, item) != 0 ? 1 : 0;
+        row.childCount = callbacks_.itemChildCount != nullptr ? callbacks_.itemChildCount(data_, item) : 0;
+    }
+
+    const char* Text(void* item, std::int32_t column) {
         const char* text = callbacks_.itemText != nullptr ? callbacks_.itemText(data_, item, column) : nullptr;
         return text != nullptr ? text : "";
     }
@@ -45,12 +51,15 @@ private:
         for (std::int32_t index = 0; index < count && !stopped_; ++index) {
             void* item = callbacks_.itemChildAt != nullptr ? callbacks_.itemChildAt(data_, parent, index) : nullptr;
             if (item == nullptr) return;
-            if (rows_.size() >= kMostRows) return Stop("more than 100000 rows");
-            rows_.push_back(ReadRow(item, depth));
-            const TreeRow& row = rows_.back();
-            if (row.open == 0 || row.childCount <= 0) continue;
+            if (count_ >= kMostRows) return Stop("more than 100000 rows");
+            TreeRow& row = NextRow();
+            ReadRow(row, item, depth);
+            // The reference goes stale once the rows below are added.
+            const int open = row.open;
+            const int childCount = row.childCount;
+            if (open == 0 || childCount <= 0) continue;
             if (depth + 1 >= kDeepestLevel) return Stop("rows nested more than 1000 deep");
-            ReadList(item, row.childCount, depth + 1);
+            ReadList(item, childCount, depth + 1);
         }
     }
 
@@ -61,7 +70,8 @@ private:
 
     void* data_;
     const TreePaneCallbacks& callbacks_;
-    std::vector<TreeRow> rows_;
+    std::vector<TreeRow>& rows_;
+    std::size_t count_ = 0;
     bool stopped_ = false;
 };
 
@@ -84,7 +94,9 @@ void ReadRows(WPaneRecord& pane) {
     // A callback that asks for an update while the pane is reading gets the read in progress.
     if (pane.kind != PaneKind::Tree || pane.callbacks == nullptr || pane.reading) return;
     pane.reading = true;
-    pane.rows = RowReader(pane.data, *pane.callbacks).ReadAll();
+    // Read beside the rows shown, which stay as they are until the read is whole.
+    RowReader(pane.data, *pane.callbacks, pane.spareRows).ReadAll();
+    pane.rows.swap(pane.spareRows);
     pane.reading = false;
 }
 

@@ -1,6 +1,7 @@
 #include "host.h"
 
 #include <charconv>
+#include <type_traits>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -85,14 +86,17 @@ struct HostEditState {
     Host* host;
     int number;
     MeshEdit record{};
-    Mesh begin;
+    std::shared_ptr<const Mesh> begin;  // released when the edit ends
+    // The begin state's polygons as scans hand them out, laid out at the first polygon scan so
+    // that every scan is a plain walk over records; released when the edit ends.
+    std::shared_ptr<const std::vector<PolygonInfo>> polygonRecords;
     std::unordered_map<PointId, Vec3> created;
     std::vector<Change> changes;
     PointInfo pointSlot{};
     PolygonInfo polygonSlot{};
     bool ended = false;
 
-    HostEditState(Host* owner, int n, const Mesh& mesh) : host(owner), number(n), begin(mesh) {}
+    HostEditState(Host* owner, int n, std::shared_ptr<const Mesh> mesh) : host(owner), number(n), begin(std::move(mesh)) {}
 
     // Every operation starts here: counts the call and stops the program on a dead edit.
     static HostEditState& Enter(EditState state, HostOp op) {
@@ -104,8 +108,15 @@ struct HostEditState {
         return edit;
     }
 
-    void Log(HostOp op, const std::string& arguments) const {
-        host->Log(std::string(HostOpName(op)) + " #" + std::to_string(number) + arguments);
+    // The arguments' text is made only when someone reads the log: scans and queries run in the
+    // module's innermost loops.
+    template <typename Arguments>
+    void Log(HostOp op, const Arguments& arguments) const {
+        if (!host->Logging()) return;
+        if constexpr (std::is_invocable_v<Arguments>)
+            host->Log(std::string(HostOpName(op)) + " #" + std::to_string(number) + arguments());
+        else
+            host->Log(std::string(HostOpName(op)) + " #" + std::to_string(number) + arguments);
     }
 
     void Fault(const std::string& message) { host->faults_.push_back("edit #" + std::to_string(number) + ": " + message); }
@@ -127,34 +138,47 @@ struct HostEditState {
     }
 
     std::int32_t ScanPoints(PointScanFn callback, void* data, std::int32_t selector) {
-        Log(HostOp::ScanPoints, " " + std::to_string(selector));
-        // The begin state never changes during the edit, so a callback that removes the point it
-        // visits, or scans again, leaves this walk intact.
-        for (const Point& point : begin.Points()) {
+        Log(HostOp::ScanPoints, [&] { return " " + std::to_string(selector); });
+        // The walk holds the begin state itself, so a callback that removes the point it visits,
+        // scans again, or even ends the edit, leaves this walk intact.
+        const std::shared_ptr<const Mesh> view = begin;
+        for (const Point& point : view->Points()) {
             const PointInfo info = InfoOf(point.id, point.position);
             if (const std::int32_t result = callback(data, &info)) return result;
         }
         return 0;
     }
 
+    std::shared_ptr<const std::vector<PolygonInfo>> PolygonRecords() {
+        if (!polygonRecords) {
+            auto records = std::make_shared<std::vector<PolygonInfo>>();
+            records->reserve(begin->Polygons().size());
+            for (const Polygon& polygon : begin->Polygons()) records->push_back(InfoOf(polygon));
+            polygonRecords = std::move(records);
+        }
+        return polygonRecords;
+    }
+
     std::int32_t ScanPolygons(PolygonScanFn callback, void* data, std::int32_t selector) {
-        Log(HostOp::ScanPolygons, " " + std::to_string(selector));
-        for (const Polygon& polygon : begin.Polygons()) {
-            const PolygonInfo info = InfoOf(polygon);
+        Log(HostOp::ScanPolygons, [&] { return " " + std::to_string(selector); });
+        // The records point into the begin state: the walk holds both.
+        const std::shared_ptr<const Mesh> view = begin;
+        const std::shared_ptr<const std::vector<PolygonInfo>> records = PolygonRecords();
+        for (const PolygonInfo& info : *records) {
             if (const std::int32_t result = callback(data, &info)) return result;
         }
         return 0;
     }
 
     const PointInfo* QueryPoint(PointId id) {
-        const Point* point = begin.FindPoint(id);
+        const Point* point = begin->FindPoint(id);
         const auto made = created.find(id);
         if (!point && made == created.end()) {
-            Log(HostOp::QueryPoint, Id(id) + " -> null");
+            Log(HostOp::QueryPoint, [&] { return Id(id) + " -> null"; });
             return nullptr;
         }
         pointSlot = point ? InfoOf(id, point->position) : InfoOf(id, made->second);
-        Log(HostOp::QueryPoint, Id(id) + " -> " + FormatPosition(pointSlot.position));
+        Log(HostOp::QueryPoint, [&] { return Id(id) + " -> " + FormatPosition(pointSlot.position); });
         return &pointSlot;
     }
 
@@ -162,18 +186,18 @@ struct HostEditState {
         // The slot is overwritten on every call, null answers included, so a record kept past the
         // next query shows wrong values instead of quietly staying right.
         polygonSlot = PolygonInfo{};
-        const Polygon* polygon = begin.FindPolygon(id);
+        const Polygon* polygon = begin->FindPolygon(id);
         if (!polygon || host->nullPolygons_.contains(id) || host->nullPolygonCalls_.contains(call)) {
-            Log(HostOp::QueryPolygon, Id(id) + " -> null");
+            Log(HostOp::QueryPolygon, [&] { return Id(id) + " -> null"; });
             return nullptr;
         }
         polygonSlot = InfoOf(*polygon);
-        Log(HostOp::QueryPolygon, Id(id));
+        Log(HostOp::QueryPolygon, [&] { return Id(id); });
         return &polygonSlot;
     }
 
     PointId CreatePoint(const Vec3& position) {
-        const PointId id = host->failedCreates_.contains(call) ? 0 : host->mesh_.ReservePointId();
+        const PointId id = host->failedCreates_.contains(call) ? 0 : host->mesh_->ReservePointId();
         Log(HostOp::CreatePoint, " " + FormatPosition(position) + " -> " + std::to_string(id));
         if (id) {
             created[id] = position;
@@ -197,20 +221,28 @@ struct HostEditState {
     }
 
     const char* GetPolygonTag(PolygonId id, TagType tag) {
-        const Polygon* polygon = begin.FindPolygon(id);
+        const Polygon* polygon = begin->FindPolygon(id);
         const auto found = polygon ? polygon->tags.find(tag) : std::map<TagType, std::string>::const_iterator{};
         const char* text = polygon && found != polygon->tags.end() ? found->second.c_str() : nullptr;
-        Log(HostOp::GetPolygonTag, Id(id) + " " + Code(tag) + " -> " + (text ? Quoted(text) : "null"));
+        Log(HostOp::GetPolygonTag, [&] { return Id(id) + " " + Code(tag) + " -> " + (text ? Quoted(text) : "null"); });
         return text;
     }
 
     void EndEdit(HostWord zero1, HostWord zero2) {
-        Log(HostOp::EndEdit, " " + std::to_string(zero1) + " " + std::to_string(zero2));
-        Mesh& mesh = host->mesh_;
+        Log(HostOp::EndEdit, [&] { return " " + std::to_string(zero1) + " " + std::to_string(zero2); });
+        // Once this edit lets go of its begin state, the host's mesh is normally no one else's.
+        begin.reset();
+        polygonRecords.reset();
+        Mesh& mesh = host->MeshToChange();
         std::unordered_set<PointId> removed;
-        for (const Change& change : changes) Apply(change, mesh, removed);
+        std::unordered_set<PolygonId> pointsSet;
+        for (const Change& change : changes) {
+            Apply(change, mesh, removed);
+            if (const auto* s = std::get_if<PointsChange>(&change)) pointsSet.insert(s->polygon);
+        }
         mesh.RemovePoints(removed);
-        for (const auto& [polygon, point] : mesh.SweepPolygons())
+        // Without a removal, only a polygon given new points can name a point the mesh lacks.
+        for (const auto& [polygon, point] : removed.empty() ? mesh.SweepPolygons(pointsSet) : mesh.SweepPolygons())
             Fault("polygon " + std::to_string(polygon) + " used point " + std::to_string(point) +
                   ", which is not in the mesh when the edit ends: taken out of the polygon");
         changes.clear();
@@ -265,7 +297,7 @@ void HOST_CALL RemovePointEntry(EditState s, PointId id) {
 }
 void HOST_CALL MovePointEntry(EditState s, PointId id, const Vec3* p) {
     HostEditState& edit = E(s, Op::MovePoint);
-    edit.Log(Op::MovePoint, Id(id) + " " + FormatPosition(*p));
+    edit.Log(Op::MovePoint, [&] { return Id(id) + " " + FormatPosition(*p); });
     edit.changes.emplace_back(MoveChange{id, *p});
 }
 void HOST_CALL SetPolygonPointsEntry(EditState s, PolygonId id, std::int32_t count, const PointId* points) {
@@ -282,7 +314,12 @@ const char* HOST_CALL GetPolygonTagEntry(EditState s, PolygonId id, TagType tag)
 
 namespace modeler {
 
-Host::Host(Mesh mesh) : mesh_(std::move(mesh)) { context_.beginEdit = &Host::BeginEditEntry; }
+Host::Host(Mesh mesh) : mesh_(std::make_shared<Mesh>(std::move(mesh))) { context_.beginEdit = &Host::BeginEditEntry; }
+
+Mesh& Host::MeshToChange() {
+    if (mesh_.use_count() > 1) mesh_ = std::make_shared<Mesh>(*mesh_);
+    return *mesh_;
+}
 
 Host::~Host() {
     if (g_currentHost == this) g_currentHost = nullptr;

@@ -67,7 +67,7 @@ public:
     };
 
     CommandContext* Context() { return &context_; }
-    const Mesh& GetMesh() const { return mesh_; }
+    const Mesh& GetMesh() const { return *mesh_; }
 
     int Count(HostOp op) const { return counts_[std::size_t(op)]; }
     // One line per call, as it is made.
@@ -89,8 +89,12 @@ private:
     MeshEdit* BeginEdit(HostWord zero1, HostWord zero2, std::int32_t mode);
     int Tally(HostOp op) { return ++counts_[std::size_t(op)]; }
     void Log(const std::string& line) const;
+    bool Logging() const { return static_cast<bool>(log_); }
+    Mesh& MeshToChange();
 
-    Mesh mesh_;
+    // Shared with the open edit as the state it reads, so that beginning an edit copies nothing;
+    // copied only if a snapshot is still held when an edit's changes are applied.
+    std::shared_ptr<Mesh> mesh_;
     CommandContext context_{};
     std::vector<std::unique_ptr<HostEditState>> edits_;
     HostEditState* open_ = nullptr;

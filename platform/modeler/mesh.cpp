@@ -57,14 +57,30 @@ void Mesh::Reindex() {
     for (std::size_t i = 0; i < points_.size(); ++i) pointIndex_[points_[i].id] = i;
 }
 
+namespace {
+
+void SweepPolygon(Polygon& polygon, const std::unordered_map<PointId, std::size_t>& pointIndex,
+                  std::vector<std::pair<PolygonId, PointId>>& dropped) {
+    std::erase_if(polygon.points, [&](PointId point) {
+        const bool gone = !pointIndex.contains(point);
+        if (gone) dropped.emplace_back(polygon.id, point);
+        return gone;
+    });
+}
+
+}  // namespace
+
 std::vector<std::pair<PolygonId, PointId>> Mesh::SweepPolygons() {
     std::vector<std::pair<PolygonId, PointId>> dropped;
+    for (Polygon& polygon : polygons_) SweepPolygon(polygon, pointIndex_, dropped);
+    return dropped;
+}
+
+std::vector<std::pair<PolygonId, PointId>> Mesh::SweepPolygons(const std::unordered_set<PolygonId>& only) {
+    std::vector<std::pair<PolygonId, PointId>> dropped;
+    // In scan order, as the whole sweep reports them.
     for (Polygon& polygon : polygons_) {
-        std::erase_if(polygon.points, [&](PointId point) {
-            const bool gone = !pointIndex_.contains(point);
-            if (gone) dropped.emplace_back(polygon.id, point);
-            return gone;
-        });
+        if (only.contains(polygon.id)) SweepPolygon(polygon, pointIndex_, dropped);
     }
     return dropped;
 }

@@ -48,6 +48,8 @@ public:
     // Drops from every polygon the points the mesh no longer has; answers what was dropped as
     // (polygon, point) pairs.
     std::vector<std::pair<PolygonId, PointId>> SweepPolygons();
+    // The same for those polygons only: enough when no point was removed since the last sweep.
+    std::vector<std::pair<PolygonId, PointId>> SweepPolygons(const std::unordered_set<PolygonId>& only);
 
 private:
     void Reindex();

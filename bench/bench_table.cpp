@@ -1,0 +1,146 @@
+// ostrod-bench-table FILE: the benchmarks' JSON as a table, each action beside its floor. The
+// floor of an action is what its algorithm needs (the counters polygon_scans, point_scans and
+// row_walks) times the bare scan or walk on the same mesh; the ratio is the figure over it.
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace {
+
+using nlohmann::json;
+
+constexpr double kLoadSaveGoalMs = 1000;   // "well under a second"
+constexpr double kHumanoidGoalMs = 50;
+constexpr double kPeakMemoryGoalMb = 100;
+constexpr int kUsageError = 2;
+
+struct Row {
+    std::string action;
+    std::string size;  // "ostrods/polygons", or the rest of the name
+    double ms = 0;
+    json counters = json::object();
+    std::string error;
+};
+
+double Milliseconds(const json& entry) {
+    static const std::map<std::string, double> perUnit{{"ns", 1e-6}, {"us", 1e-3}, {"ms", 1}, {"s", 1e3}};
+    const auto unit = perUnit.find(entry.value("time_unit", "ns"));
+    return entry.value("real_time", 0.0) * (unit != perUnit.end() ? unit->second : 1e-6);
+}
+
+// "Build/ostrods:10/polygons:1000/min_time:0.200" -> {"Build", "10/1000"}.
+std::pair<std::string, std::string> Split(const std::string& name) {
+    const auto slash = name.find('/');
+    std::string action = name.substr(0, slash);
+    std::string size;
+    std::string rest = slash == std::string::npos ? "" : name.substr(slash + 1);
+    std::string ostrods, polygons, other;
+    while (!rest.empty()) {
+        const auto next = rest.find('/');
+        const std::string part = rest.substr(0, next);
+        rest = next == std::string::npos ? "" : rest.substr(next + 1);
+        if (part.rfind("ostrods:", 0) == 0) ostrods = part.substr(8);
+        else if (part.rfind("polygons:", 0) == 0) polygons = part.substr(9);
+        else if (part.find(':') == std::string::npos && part != "real_time") other = part;
+    }
+    size = !ostrods.empty() ? ostrods + "/" + polygons : other;
+    return {action, size};
+}
+
+double Counter(const Row& row, const char* name) { return row.counters.value(name, 0.0); }
+
+void Print(const std::map<std::pair<std::string, std::string>, Row>& rows, const std::vector<std::pair<std::string, std::string>>& order) {
+    const auto floorOf = [&](const char* action, const std::string& size) -> std::optional<double> {
+        const auto found = rows.find({action, size});
+        if (found == rows.end() || !found->second.error.empty()) return std::nullopt;
+        return found->second.ms;
+    };
+    std::printf("%-18s %-13s %11s %11s  %-34s %7s\n", "action", "ostrods/polys", "ms", "floor ms", "needs", "ratio");
+    for (const auto& key : order) {
+        const Row& row = rows.at(key);
+        if (!row.error.empty()) {
+            std::printf("%-18s %-13s %11s %11s  %s\n", row.action.c_str(), row.size.c_str(), "-", "-", row.error.c_str());
+            continue;
+        }
+        std::string needs;
+        std::optional<double> floor;
+        if (row.action == "ScanPolygons") {
+            floor = floorOf("PlainLoop", row.size);
+            needs = "a plain loop over a vector";
+        } else if (row.counters.contains("row_walks")) {
+            const double polygonScans = Counter(row, "polygon_scans");
+            const double pointScans = Counter(row, "point_scans");
+            const double walks = Counter(row, "row_walks");
+            const double nodeWalks = Counter(row, "node_walks");
+            const auto polygon = floorOf("ScanPolygons", row.size);
+            const auto point = floorOf("ScanPoints", row.size);
+            const auto walk = floorOf("RowWalk", row.size);
+            const double useScans = Counter(row, "use_scans");
+            const auto nodeWalk = floorOf("NodeWalk", row.size);
+            const auto useScan = floorOf("ScanUsesPoint", row.size);
+            if (polygon && point && walk && nodeWalk && useScan)
+                floor = polygonScans * *polygon + pointScans * *point + walks * *walk + nodeWalks * *nodeWalk +
+                        useScans * *useScan;
+            char text[96];
+            std::snprintf(text, sizeof text, "%.0f+%.0f+%.0f scans %.0f finds %.0f reads", polygonScans, useScans,
+                          pointScans, nodeWalks, walks);
+            needs = text;
+        } else if (row.action == "Load" || row.action == "Save") {
+            floor = kLoadSaveGoalMs;
+            needs = "goal: well under 1 s";
+        } else if (row.action == "HostProgram" && row.size.rfind("humanoid", 0) == 0) {
+            floor = kHumanoidGoalMs;
+            needs = "goal: under 50 ms";
+        }
+        if (row.counters.contains("peak_MB")) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%s peak %.1f MB (goal < %.0f)", needs.empty() ? "" : ";",
+                          Counter(row, "peak_MB"), kPeakMemoryGoalMb);
+            needs += text;
+        }
+        char floorText[32] = "-";
+        char ratio[32] = "-";
+        if (floor && *floor > 0) {
+            std::snprintf(floorText, sizeof floorText, "%.4f", *floor);
+            std::snprintf(ratio, sizeof ratio, "%.2f", row.ms / *floor);
+        }
+        std::printf("%-18s %-13s %11.4f %11s  %-34s %7s\n", row.action.c_str(), row.size.c_str(), row.ms, floorText,
+                    needs.c_str(), ratio);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ostrod-bench-table BENCH.json\n");
+        return kUsageError;
+    }
+    std::ifstream in(argv[1]);
+    json document = json::parse(in, nullptr, false);
+    if (!in || document.is_discarded() || !document.contains("benchmarks")) {
+        std::fprintf(stderr, "%s: not the JSON of a benchmark run\n", argv[1]);
+        return kUsageError;
+    }
+    std::map<std::pair<std::string, std::string>, Row> rows;
+    std::vector<std::pair<std::string, std::string>> order;
+    for (const json& entry : document["benchmarks"]) {
+        if (entry.value("run_type", "iteration") != "iteration") continue;
+        Row row;
+        std::tie(row.action, row.size) = Split(entry.value("name", ""));
+        if (entry.value("error_occurred", false)) row.error = entry.value("error_message", "error");
+        row.ms = Milliseconds(entry);
+        for (const auto& [key, value] : entry.items()) {
+            if (value.is_number() && (key == "polygon_scans" || key == "point_scans" || key == "row_walks" || key == "node_walks" || key == "use_scans" || key == "peak_MB"))
+                row.counters[key] = value;
+        }
+        const auto key = std::pair{row.action, row.size};
+        if (rows.emplace(key, row).second) order.push_back(key);
+    }
+    Print(rows, order);
+    return 0;
+}

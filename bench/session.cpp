@@ -1,0 +1,90 @@
+#include "session.h"
+
+#include <cstdlib>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "item_event.h"
+#include "reparent.h"
+
+namespace bench {
+namespace {
+
+constexpr int kSkeletons[] = {10, 100, 1000};
+constexpr int kModels[] = {1000, 10000, 100000};
+// The free-point pass visits about points × polygons / 2 polygons: 5e9 on the largest mesh,
+// well over ten seconds for one run.
+constexpr int kMostOthersForFreePointPass = 10000;
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "ostrod-bench: %s\n", what);
+    std::exit(1);
+}
+
+}  // namespace
+
+const BenchMesh& MeshOfSize(int ostrods, int others) {
+    static std::map<std::pair<int, int>, BenchMesh> made;
+    auto found = made.find({ostrods, others});
+    if (found == made.end()) found = made.emplace(std::pair{ostrods, others}, MakeBenchMesh(ostrods, others)).first;
+    return found->second;
+}
+
+Session::Session(const BenchMesh& mesh) : host_(mesh.mesh), scope_(host_) {
+    kx::Reset();
+    tree_ = TreeWindowCreate(host_.Context()->beginEdit(0, 0, kEditModeActivation));
+    if (tree_ == nullptr) Fail("the tree window could not be made");
+    tree_->command = host_.Context();
+    TreeRebuild(tree_, tree_->edit);
+    TreePaneUpdate(tree_->treePane);
+}
+
+Session::~Session() {
+    MeshEdit* last = tree_->edit;
+    TreeWindowDestroy(tree_);
+    if (last != nullptr) last->endEdit(last->state, 0, 0);
+    kx::Reset();
+}
+
+OstrodNode* Session::Node(PolygonId polygon) const {
+    OstrodNode* node = NodeFind(tree_, polygon, nullptr);
+    if (node == nullptr) Fail("an Ostrod is missing from the hierarchy");
+    return node;
+}
+
+PolygonId Session::ParentOf(PolygonId polygon) const {
+    const OstrodNode* parent = Node(polygon)->parent;
+    return parent != nullptr ? parent->polygon : 0;
+}
+
+void Session::Drop(PolygonId moved, PolygonId onto) {
+    MoveNode(tree_, Node(moved), onto != 0 ? Node(onto) : nullptr, 0);
+}
+
+void Session::Click(PolygonId row, int column, int clicks) {
+    std::int32_t event[kItemEventWords] = {};
+    event[kItemEventColumn] = column;
+    event[kItemEventClicks] = clicks;
+    ItemEvent(tree_, Node(row), column, event);
+}
+
+void SetNeed(benchmark::State& state, ScanNeed need, double rowWalks) {
+    state.counters["polygon_scans"] = need.polygonScans;
+    state.counters["point_scans"] = need.pointScans;
+    state.counters["node_walks"] = need.nodeWalks;
+    state.counters["use_scans"] = need.useScans;
+    state.counters["row_walks"] = rowWalks;
+}
+
+void EverySize(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"ostrods", "polygons"});
+    for (int ostrods : kSkeletons) {
+        for (int others : kModels) b->Args({ostrods, others});
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+
+bool FreePointPassFits(int others) { return others <= kMostOthersForFreePointPass; }
+
+}  // namespace bench
