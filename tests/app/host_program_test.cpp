@@ -7,8 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "test_support.h"
 
 namespace {
+
+using test_support::Outcome;
+using test_support::Quoted;
+using test_support::RunCaught;
+using test_support::Slurp;
+
 
 namespace fs = std::filesystem;
 
@@ -20,19 +27,6 @@ constexpr const char* kMesh =
 
 // Rows of the test module: one per polygon, its name (or "Polygon N") and its type.
 constexpr const char* kRows = "0\t0\tHip\tBONE\n0\t0\tPolygon 2\tFACE\n\n";
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 class HostProgram : public testing::Test {
 protected:
@@ -51,10 +45,7 @@ protected:
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
     Outcome Host(const std::string& arguments, const std::string& module = TEST_MODULE_GOOD) {
-        const std::string command = std::string("'") + OSTROD_HOST + "' --module '" + module + "' " + arguments +
-                                    " >'" + Path("stdout") + "' 2>'" + Path("stderr") + "' </dev/null";
-        const int raw = std::system(command.c_str());
-        return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(Path("stdout")), Slurp(Path("stderr"))};
+        return RunCaught(Quoted(OSTROD_HOST) + " --module " + Quoted(module) + " " + arguments, folder_);
     }
     Outcome Scripted(const std::string& script, const std::string& options = "", const std::string& module = TEST_MODULE_GOOD) {
         return Host("'" + mesh_ + "' --script '" + Write("script", script) + "' " + options, module);

@@ -10,16 +10,13 @@
 #include <unistd.h>
 
 #include "mesh_file.h"
+#include "test_support.h"
 
 namespace modeler {
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::Slurp;
+
 
 // Canonical texts come back byte for byte.
 struct RoundTrip {

@@ -21,9 +21,12 @@
 #include "mesh_file.h"
 #include "plugin_fixture.h"
 #include "text_copy.h"
+#include "test_support.h"
 
 namespace plugin_test {
 namespace {
+
+using test_support::Quoted;
 
 constexpr TagType kBone = TagMake("BONE");
 constexpr TagType kPart = TagMake("PART");
@@ -187,30 +190,9 @@ TEST_F(Dialog, FailureWhileBuildingAnswersMinusOneOrRetries) {
 
 // ---- item events ---------------------------------------------------------------------------------
 
-class Events : public PluginTest {
+class Events : public WindowTest {
 protected:
-    void Start(const std::vector<Poly>& polygons) {
-        run.reset();
-        run = std::make_unique<HostRun>(MeshOf(polygons));
-        tree = TreeWindowCreate(run->Begin());
-        ASSERT_NE(tree, nullptr);
-        tree->command = run->host.Context();
-        TreeRebuild(tree, tree->edit);
-        TreePaneUpdate(tree->treePane);
-    }
-    void TearDown() override {
-        Close();
-        kx::SetInputSource(nullptr);
-        PluginTest::TearDown();
-    }
-    void Close() {
-        if (tree == nullptr) return;
-        MeshEdit* last = tree->edit;
-        TreeWindowDestroy(tree);
-        tree = nullptr;
-        if (last != nullptr) last->endEdit(last->state, 0, 0);
-        run->ExpectClean();
-    }
+    void Start(const std::vector<Poly>& polygons) { OpenWindow(MeshOf(polygons)); }
     OstrodNode* Top(int n = 0) { return static_cast<OstrodNode*>(ItemChildAt(tree, nullptr, n)); }
     // One event on the row's cell, with the dialog (if one opens) fed the inputs.
     std::int32_t Event(OstrodNode* node, std::int32_t column, std::int32_t clicks, std::vector<kx::Input> inputs = {},
@@ -234,8 +216,6 @@ protected:
         return column == 0 ? rows[0].text0 : rows[0].text1;
     }
 
-    std::unique_ptr<HostRun> run;
-    TreeWindow* tree = nullptr;
     int dialogsAsked = 0;
 };
 
@@ -456,17 +436,12 @@ TEST(HostProgramSession, RenamesWeightMapsCancelsAndRefreshesReachTheMeshFile) {
                              "double-click \"Bone 3\" 1\ntype \"nope\"\ndismiss\n"
                              "double-click \"Bone 3\" 0\ntype \"Arm\"\npress OK\n"
                              "click 2 1\nrows\n";
-    const std::string command = std::string("'") + OSTROD_HOST + "' '" + mesh.string() + "' --module '" +
-                                OSTROD_MODULE_FILE + "' --script '" + script.string() + "' --out '" + out.string() +
-                                "' >'" + (folder / "stdout").string() + "' 2>'" + (folder / "stderr").string() + "'";
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    std::ifstream err(folder / "stderr");
-    std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(WEXITSTATUS(raw), 0) << errors;
-    std::ifstream rows(folder / "stdout");
-    std::string shown((std::istreambuf_iterator<char>(rows)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(shown, "0\t1\tPelvis\t--\n1\t1\tBone 2\tknee-map\n0\t1\tArm\tarm\n\n");
+    const test_support::Outcome run = test_support::RunCaught(
+        Quoted(OSTROD_HOST) + " " + Quoted(mesh.string()) + " --module " + Quoted(OSTROD_MODULE_FILE) + " --script " +
+            Quoted(script.string()) + " --out " + Quoted(out.string()),
+        folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0\t1\tPelvis\t--\n1\t1\tBone 2\tknee-map\n0\t1\tArm\tarm\n\n");
     modeler::Mesh written = modeler::ReadMeshFile(out.string());
     using Tags = std::map<TagType, std::string>;
     ASSERT_EQ(written.Polygons().size(), 4u);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,5 +127,38 @@ inline std::string Shape(TreeWindow* tree, const Labels& labels, OstrodNode* nod
     }
     return text;
 }
+
+// A tree window open on a mesh of its own, driven straight through the module's entry points: the
+// window is built, the hierarchy read and the pane filled as the activation does it, and closed
+// as the activation ends.
+class WindowTest : public PluginTest {
+protected:
+    void OpenWindow(modeler::Mesh mesh) {
+        run.reset();  // the old host's scope ends before the new one's begins
+        run = std::make_unique<HostRun>(std::move(mesh));
+        tree = TreeWindowCreate(run->Begin());
+        ASSERT_NE(tree, nullptr);
+        tree->command = run->host.Context();
+        TreeRebuild(tree, tree->edit);
+        TreePaneUpdate(tree->treePane);
+    }
+    void TearDown() override {
+        Close();
+        kx::SetInputSource(nullptr);
+        PluginTest::TearDown();
+    }
+    // As the activation ends: the window goes, then the edit it holds, if any.
+    void Close() {
+        if (tree == nullptr) return;
+        MeshEdit* last = tree->edit;
+        TreeWindowDestroy(tree);
+        tree = nullptr;
+        if (last != nullptr) last->endEdit(last->state, 0, 0);
+        run->ExpectClean();
+    }
+
+    std::unique_ptr<HostRun> run;
+    TreeWindow* tree = nullptr;
+};
 
 }  // namespace plugin_test

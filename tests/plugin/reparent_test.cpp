@@ -75,34 +75,15 @@ std::string LabelOf(std::size_t index) { return std::string(1, char('A' + index)
 const char* const kChangingCalls[] = {"beginEdit", "endEdit",     "createPoint",     "removePoint",
                                       "movePoint", "setPolygonPoints", "setPolygonTag"};
 
-class Reparent : public PluginTest {
+class Reparent : public WindowTest {
 protected:
     void Start(const std::vector<Poly>& polygons, const std::vector<Vec3>& positions = {}) {
         polygons_ = polygons;
         labels.clear();
-        run.reset();  // the old host's scope ends before the new one's begins
-        run = std::make_unique<HostRun>(MeshOf(polygons, positions));
+        OpenWindow(MeshOf(polygons, positions));
         before = FlatOf(run->host.GetMesh());
         ids = run->PolygonIds();
         for (std::size_t i = 0; i < ids.size(); ++i) labels[ids[i]] = LabelOf(i);
-        tree = TreeWindowCreate(run->Begin());
-        ASSERT_NE(tree, nullptr);
-        tree->command = run->host.Context();
-        TreeRebuild(tree, tree->edit);
-        TreePaneUpdate(tree->treePane);
-    }
-    void TearDown() override {
-        Close();
-        PluginTest::TearDown();
-    }
-    // As the activation ends: the window goes, then the edit it holds, if any.
-    void Close() {
-        if (tree == nullptr) return;
-        MeshEdit* last = tree->edit;
-        TreeWindowDestroy(tree);
-        tree = nullptr;
-        if (last != nullptr) last->endEdit(last->state, 0, 0);
-        run->ExpectClean();
     }
     // The mesh as the host holds it once the window has closed.
     Flat Written() {
@@ -146,12 +127,10 @@ protected:
                                               [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
     }
 
-    std::unique_ptr<HostRun> run;
     std::vector<Poly> polygons_;
     std::vector<PolygonId> ids;
     Labels labels;
     Flat before;
-    TreeWindow* tree = nullptr;
 };
 
 // ---- refused drops ----------------------------------------------------------------------------

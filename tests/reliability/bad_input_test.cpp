@@ -11,8 +11,15 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include "test_support.h"
 
 namespace {
+
+using test_support::Outcome;
+using test_support::Quoted;
+using test_support::RunCaught;
+using test_support::Slurp;
+
 
 namespace fs = std::filesystem;
 
@@ -21,19 +28,6 @@ constexpr const char* kGoodMesh =
     R"({"points": [[0, 0, 0], [0, 1, 0], [0, 2, 0]], "polygons": [{"type": "BONE", "points": [0, 1]}, {"type": "BONE", "points": [1, 2]}]})";
 constexpr int kMillion = 1'000'000;
 constexpr int kDeepNesting = 100'000;
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 class BadInput : public testing::Test {
 protected:
@@ -51,10 +45,7 @@ protected:
 
     Outcome Host(const std::string& arguments) {
         fs::remove(Path("out.json"));
-        const std::string command = std::string("'") + OSTROD_HOST + "' " + arguments + " --out '" + Path("out.json") + "' >'" +
-                                    Path("stdout") + "' 2>'" + Path("stderr") + "' </dev/null";
-        const int raw = std::system(command.c_str());
-        return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(Path("stdout")), Slurp(Path("stderr"))};
+        return RunCaught(Quoted(OSTROD_HOST) + " " + arguments + " --out " + Quoted(Path("out.json")), folder_);
     }
 
     void ExpectRefused(const Outcome& run, const std::string& file, bool withLine = true) {

@@ -12,8 +12,14 @@
 
 #include "mesh_file.h"
 #include "skeleton_svg.h"
+#include "test_support.h"
 
 namespace {
+
+using test_support::Quoted;
+using test_support::RunCaught;
+using test_support::Slurp;
+
 
 namespace fs = std::filesystem;
 
@@ -108,13 +114,6 @@ TEST(SkeletonSvg, DrawsAnEmptyMeshAsTwoEmptyViews) {
     EXPECT_EQ(svg.find("nan"), std::string::npos);
 }
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class HostSvg : public testing::Test {
 protected:
     void SetUp() override {
@@ -125,11 +124,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
     int Host(const std::string& options) {
-        const std::string command = std::string("'") + OSTROD_HOST + "' --module '" + OSTROD_MODULE + "' '" +
-                                    (folder_ / "mesh.json").string() + "' --script '" + (folder_ / "drop.script").string() +
-                                    "' " + options + " >/dev/null 2>&1 </dev/null";
-        const int raw = std::system(command.c_str());
-        return WEXITSTATUS(raw);
+        return RunCaught(Quoted(OSTROD_HOST) + " --module " + Quoted(OSTROD_MODULE) + " " +
+                             Quoted((folder_ / "mesh.json").string()) + " --script " +
+                             Quoted((folder_ / "drop.script").string()) + " " + options,
+                         folder_)
+            .status;
     }
     fs::path folder_;
 };

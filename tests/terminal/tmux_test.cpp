@@ -14,8 +14,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include "test_support.h"
 
 namespace {
+
+using test_support::Quoted;
+using test_support::Slurp;
+
 
 namespace fs = std::filesystem;
 
@@ -51,19 +56,6 @@ constexpr const char* kResult = R"({
   ]
 }
 )";
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 bool TmuxPresent() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
