@@ -8,8 +8,6 @@
 namespace kx {
 namespace {
 
-constexpr int kUnitsPerColumn = 8;
-constexpr int kUnitsPerLine = 16;
 constexpr int kNarrowestFrame = 12;  // characters, borders included
 constexpr int kLowestFrame = 3;      // lines, borders included
 constexpr int kIndentPerDepth = 2;
@@ -35,8 +33,8 @@ struct Frame {
 };
 
 Frame FrameOf(const WObjRecord& window) {
-    return {std::max(kNarrowestFrame, window.width / kUnitsPerColumn) - 2,
-            std::max(kLowestFrame, window.height / kUnitsPerLine) - 2};
+    return {std::max(kNarrowestFrame, window.width / kDrawUnitsPerColumn) - 2,
+            std::max(kLowestFrame, window.height / kDrawUnitsPerLine) - 2};
 }
 
 std::string TopBorder(const std::string& title, int columns) {

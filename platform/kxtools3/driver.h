@@ -216,6 +216,11 @@ KX_DRIVER bool IsTreeWindow(WObjHandle window);
 // The pixel width of each of the tree pane's columns, negative widths shared out.
 KX_DRIVER std::vector<int> ColumnWidths(WPaneHandle pane);
 
+// The scale of the text drawing, in toolkit units: a character is this wide and a line this high.
+// A front end that maps screen cells to a window's size uses the same scale.
+constexpr int kDrawUnitsPerColumn = 8;
+constexpr int kDrawUnitsPerLine = 16;
+
 // A window drawn as text, as `print` shows it (a dialog with its field and buttons).
 KX_DRIVER std::string Draw(WObjHandle window);
 // Where Draw(window) put what, so that a front end can map the screen back to rows and cells.

@@ -19,9 +19,6 @@
 namespace term {
 namespace {
 
-// The scale of the text drawing: a character is 8 units wide and a line 16 high.
-constexpr int kUnitsPerColumn = 8;
-constexpr int kUnitsPerLine = 16;
 constexpr int kStatusLines = 1;
 constexpr int kEscapeDelayMillis = 25;
 constexpr int kDialogTop = 2;  // the dialog's top line on the screen, over the tree's rows
@@ -98,8 +95,8 @@ std::optional<MouseEvent> ReadMouse() {
 kx::Input TerminalSize() {
     kx::Input input;
     input.kind = kx::Input::Kind::Resize;
-    input.width = COLS * kUnitsPerColumn;
-    input.height = std::max(0, LINES - kStatusLines) * kUnitsPerLine;
+    input.width = COLS * kx::kDrawUnitsPerColumn;
+    input.height = std::max(0, LINES - kStatusLines) * kx::kDrawUnitsPerLine;
     return input;
 }
 
