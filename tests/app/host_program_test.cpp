@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
 #include "test_support.h"
 
 namespace {
@@ -15,7 +16,6 @@ using test_support::Outcome;
 using test_support::Quoted;
 using test_support::RunCaught;
 using test_support::Slurp;
-
 
 namespace fs = std::filesystem;
 

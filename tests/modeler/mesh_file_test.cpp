@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-#include <thread>
+#include <unistd.h>
 
 #include <filesystem>
-#include <ostream>
 #include <fstream>
+#include <ostream>
 #include <sstream>
-#include <unistd.h>
+#include <thread>
 
 #include "mesh_file.h"
 #include "test_support.h"
@@ -16,7 +15,6 @@ namespace modeler {
 namespace {
 
 using test_support::Slurp;
-
 
 // Canonical texts come back byte for byte.
 struct RoundTrip {

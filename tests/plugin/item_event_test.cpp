@@ -20,8 +20,8 @@
 #include "item_event.h"
 #include "mesh_file.h"
 #include "plugin_fixture.h"
-#include "text_copy.h"
 #include "test_support.h"
+#include "text_copy.h"
 
 namespace plugin_test {
 namespace {

@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+
 #include "test_support.h"
 
 namespace {
@@ -19,7 +20,6 @@ using test_support::Outcome;
 using test_support::Quoted;
 using test_support::RunCaught;
 using test_support::Slurp;
-
 
 namespace fs = std::filesystem;
 

@@ -20,7 +20,6 @@ using test_support::Quoted;
 using test_support::RunCaught;
 using test_support::Slurp;
 
-
 namespace fs = std::filesystem;
 
 // A vertical bone up from the origin, a second one leaning forward in z with a name that needs

@@ -14,13 +14,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
 #include "test_support.h"
 
 namespace {
 
 using test_support::Quoted;
 using test_support::Slurp;
-
 
 namespace fs = std::filesystem;
 
