@@ -1,4 +1,4 @@
-#include "host_program.h"
+#include "app/host_program.h"
 
 #include <cstdio>
 #include <fstream>
@@ -14,14 +14,14 @@
 #define OSTROD_ISATTY isatty
 #endif
 
-#include "driver.h"
-#include "exit_status.h"
-#include "host.h"
-#include "mesh_file.h"
-#include "module_loader.h"
-#include "skeleton_svg.h"
+#include "platform/kxtools3/driver.h"
+#include "app/exit_status.h"
+#include "platform/modeler/host.h"
+#include "platform/modeler/mesh_file.h"
+#include "platform/modeler/module_loader.h"
+#include "app/skeleton_svg.h"
 #if defined(OSTROD_TERMINAL)
-#include "terminal_input.h"
+#include "platform/terminal/terminal_input.h"
 #endif
 
 namespace app {

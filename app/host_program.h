@@ -2,7 +2,7 @@
 // with the stand-in host and toolkit, check what was left behind, write the mesh.
 #pragma once
 
-#include "options.h"
+#include "app/options.h"
 
 namespace app {
 

@@ -8,9 +8,9 @@
 #include <io.h>
 #endif
 
-#include "exit_status.h"
-#include "host_program.h"
-#include "options.h"
+#include "app/exit_status.h"
+#include "app/host_program.h"
+#include "app/options.h"
 
 int main(int argc, char** argv) {
 #if defined(_WIN32)

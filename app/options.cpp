@@ -1,4 +1,4 @@
-#include "options.h"
+#include "app/options.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-#include "exit_status.h"
+#include "app/exit_status.h"
 
 namespace app {
 namespace {

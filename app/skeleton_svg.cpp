@@ -1,4 +1,4 @@
-#include "skeleton_svg.h"
+#include "app/skeleton_svg.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "mesh_edit.h"
-#include "mesh_file.h"
+#include "plugin/abi/mesh_edit.h"
+#include "plugin/hierarchy/unnamed_text.h"
+#include "platform/modeler/mesh_file.h"
 
 namespace app {
 namespace {
@@ -142,12 +143,14 @@ bool IsOstrod(const modeler::Mesh& mesh, const modeler::Polygon& polygon) {
            mesh.FindPoint(polygon.points[1]);
 }
 
-// The name the Ostrod carries, else the name the tree window shows for it: "Bone" and its 1-based
-// place among the mesh's Ostrods.
+// The name the tree window shows for the Ostrod: the name it carries (empty text too), else the
+// window's own text for an unnamed Ostrod.
 std::string NameOf(const modeler::Polygon& polygon, std::size_t ordinal) {
     const auto tag = polygon.tags.find(kNameTag);
-    if (tag != polygon.tags.end() && !tag->second.empty()) return tag->second;
-    return "Bone " + std::to_string(ordinal);
+    if (tag != polygon.tags.end()) return tag->second;
+    char text[32];
+    UnnamedTextFormat(text, sizeof text, static_cast<std::int32_t>(ordinal));
+    return text;
 }
 
 class Picture {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "mesh.h"
+#include "platform/modeler/mesh.h"
 
 namespace app {
 

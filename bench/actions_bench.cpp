@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "item_event.h"
-#include "module_entry.h"
-#include "reparent.h"
-#include "session.h"
+#include "plugin/window/item_event.h"
+#include "plugin/module/module_entry.h"
+#include "plugin/hierarchy/reparent.h"
+#include "bench/session.h"
 
 namespace bench {
 namespace {

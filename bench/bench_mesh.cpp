@@ -1,4 +1,4 @@
-#include "bench_mesh.h"
+#include "bench/bench_mesh.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mesh.h"
+#include "platform/modeler/mesh.h"
 
 namespace bench {
 
@@ -33,7 +33,7 @@ struct ScanNeed {
     double useScans = 0;   // polygon scans with the free-point pass's own callback
 };
 
-// What TreeBuildPasses visits on mesh: pass 1, pass 2, and for every Ostrod the parent search,
+// What the build visits on mesh: pass 1, pass 2, and for every Ostrod the parent search,
 // which stops at the first Ostrod in scan order whose tip is its start point; and in pass 2 a
 // hierarchy walk per polygon, counted whole (an Ostrod's own lookup stops at its node, on average
 // halfway, so this errs on the generous side only by the Ostrods' share of the polygons).

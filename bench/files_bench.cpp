@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "mesh_file.h"
-#include "session.h"
+#include "platform/modeler/mesh_file.h"
+#include "bench/session.h"
 
 extern char** environ;
 

@@ -1,12 +1,12 @@
-#include "session.h"
+#include "bench/session.h"
 
 #include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <utility>
 
-#include "item_event.h"
-#include "reparent.h"
+#include "plugin/window/item_event.h"
+#include "plugin/hierarchy/reparent.h"
 
 namespace bench {
 namespace {

@@ -7,11 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "bench_mesh.h"
-#include "driver.h"
-#include "host.h"
-#include "ostrod_node.h"
-#include "tree_window.h"
+#include "bench/bench_mesh.h"
+#include "platform/kxtools3/driver.h"
+#include "platform/modeler/host.h"
+#include "plugin/hierarchy/ostrod_node.h"
+#include "plugin/hierarchy/pane_read.h"
+#include "plugin/hierarchy/reparent.h"
+#include "plugin/hierarchy/tree_build.h"
+#include "plugin/window/tree_window.h"
 
 namespace bench {
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "model.h"
+#include "platform/kxtools3/model.h"
 
 namespace kx::detail {
 namespace {

@@ -1,7 +1,7 @@
 // Components: text fields, scrollers and button groups inside component panes. A component's
 // event goes to its own event function with its own user data when it has one, else to its
 // pane's with the pane's data.
-#include "model.h"
+#include "platform/kxtools3/model.h"
 
 namespace kx::detail {
 namespace {

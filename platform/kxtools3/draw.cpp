@@ -3,7 +3,7 @@
 // from the top row on and its scroller along the right edge; a dialog shows its field and buttons.
 #include <algorithm>
 
-#include "model.h"
+#include "platform/kxtools3/model.h"
 
 namespace kx {
 namespace {

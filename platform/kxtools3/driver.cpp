@@ -1,7 +1,7 @@
 // The driver's view of what is alive, and its reset.
 #include <algorithm>
 
-#include "model.h"
+#include "platform/kxtools3/model.h"
 
 namespace kx {
 namespace {

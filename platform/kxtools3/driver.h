@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kxtools3.h"
+#include "plugin/abi/kxtools3.h"
 
 #if defined(_WIN32) && defined(KXTOOLS3_BUILD)
 #define KX_DRIVER __declspec(dllexport)

@@ -2,7 +2,7 @@
 // front of the first node, its last two words (tail, tailPred) as the node behind the last one:
 // so an empty list's head points at &tail and its tailPred at &head, and every node, first and
 // last included, has a real successor and predecessor to relink.
-#include "model.h"
+#include "platform/kxtools3/model.h"
 
 namespace {
 

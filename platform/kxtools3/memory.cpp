@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "model.h"
+#include "platform/kxtools3/model.h"
 
 namespace kx::detail {
 namespace {

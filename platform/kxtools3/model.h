@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "kxtools3.h"
+#include "platform/kxtools3/driver.h"
+#include "plugin/abi/kxtools3.h"
 
 namespace kx::detail {
 

@@ -3,7 +3,7 @@
 // or made-up handle stops the program instead of corrupting memory.
 #include <algorithm>
 
-#include "model.h"
+#include "platform/kxtools3/model.h"
 
 namespace kx::detail {
 

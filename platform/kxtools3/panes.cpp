@@ -2,7 +2,7 @@
 // made to follow the window's edges.
 #include <algorithm>
 
-#include "model.h"
+#include "platform/kxtools3/model.h"
 
 namespace {
 

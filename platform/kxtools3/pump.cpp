@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "model.h"
+#include "platform/kxtools3/model.h"
 
 namespace kx::detail {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "platform/kxtools3/driver.h"
 
 namespace kx {
 

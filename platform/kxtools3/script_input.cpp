@@ -2,8 +2,8 @@
 // every other command becomes the input answered to the window that asks. A command that cannot
 // apply to the window asking is recorded as the script's error, and from then on every window
 // that asks is closed (a dialog by its own means), as at the script's end.
-#include "model.h"
-#include "script.h"
+#include "platform/kxtools3/model.h"
+#include "platform/kxtools3/script.h"
 
 namespace kx {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "script.h"
+#include "platform/kxtools3/script.h"
 
 namespace kx {
 namespace {

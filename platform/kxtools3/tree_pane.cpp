@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "model.h"
+#include "platform/kxtools3/model.h"
 
 namespace kx::detail {
 namespace {

@@ -2,7 +2,7 @@
 // it again, and its auto-positioned panes follow every change.
 #include <algorithm>
 
-#include "model.h"
+#include "platform/kxtools3/model.h"
 
 namespace kx::detail {
 

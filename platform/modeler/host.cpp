@@ -1,4 +1,4 @@
-#include "host.h"
+#include "platform/modeler/host.h"
 
 #include <charconv>
 #include <type_traits>

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "mesh.h"
-#include "mesh_edit.h"
+#include "platform/modeler/mesh.h"
+#include "plugin/abi/mesh_edit.h"
 
 namespace modeler {
 

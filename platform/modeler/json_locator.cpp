@@ -1,4 +1,4 @@
-#include "json_locator.h"
+#include "platform/modeler/json_locator.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "mesh.h"
+#include "platform/modeler/mesh.h"
 
 #include <algorithm>
 #include <utility>

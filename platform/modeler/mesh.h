@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "mesh_edit.h"
+#include "plugin/abi/mesh_edit.h"
 
 namespace modeler {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "mesh.h"
+#include "platform/modeler/mesh.h"
 
 namespace modeler {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <nlohmann/json.hpp>
 
-#include "json_locator.h"
-#include "mesh_file.h"
+#include "platform/modeler/json_locator.h"
+#include "platform/modeler/mesh_file.h"
 
 namespace modeler {
 namespace {

@@ -12,7 +12,7 @@
 #define OSTROD_PROCESS_ID getpid
 #endif
 
-#include "mesh_file.h"
+#include "platform/modeler/mesh_file.h"
 
 namespace modeler {
 namespace {

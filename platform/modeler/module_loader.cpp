@@ -1,4 +1,4 @@
-#include "module_loader.h"
+#include "platform/modeler/module_loader.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "module_record.h"
+#include "plugin/abi/module_record.h"
 
 namespace modeler {
 

@@ -1,4 +1,4 @@
-#include "dialog_keys.h"
+#include "platform/terminal/dialog_keys.h"
 
 namespace term {
 namespace {

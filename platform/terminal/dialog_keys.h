@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "driver.h"
-#include "field_editor.h"
-#include "keys.h"
+#include "platform/kxtools3/driver.h"
+#include "platform/terminal/field_editor.h"
+#include "platform/terminal/keys.h"
 
 namespace term {
 

@@ -1,4 +1,4 @@
-#include "field_editor.h"
+#include "platform/terminal/field_editor.h"
 
 #include <algorithm>
 

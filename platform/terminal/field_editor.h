@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "keys.h"
+#include "platform/terminal/keys.h"
 
 namespace term {
 

@@ -1,7 +1,7 @@
 // The ncurses side of the front end: painting the toolkit's text drawing with the selection
 // marked, reading keys and the mouse, and the terminal's size. What a key does is decided in
 // tree_keys.cpp and dialog_keys.cpp.
-#include "terminal_input.h"
+#include "platform/terminal/terminal_input.h"
 
 #include <ncurses.h>
 
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "dialog_keys.h"
-#include "tree_keys.h"
+#include "platform/terminal/dialog_keys.h"
+#include "platform/terminal/tree_keys.h"
 
 namespace term {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "driver.h"
+#include "platform/kxtools3/driver.h"
 
 namespace term {
 

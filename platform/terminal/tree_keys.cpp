@@ -1,4 +1,4 @@
-#include "tree_keys.h"
+#include "platform/terminal/tree_keys.h"
 
 #include <algorithm>
 

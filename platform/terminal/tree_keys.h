@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "driver.h"
-#include "keys.h"
+#include "platform/kxtools3/driver.h"
+#include "platform/terminal/keys.h"
 
 namespace term {
 

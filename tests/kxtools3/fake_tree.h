@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kxtools3.h"
+#include "plugin/abi/kxtools3.h"
 
 namespace kxtools3_test {
 

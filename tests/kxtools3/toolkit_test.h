@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "driver.h"
+#include "platform/kxtools3/driver.h"
 
 namespace kxtools3_test {
 

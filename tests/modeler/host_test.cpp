@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "host.h"
+#include "platform/modeler/host.h"
 
 namespace modeler {
 namespace {

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <thread>
 
-#include "mesh_file.h"
-#include "test_support.h"
+#include "platform/modeler/mesh_file.h"
+#include "tests/support/test_support.h"
 
 namespace modeler {
 namespace {

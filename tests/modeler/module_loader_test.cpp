@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "driver.h"
-#include "host.h"
-#include "module_loader.h"
+#include "platform/kxtools3/driver.h"
+#include "platform/modeler/host.h"
+#include "platform/modeler/module_loader.h"
 
 namespace modeler {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kxtools3.h"
-#include "module_record.h"
+#include "plugin/abi/kxtools3.h"
+#include "plugin/abi/module_record.h"
 
 #if defined(_WIN32)
 #define TEST_MODULE_EXPORT extern "C" __declspec(dllexport)

@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "pe_image.h"
+#include "tests/pe32/pe_image.h"
 
 namespace {
 

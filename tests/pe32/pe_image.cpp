@@ -1,4 +1,4 @@
-#include "pe_image.h"
+#include "tests/pe32/pe_image.h"
 
 #include <algorithm>
 #include <fstream>

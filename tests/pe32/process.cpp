@@ -1,4 +1,4 @@
-#include "process.h"
+#include "tests/pe32/process.h"
 
 #include <fcntl.h>
 #include <spawn.h>

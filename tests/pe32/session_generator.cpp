@@ -1,4 +1,4 @@
-#include "session_generator.h"
+#include "tests/pe32/session_generator.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

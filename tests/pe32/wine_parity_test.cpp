@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
-#include "session_generator.h"
+#include "tests/pe32/process.h"
+#include "tests/pe32/session_generator.h"
 
 namespace {
 

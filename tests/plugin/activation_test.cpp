@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
-#include "module_entry.h"
-#include "plugin_fixture.h"
+#include "platform/modeler/host.h"
+#include "plugin/module/module_entry.h"
+#include "tests/plugin/plugin_fixture.h"
 
 namespace plugin_test {
 namespace {

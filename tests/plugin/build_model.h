@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mesh_edit.h"
+#include "plugin/abi/mesh_edit.h"
 
 namespace plugin_test {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "build_model.h"
-#include "plugin_fixture.h"
+#include "tests/plugin/build_model.h"
+#include "tests/plugin/plugin_fixture.h"
 
 namespace plugin_test {
 namespace {

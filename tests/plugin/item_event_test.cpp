@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "ask_text.h"
-#include "item_event.h"
-#include "mesh_file.h"
-#include "plugin_fixture.h"
-#include "test_support.h"
-#include "text_copy.h"
+#include "plugin/window/ask_text.h"
+#include "plugin/window/item_event.h"
+#include "platform/modeler/mesh_file.h"
+#include "tests/plugin/plugin_fixture.h"
+#include "tests/support/test_support.h"
+#include "plugin/hierarchy/text_copy.h"
 
 namespace plugin_test {
 namespace {

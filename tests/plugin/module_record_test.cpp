@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "driver.h"
-#include "host.h"
-#include "module_entry.h"
-#include "module_loader.h"
+#include "platform/kxtools3/driver.h"
+#include "platform/modeler/host.h"
+#include "plugin/module/module_entry.h"
+#include "platform/modeler/module_loader.h"
 
 namespace {
 

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "host.h"
-#include "ostrod_node.h"
-#include "tree_window.h"
+#include "platform/kxtools3/driver.h"
+#include "platform/modeler/host.h"
+#include "plugin/hierarchy/ostrod_node.h"
+#include "plugin/hierarchy/pane_read.h"
+#include "plugin/hierarchy/reparent.h"
+#include "plugin/hierarchy/tree_build.h"
+#include "plugin/window/tree_window.h"
 
 namespace plugin_test {
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "build_model.h"
-#include "item_event.h"
-#include "module_entry.h"
-#include "plugin_fixture.h"
-#include "reparent.h"
-#include "text_copy.h"
+#include "tests/plugin/build_model.h"
+#include "plugin/window/item_event.h"
+#include "plugin/module/module_entry.h"
+#include "tests/plugin/plugin_fixture.h"
+#include "plugin/hierarchy/reparent.h"
+#include "plugin/hierarchy/text_copy.h"
 
 namespace plugin_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin_fixture.h"
+#include "tests/plugin/plugin_fixture.h"
 
 namespace plugin_test {
 namespace {

@@ -3,7 +3,7 @@
 #   valgrind  every example script on the humanoid mesh, and every example mesh, under memcheck,
 #             in the non-sanitized `valgrind` build; skipped when valgrind is not installed
 #   coverage  the plug-in's and reliability tests in the `coverage` build; prints the line and
-#             branch coverage of module/, hierarchy/ and window/ (needs lcov)
+#             branch coverage of plugin/ (needs lcov)
 # Run from the repository's top folder.
 set -euo pipefail
 say() { printf '%s\n' "$*" >&2; }
@@ -55,9 +55,9 @@ check_coverage() {
         || { say "coverage: a test failed in the coverage build"; return 1; }
     local info=build/coverage/plugin.info
     lcov --quiet --rc lcov_branch_coverage=1 --capture --directory build/coverage --output-file "$info.all" >/dev/null 2>&1
-    lcov --quiet --rc lcov_branch_coverage=1 --extract "$info.all" "$PWD/module/*" "$PWD/hierarchy/*" "$PWD/window/*" \
+    lcov --quiet --rc lcov_branch_coverage=1 --extract "$info.all" "$PWD/plugin/*" \
         --output-file "$info" >/dev/null 2>&1
-    say "coverage of module/, hierarchy/, window/ (report: $info):"
+    say "coverage of plugin/ (report: $info):"
     lcov --rc lcov_branch_coverage=1 --summary "$info" 2>&1 | grep -E 'lines|branches' >&2
 }
 

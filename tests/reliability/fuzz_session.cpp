@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "session.h"
+#include "tests/reliability/session.h"
 
 namespace {
 constexpr int kMaxFuzzSteps = 60;

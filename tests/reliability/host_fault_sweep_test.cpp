@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "mesh_file.h"
-#include "session.h"
+#include "platform/modeler/mesh_file.h"
+#include "tests/reliability/session.h"
 
 namespace reliability {
 namespace {

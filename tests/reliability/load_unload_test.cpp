@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "host.h"
-#include "mesh_file.h"
-#include "module_loader.h"
-#include "driver.h"
+#include "platform/modeler/host.h"
+#include "platform/modeler/mesh_file.h"
+#include "platform/modeler/module_loader.h"
+#include "platform/kxtools3/driver.h"
 
 namespace reliability {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "session.h"
+#include "tests/reliability/session.h"
 
 namespace reliability {
 namespace {

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "tests/reliability/session.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -9,12 +9,15 @@
 #include <unordered_set>
 #include <utility>
 
-#include "../plugin/build_model.h"
-#include "host.h"
-#include "mesh_file.h"
-#include "module_entry.h"
-#include "ostrod_node.h"
-#include "tree_window.h"
+#include "tests/plugin/build_model.h"
+#include "platform/modeler/host.h"
+#include "platform/modeler/mesh_file.h"
+#include "plugin/module/module_entry.h"
+#include "plugin/hierarchy/ostrod_node.h"
+#include "plugin/hierarchy/pane_read.h"
+#include "plugin/hierarchy/reparent.h"
+#include "plugin/hierarchy/tree_build.h"
+#include "plugin/window/tree_window.h"
 
 namespace reliability {
 namespace {

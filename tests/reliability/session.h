@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "choices.h"
-#include "driver.h"
-#include "host.h"
-#include "mesh.h"
+#include "tests/reliability/choices.h"
+#include "platform/kxtools3/driver.h"
+#include "platform/modeler/host.h"
+#include "platform/modeler/mesh.h"
 
 namespace reliability {
 

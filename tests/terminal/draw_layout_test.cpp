@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "driver.h"
-#include "fake_tree.h"
+#include "platform/kxtools3/driver.h"
+#include "tests/kxtools3/fake_tree.h"
 
 namespace {
 

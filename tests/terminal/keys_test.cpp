@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "dialog_keys.h"
-#include "field_editor.h"
-#include "tree_keys.h"
+#include "platform/terminal/dialog_keys.h"
+#include "platform/terminal/field_editor.h"
+#include "platform/terminal/tree_keys.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "mesh_file.h"
-#include "skeleton_svg.h"
-#include "test_support.h"
+#include "platform/modeler/mesh_file.h"
+#include "app/skeleton_svg.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

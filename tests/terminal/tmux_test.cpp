@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

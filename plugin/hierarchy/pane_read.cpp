@@ -1,32 +1,31 @@
 // The tree pane's read requests on the hierarchy: row texts (read from the tags, then cached),
 // expanded state, children, and expand or collapse.
-#include <cstdio>
+#include "plugin/hierarchy/pane_read.h"
 
-#include "ostrod_node.h"
-#include "text_copy.h"
-#include "tree_window.h"
+#include "plugin/hierarchy/ostrod_node.h"
+#include "plugin/hierarchy/text_copy.h"
+#include "plugin/hierarchy/unnamed_text.h"
 
 namespace {
 
 constexpr std::int32_t kColumnName = 0;
 constexpr char kNoWeightMapText[] = "--";
-constexpr char kUnnamedFormat[] = "Bone %d";
 constexpr std::int32_t kFallbackTextSize = 80;
 
 // Shared by every row and rewritten at each use: a text answered from it holds until the next
 // ItemText.
 char fallbackText[kFallbackTextSize];
 
-NodeList* ChildList(TreeWindow* tree, OstrodNode* node) { return node != nullptr ? &node->children : &tree->roots; }
+NodeList* ChildList(OstrodHierarchy* tree, OstrodNode* node) { return node != nullptr ? &node->children : &tree->roots; }
 
 const char* UnnamedText(const OstrodNode* node) {
-    std::snprintf(fallbackText, sizeof fallbackText, kUnnamedFormat, static_cast<int>(node->ordinal));
+    UnnamedTextFormat(fallbackText, sizeof fallbackText, node->ordinal);
     return fallbackText;
 }
 
 // Column 0 of a node whose name is not cached yet. Both tags are cached only when the "BONE" tag
 // exists; a node without one reads both again at every request.
-const char* NameFromTags(TreeWindow* tree, OstrodNode* node) {
+const char* NameFromTags(OstrodHierarchy* tree, OstrodNode* node) {
     MeshEdit* edit = tree->edit;
     if (edit == nullptr) return UnnamedText(node);  // no usable edit: no tag can be read
     const char* text = edit->getPolygonTag(edit->state, node->polygon, kTypeBone);
@@ -44,7 +43,7 @@ const char* NameFromTags(TreeWindow* tree, OstrodNode* node) {
 }  // namespace
 
 const char* HOST_CALL ItemText(void* data, void* item, std::int32_t column) {
-    auto* tree = static_cast<TreeWindow*>(data);
+    auto* tree = static_cast<OstrodHierarchy*>(data);
     auto* node = static_cast<OstrodNode*>(item);
     // Only column 0 reads the mesh; column 1 asked first answers "--".
     if (column != kColumnName) return node->weightMap[0] != '\0' ? node->weightMap : kNoWeightMapText;
@@ -58,14 +57,14 @@ std::int32_t HOST_CALL ItemIsOpen(void*, void* item) {
 }
 
 std::int32_t HOST_CALL ItemChildCount(void* data, void* item) {
-    NodeList* list = ChildList(static_cast<TreeWindow*>(data), static_cast<OstrodNode*>(item));
+    NodeList* list = ChildList(static_cast<OstrodHierarchy*>(data), static_cast<OstrodNode*>(item));
     std::int32_t count = 0;
     for (ListNode* link = list->head; link->succ != nullptr; link = link->succ) ++count;
     return count;
 }
 
 void* HOST_CALL ItemChildAt(void* data, void* item, std::int32_t index) {
-    NodeList* list = ChildList(static_cast<TreeWindow*>(data), static_cast<OstrodNode*>(item));
+    NodeList* list = ChildList(static_cast<OstrodHierarchy*>(data), static_cast<OstrodNode*>(item));
     if (index < 0) return nullptr;
     for (ListNode* link = list->head; link->succ != nullptr; link = link->succ) {
         if (index-- == 0) return NodeOf(link);

@@ -1,10 +1,10 @@
 // The text entry dialog. Built inside a checkpoint like every construction, then run in a nested
 // input loop of its own until its window closes.
-#include "ask_text.h"
+#include "plugin/window/ask_text.h"
 
 #include <csetjmp>
 
-#include "text_copy.h"
+#include "plugin/hierarchy/text_copy.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host_call.h"
-#include "mesh_edit.h"
+#include "plugin/abi/host_call.h"
+#include "plugin/abi/mesh_edit.h"
 
 constexpr std::uint32_t kModuleSyncNumber = 0x04121994u;
 constexpr std::int32_t kModuleVersion = 3;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "module_record.h"
+#include "plugin/abi/module_record.h"
 
 extern "C" {
 #if defined(_WIN32)

@@ -1,10 +1,8 @@
 // Nodes of the Ostrod hierarchy: creating, destroying, finding, clearing.
-#include "ostrod_node.h"
+#include "plugin/hierarchy/ostrod_node.h"
 
 #include <csetjmp>
 #include <cstddef>
-
-#include "tree_window.h"
 
 namespace {
 
@@ -21,9 +19,27 @@ OstrodNode* ListFind(NodeList* list, PolygonId polygon) {
     return nullptr;
 }
 
+// Releases the nodes that roots no longer reaches, once those it reaches have been destroyed.
+void ReleaseStranded(OstrodHierarchy* tree) {
+    // What is left here is what roots no longer reached: nodes of rings and the subtrees hanging
+    // from them. Their tree links point only among themselves, so they are released one by one
+    // without following those links (which would go round a ring).
+    while (!ListIsEmpty(&tree->everyNode)) {
+        ListNode* link = tree->everyNode.head;
+        Remove(link);
+        FreeHeap(NodeOfEveryLink(link), kNodeRecordSize);
+    }
+}
+
 }  // namespace
 
-OstrodNode* NodeCreate(TreeWindow* tree, PolygonId polygon, OstrodNode* parent) {
+void HierarchyInit(OstrodHierarchy* tree, MeshEdit* edit) {
+    NewList(&tree->roots);
+    NewList(&tree->everyNode);
+    tree->edit = edit;
+}
+
+OstrodNode* NodeCreate(OstrodHierarchy* tree, PolygonId polygon, OstrodNode* parent) {
     if (setjmp(*CkptBeginBuf()) != 0) {
         if (CkptPropogate() == 0) return nullptr;
     }
@@ -68,7 +84,7 @@ void NodeDestroy(OstrodNode* node) {
 // into in list order. The walk keeps no stack, so any depth works: at the end of a node's
 // children it goes on with that node's successor, the node being found from the list's end
 // sentinel. Only what start (or roots) reaches is walked, so a ring is never entered.
-OstrodNode* NodeFind(TreeWindow* tree, PolygonId polygon, OstrodNode* start) {
+OstrodNode* NodeFind(OstrodHierarchy* tree, PolygonId polygon, OstrodNode* start) {
     NodeList* top = start != nullptr ? &start->children : &tree->roots;
     if (OstrodNode* found = ListFind(top, polygon)) return found;
     ListNode* link = top->head;
@@ -85,24 +101,13 @@ OstrodNode* NodeFind(TreeWindow* tree, PolygonId polygon, OstrodNode* start) {
     }
 }
 
-void TreeReleaseStranded(TreeWindow* tree) {
-    // What is left here is what roots no longer reached: nodes of rings and the subtrees hanging
-    // from them. Their tree links point only among themselves, so they are released one by one
-    // without following those links (which would go round a ring).
-    while (!ListIsEmpty(&tree->everyNode)) {
-        ListNode* link = tree->everyNode.head;
-        Remove(link);
-        FreeHeap(NodeOfEveryLink(link), kNodeRecordSize);
-    }
-}
-
-int TreeClear(TreeWindow* tree) {
+int TreeClear(OstrodHierarchy* tree) {
     if (tree == nullptr) return 0;
     int destroyed = 0;
     while (!ListIsEmpty(&tree->roots)) {
         NodeDestroy(NodeOf(tree->roots.head));
         ++destroyed;
     }
-    TreeReleaseStranded(tree);
+    ReleaseStranded(tree);
     return destroyed;
 }

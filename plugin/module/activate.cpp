@@ -1,16 +1,14 @@
 // The activation: begins an edit, builds the tree window and its hierarchy, pumps the window's
 // input until the user closes it, tears everything down and ends the edit the window held last.
-#include "module_entry.h"
-#include "ostrod_node.h"
-#include "tree_window.h"
+#include "plugin/hierarchy/tree_build.h"
+#include "plugin/module/module_entry.h"
+#include "plugin/window/tree_window.h"
 
 namespace {
 
 constexpr std::int32_t kActivationWrongVersion = 1;
 constexpr std::int32_t kActivationDone = 0;
 constexpr std::int32_t kPumpMode = 1;
-
-void EditEnd(MeshEdit* edit) { edit->endEdit(edit->state, 0, 0); }
 
 }  // namespace
 
@@ -22,18 +20,17 @@ std::int32_t HOST_CALL ActivateOstrodTree(std::int32_t version, HostWord, Comman
     if (tree == nullptr) {
         // The window could not be built: nothing is stored, built, opened or pumped, and the use
         // ends as any other does, by ending the edit it began.
-        EditEnd(edit);
+        MeshEditEnd(&edit);
         return kActivationDone;
     }
     tree->command = context;  // later edits (moves, refreshes) begin through it
-    ScanContext scan{edit, tree, 0};
-    TreeBuildPasses(&scan);
+    TreeRebuild(tree, edit);  // the window's hierarchy is empty, and edit is its edit already
     TreeWindowOpen(tree);
     while (WManGetInput(tree->window, kPumpMode) >= 0) {
     }
     // Moves and refreshes replace the window's edit; a null one has ended already.
     MeshEdit* last = tree->edit;
     TreeWindowDestroy(tree);
-    if (last != nullptr) EditEnd(last);
+    MeshEditEnd(&last);
     return kActivationDone;
 }

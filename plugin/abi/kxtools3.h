@@ -5,8 +5,8 @@
 #include <csetjmp>
 #include <cstdint>
 
-#include "host_call.h"
-#include "mesh_edit.h"
+#include "plugin/abi/host_call.h"
+#include "plugin/abi/mesh_edit.h"
 
 #if defined(_WIN32) && defined(KXTOOLS3_BUILD)
 #define KX_API extern "C" __declspec(dllexport)

@@ -1,9 +1,8 @@
 // Building the hierarchy from a mesh edit: pass 1 makes a node for every Ostrod, pass 2 links each
 // to the first Ostrod in scan order whose tip is its start point.
-#include <cstdint>
+#include "plugin/hierarchy/tree_build.h"
 
-#include "ostrod_node.h"
-#include "tree_window.h"
+#include <cstdint>
 
 std::int32_t HOST_CALL CollectOstrods(void* data, const PolygonInfo* polygon) {
     auto* context = static_cast<ScanContext*>(data);
@@ -41,18 +40,13 @@ std::int32_t HOST_CALL LinkToParent(void* data, const PolygonInfo* polygon) {
     return 0;
 }
 
-void TreeBuildPasses(ScanContext* context) {
-    MeshEdit* edit = context->edit;
-    edit->scanPolygons(edit->state, CollectOstrods, context, kScanSelector);
-    edit->scanPolygons(edit->state, LinkToParent, context, kScanSelector);
-}
-
-int TreeRebuild(TreeWindow* tree, MeshEdit* edit) {
+int TreeRebuild(OstrodHierarchy* tree, MeshEdit* edit) {
     if (tree == nullptr || edit == nullptr) return 0;
     TreeClear(tree);
     // The edit held until now is not ended here: ending edits is the caller's business.
     tree->edit = edit;
     ScanContext context{edit, tree, 0};
-    TreeBuildPasses(&context);
+    edit->scanPolygons(edit->state, CollectOstrods, &context, kScanSelector);
+    edit->scanPolygons(edit->state, LinkToParent, &context, kScanSelector);
     return 1;
 }

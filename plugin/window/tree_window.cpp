@@ -1,12 +1,13 @@
 // The tree window: a resizable window with the tree pane on the left and a narrow scroller column
 // along its right edge.
-#include "tree_window.h"
+#include "plugin/window/tree_window.h"
 
 #include <csetjmp>
 
-#include "item_event.h"
-#include "ostrod_node.h"
-#include "reparent.h"
+#include "plugin/hierarchy/pane_read.h"
+#include "plugin/hierarchy/reparent.h"
+#include "plugin/hierarchy/tree_build.h"
+#include "plugin/window/item_event.h"
 
 namespace {
 
@@ -55,14 +56,14 @@ void TreePaneSetUp(TreeWindow* tree) {
         TreePaneColWidthSet(pane, column, kPaneColumns[column].share);
     }
     TreePaneSelectType(pane, kTreeSelectType);
-    WPaneDataSet(pane, tree);
+    WPaneDataSet(pane, TreeWindowData(tree));
     WPaneSetWindow(pane, tree->window);
     WPaneSetPosition(pane, 0, 0, kTreePaneInitialWidth, kWindowHeight);
     WPaneAutoPosition(pane, 0, 0, -kScrollerColumnWidth, 0);
 }
 
 void ScrollerSetUp(TreeWindow* tree) {
-    ICompSetUserData(tree->scroller, tree);
+    ICompSetUserData(tree->scroller, TreeWindowData(tree));
     const CompBox box{0, 0, kScrollerWidth, kWindowHeight, 0, 0};
     ICompSetBox(tree->scroller, &box);
     ICompSetTrack(tree->scroller, kScrollerTrack);
@@ -92,10 +93,8 @@ TreeWindow* TreeWindowCreate(MeshEdit* edit) {
     }
     auto* tree = static_cast<TreeWindow*>(StdAlloc(kTreeWindowRecordSize));
     CkptArm(StdFreeArm, tree, kTreeWindowRecordSize);
-    NewList(&tree->roots);
-    NewList(&tree->everyNode);
-    tree->edit = edit;
-    tree->window = WObjCreate(tree);
+    HierarchyInit(tree, edit);
+    tree->window = WObjCreate(TreeWindowData(tree));
     CkptArm(CKPT_RELEASE(WObjDestroy), tree->window, 0);
     WObjSetTitle(tree->window, kWindowTitle);
     WModConfigTag(tree->window, kWindowConfigTag);
@@ -103,13 +102,13 @@ TreeWindow* TreeWindowCreate(MeshEdit* edit) {
     WObjMinimumSize(tree->window, kWindowMinWidth, kWindowMinHeight);
     WObjMaximumSize(tree->window, kWindowMaxWidth, kWindowMaxHeight);
     WModResizeProc(tree->window, TreeWindowResize);
-    WObjSetUserData(tree->window, tree);
-    tree->treePane = WPaneCreateTree(tree, &TreePaneCallbackTable);
+    WObjSetUserData(tree->window, TreeWindowData(tree));
+    tree->treePane = WPaneCreateTree(TreeWindowData(tree), &TreePaneCallbackTable);
     CkptArm(CKPT_RELEASE(WPaneDestroy), tree->treePane, 0);
     TreePaneSetUp(tree);
     tree->scrollerPane = WPaneCreateComp();
     CkptArm(CKPT_RELEASE(WPaneDestroy), tree->scrollerPane, 0);
-    WPaneDataSet(tree->scrollerPane, tree);
+    WPaneDataSet(tree->scrollerPane, TreeWindowData(tree));
     WPaneSetWindow(tree->scrollerPane, tree->window);
     WPaneSetPosition(tree->scrollerPane, kWindowWidth - kScrollerColumnWidth, 0, kScrollerColumnWidth, kWindowHeight);
     tree->scroller = WPaneCompAdd(tree->scrollerPane, kCompScroller);  // goes with its pane: not armed
@@ -127,13 +126,12 @@ std::int32_t TreeWindowOpen(TreeWindow* tree) {
 void TreeWindowDestroy(TreeWindow* tree) {
     if (tree == nullptr) return;
     if (tree->window != nullptr) WObjDestroy(tree->window);  // takes both panes and the scroller
-    while (!ListIsEmpty(&tree->roots)) NodeDestroy(NodeOf(tree->roots.head));
-    TreeReleaseStranded(tree);
+    TreeClear(tree);
     FreeHeap(tree, kTreeWindowRecordSize);
 }
 
 void HOST_CALL TreeWindowResize(void*, void* userData, std::int32_t width, std::int32_t height) {
-    auto* tree = static_cast<TreeWindow*>(userData);
+    TreeWindow* tree = TreeWindowOf(userData);
     WPaneSetPosition(tree->scrollerPane, width - kScrollerColumnWidth, 0, kScrollerColumnWidth, height);
     CompBox box{};
     ICompGetBox(tree->scroller, &box);
@@ -142,7 +140,41 @@ void HOST_CALL TreeWindowResize(void*, void* userData, std::int32_t width, std::
 }
 
 std::int32_t HOST_CALL ScrollerEvent(void* data, ICompHandle, void*, const std::int32_t* value) {
-    auto* tree = static_cast<TreeWindow*>(data);
+    TreeWindow* tree = TreeWindowOf(data);
     TreePaneTopItemSet(tree->treePane, *value);
     return kScrollerHandled;
+}
+
+void MeshEditEnd(MeshEdit** edit) {
+    if (*edit == nullptr) return;
+    (*edit)->endEdit((*edit)->state, 0, 0);
+    *edit = nullptr;
+}
+
+void TreeWindowNextEdit(TreeWindow* tree, void (*prepare)(MeshEdit* next)) {
+    // Ended first, so that what was written through it reaches the mesh and the host, which grants
+    // one edit at a time, can grant the next.
+    MeshEditEnd(&tree->edit);
+    MeshEdit* next = tree->command != nullptr ? tree->command->beginEdit(0, 0, kEditModeLater) : nullptr;
+    if (next == nullptr) return;
+    if (prepare != nullptr) prepare(next);
+    TreeRebuild(tree, next);
+}
+
+void HOST_CALL MoveNode(void* data, void* moved, void* newParent, std::int32_t listPosition) {
+    TreeWindow* tree = TreeWindowOf(data);
+    switch (NodeMove(tree, static_cast<OstrodNode*>(moved), static_cast<OstrodNode*>(newParent), listPosition)) {
+        case kMoveRefused:
+        case kMoveReordered:
+            return;  // the pane is not updated
+        case kMoveRowsChanged:
+        break;
+        case kMoveMeshChanged:
+        TreeWindowNextEdit(tree, nullptr);  // every node, moved and newParent too, is gone after this
+        break;
+        case kMoveMeshFreedPoint:
+        TreeWindowNextEdit(tree, FreePointsRemove);
+        break;
+    }
+    TreePaneUpdate(tree->treePane);
 }

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host_call.h"
+#include "plugin/abi/host_call.h"
 
 // Opaque 32-bit host handles. No polygon has the id 0; 0 means "none".
 using PolygonId = std::uint32_t;
@@ -59,6 +59,10 @@ typedef std::int32_t(HOST_CALL* PolygonScanFn)(void* data, const PolygonInfo* po
 
 // The selector every scan passes as its last argument.
 constexpr std::int32_t kScanSelector = 1;
+
+// A PointId travels by value in a scan's data word.
+inline void* WordOfPoint(PointId point) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(point)); }
+inline PointId PointOfWord(void* data) { return static_cast<PointId>(reinterpret_cast<std::uintptr_t>(data)); }
 
 // One edit granted by beginEdit. The host owns it; after endEdit it is never used again.
 struct MeshEdit {

@@ -1,6 +1,6 @@
 // The record the host finds the module by, and its server list: one command server, then the
 // all-zero entry that ends the list.
-#include "module_entry.h"
+#include "plugin/module/module_entry.h"
 
 namespace {
 

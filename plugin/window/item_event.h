@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "kxtools3.h"
+#include "plugin/abi/kxtools3.h"
 
 // The tree pane's event callback: data is the TreeWindow, item the row's OstrodNode, event the
 // toolkit's record, of which only the click count (third word) is read. Always 0.

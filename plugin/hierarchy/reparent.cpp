@@ -1,13 +1,13 @@
 // Re-parenting by drag and drop. An attach translates the dragged Ostrod and everything below it so
 // that it starts at the new parent's tip and shares that point; a detach gives it a start point of
-// its own where it stood. Either way the edit is ended, a new one begun, free points pruned where
-// the old first point may have been left unused, and the hierarchy derived again from the mesh.
-#include "reparent.h"
+// its own where it stood. Either way the caller then ends the edit, begins a new one, has free
+// points pruned where the old first point may have been left unused, and derives the hierarchy
+// again from the mesh.
+#include "plugin/hierarchy/reparent.h"
 
 #include <cstdint>
 
-#include "ostrod_node.h"
-#include "tree_window.h"
+#include "plugin/hierarchy/tree_build.h"
 
 PointId ReparentPointIds[2];
 
@@ -33,7 +33,7 @@ struct DropRecords {
 // nonzero ends the walk with that answer.
 typedef std::int32_t (*SubtreeVisit)(void* context, const PolygonInfo* info, bool inTopList);
 
-std::int32_t SubtreeWalk(TreeWindow* tree, NodeList* list, SubtreeVisit visit, void* context) {
+std::int32_t SubtreeWalk(OstrodHierarchy* tree, NodeList* list, SubtreeVisit visit, void* context) {
     MeshEdit* edit = tree->edit;
     ListNode* link = list->head;
     std::int32_t depth = 0;  // 0: a member of list itself
@@ -70,7 +70,7 @@ std::int32_t VisitFindsPoint(void* context, const PolygonInfo* info, bool) {
 
 // Whether translating node's subtree would move point: every point of every Ostrod below node
 // whose record comes back, as TranslateSubtree walks them.
-bool SubtreeMovesPoint(TreeWindow* tree, OstrodNode* node, PointId point) {
+bool SubtreeMovesPoint(OstrodHierarchy* tree, OstrodNode* node, PointId point) {
     PointSought sought{point};
     return SubtreeWalk(tree, &node->children, VisitFindsPoint, &sought) != 0;
 }
@@ -80,7 +80,7 @@ bool SubtreeMovesPoint(TreeWindow* tree, OstrodNode* node, PointId point) {
 // no usable edit (one ended with no new one granted), a polygon record that does not come back, a
 // moved or new-parent polygon without a tip, and an attach that would drag the new parent's own tip
 // along (the tip is the moved Ostrod's tip or a point of an Ostrod below it).
-bool DropCanReachMesh(TreeWindow* tree, OstrodNode* moved, OstrodNode* newParent, DropRecords* records) {
+bool DropCanReachMesh(OstrodHierarchy* tree, OstrodNode* moved, OstrodNode* newParent, DropRecords* records) {
     MeshEdit* edit = tree->edit;
     if (edit == nullptr) return false;
     const PolygonInfo* info = edit->queryPolygon(edit->state, moved->polygon);
@@ -114,7 +114,7 @@ void ListPlace(NodeList* list, OstrodNode* node, std::int32_t listPosition) {
     else Insert(list, &node->link, before->pred);
 }
 
-void Attach(TreeWindow* tree, OstrodNode* moved, const DropRecords* records) {
+void Attach(OstrodHierarchy* tree, OstrodNode* moved, const DropRecords* records) {
     MeshEdit* edit = tree->edit;
     ReparentPointIds[0] = records->parent.points[1];
     ReparentPointIds[1] = records->moved.points[1];
@@ -130,7 +130,7 @@ void Attach(TreeWindow* tree, OstrodNode* moved, const DropRecords* records) {
 }
 
 // Answers 0 when the host could not make the new start point: nothing has reached the mesh then.
-int Detach(TreeWindow* tree, OstrodNode* moved, const DropRecords* records) {
+int Detach(OstrodHierarchy* tree, OstrodNode* moved, const DropRecords* records) {
     MeshEdit* edit = tree->edit;
     moved->parent = nullptr;
     ReparentPointIds[1] = records->moved.points[1];
@@ -163,38 +163,19 @@ std::int32_t VisitTranslates(void* context, const PolygonInfo* info, bool inTopL
     return 0;
 }
 
-void PruneFreePointsOf(MeshEdit* edit) { edit->scanPoints(edit->state, PruneFreePoints, edit, kScanSelector); }
-
-// The edit that carried the move is ended and a new one begun; the hierarchy is derived from it.
-void FinishMove(TreeWindow* tree, OstrodNode* moved) {
-    tree->edit->endEdit(tree->edit->state, 0, 0);
-    // Until a new edit takes its place the window has no usable edit.
-    tree->edit = nullptr;
-    MeshEdit* next = tree->command != nullptr ? tree->command->beginEdit(0, 0, kEditModeLater) : nullptr;
-    if (next != nullptr) {
-        // Only an Ostrod that had no parent can have left its old first point unused.
-        if (moved->parent == nullptr) PruneFreePointsOf(next);
-        TreeRebuild(tree, next);  // moved and every other node are gone after this
-    }
-    TreePaneUpdate(tree->treePane);
-}
-
 }  // namespace
 
-void HOST_CALL MoveNode(void* data, void* movedItem, void* newParentItem, std::int32_t listPosition) {
-    auto* tree = static_cast<TreeWindow*>(data);
-    auto* moved = static_cast<OstrodNode*>(movedItem);
-    auto* newParent = static_cast<OstrodNode*>(newParentItem);
-    if (newParent == moved) return;
-    if (newParent != nullptr && NodeFind(tree, newParent->polygon, moved) != nullptr) return;
+NodeMoveResult NodeMove(OstrodHierarchy* tree, OstrodNode* moved, OstrodNode* newParent, std::int32_t listPosition) {
+    if (newParent == moved) return kMoveRefused;
+    if (newParent != nullptr && NodeFind(tree, newParent->polygon, moved) != nullptr) return kMoveRefused;
 
     bool reorderOnly = moved->parent == nullptr && newParent == nullptr;
     DropRecords records{};
-    if (!reorderOnly && !DropCanReachMesh(tree, moved, newParent, &records)) return;
+    if (!reorderOnly && !DropCanReachMesh(tree, moved, newParent, &records)) return kMoveRefused;
 
     Remove(&moved->link);
     ListPlace(newParent != nullptr ? &newParent->children : &tree->roots, moved, listPosition);
-    if (reorderOnly) return;  // only the top-level order changed: mesh and edit untouched
+    if (reorderOnly) return kMoveReordered;
 
     if (newParent != nullptr) {
         Attach(tree, moved, &records);
@@ -202,17 +183,19 @@ void HOST_CALL MoveNode(void* data, void* movedItem, void* newParentItem, std::i
         // Nothing of the move reached the mesh: the hierarchy is derived again from the same edit,
         // which undoes the list surgery.
         TreeRebuild(tree, tree->edit);
-        TreePaneUpdate(tree->treePane);
-        return;
+        return kMoveRowsChanged;
     }
-    FinishMove(tree, moved);
+    // Only an Ostrod that had no parent can have left its old first point unused.
+    return moved->parent == nullptr ? kMoveMeshFreedPoint : kMoveMeshChanged;
 }
 
-std::int32_t TranslateSubtree(TreeWindow* tree, OstrodNode* node, const Vec3* offset) {
+std::int32_t TranslateSubtree(OstrodHierarchy* tree, OstrodNode* node, const Vec3* offset) {
     TranslateWalk walk{tree->edit, *offset, 0};
     SubtreeWalk(tree, node != nullptr ? &node->children : &tree->roots, VisitTranslates, &walk);
     return walk.lastCount;
 }
+
+void FreePointsRemove(MeshEdit* edit) { edit->scanPoints(edit->state, PruneFreePoints, edit, kScanSelector); }
 
 std::int32_t HOST_CALL PruneFreePoints(void* data, const PointInfo* point) {
     auto* edit = static_cast<MeshEdit*>(data);

@@ -1,10 +1,10 @@
 // Refresh, rename and weight-map editing from the tree pane's item events.
-#include "item_event.h"
+#include "plugin/window/item_event.h"
 
-#include "ask_text.h"
-#include "ostrod_node.h"
-#include "text_copy.h"
-#include "tree_window.h"
+#include "plugin/hierarchy/ostrod_node.h"
+#include "plugin/hierarchy/text_copy.h"
+#include "plugin/window/ask_text.h"
+#include "plugin/window/tree_window.h"
 
 namespace {
 
@@ -16,16 +16,11 @@ constexpr std::int32_t kColumnName = 0;
 constexpr std::int32_t kColumnWeightMap = 1;
 constexpr TagType kTagPart = TagMake("PART");
 
-// The edit the refreshed hierarchy is read from replaces the one the window held. That one is ended
-// first, so that renames and weight maps written through it reach the mesh and the host, which
-// grants one edit at a time, can grant the next. Refused: no usable edit, the hierarchy as it was.
+// The hierarchy is read again from a new edit, which replaces the one the window held (that one is
+// ended, so that renames and weight maps written through it reach the mesh). Refused: no usable
+// edit, the hierarchy as it was.
 void Refresh(TreeWindow* tree) {
-    if (tree->edit != nullptr) {
-        tree->edit->endEdit(tree->edit->state, 0, 0);
-        tree->edit = nullptr;
-    }
-    MeshEdit* next = tree->command != nullptr ? tree->command->beginEdit(0, 0, kEditModeLater) : nullptr;
-    if (next != nullptr) TreeRebuild(tree, next);
+    TreeWindowNextEdit(tree, nullptr);
     TreePaneUpdate(tree->treePane);
 }
 
@@ -59,7 +54,7 @@ void SetWeightMap(TreeWindow* tree, OstrodNode* node, char* buffer) {
 }  // namespace
 
 std::int32_t HOST_CALL ItemEvent(void* data, void* item, std::int32_t column, const std::int32_t* event) {
-    auto* tree = static_cast<TreeWindow*>(data);
+    TreeWindow* tree = TreeWindowOf(data);
     auto* node = static_cast<OstrodNode*>(item);
     char buffer[kEventTextSize] = {};
     if (event[kItemEventClicks] <= kRefreshClicks) {

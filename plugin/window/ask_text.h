@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "kxtools3.h"
+#include "plugin/abi/kxtools3.h"
 
 // One per call of AskText, in the call's own frame.
 struct TextDialog {

@@ -1,0 +1,44 @@
+// Re-parenting: a row dropped onto another Ostrod (attach) or at the top level (detach).
+#pragma once
+
+#include <cstdint>
+
+#include "plugin/abi/kxtools3.h"
+#include "plugin/abi/mesh_edit.h"
+#include "plugin/hierarchy/ostrod_node.h"
+
+// Scratch shared by all moves: the moved polygon's new point list. Entry 0 is its new first point
+// (the new parent's tip, or a point made for a detach), entry 1 its own tip.
+extern PointId ReparentPointIds[2];
+
+// What a drop did, and so what its caller (the tree window) does next.
+enum NodeMoveResult : std::int32_t {
+    kMoveRefused,         // nothing changed; the rows stay as they are
+    kMoveReordered,       // only the top-level order changed: mesh and edit untouched
+    kMoveRowsChanged,     // nothing reached the mesh, but the hierarchy was built again: the rows
+                          // changed
+    kMoveMeshChanged,     // the move is written through the edit: end it, begin the next, build
+                          // the hierarchy from it
+    kMoveMeshFreedPoint,  // the same, and the moved Ostrod had no parent, so its old first point
+                          // may be left unused: the free-point pass runs on the next edit first
+};
+
+// Refuses a drop into moved's own subtree (and any drop whose records are not all there), moves
+// the node between lists and, when the drop reaches the mesh, writes the move through the tree's
+// edit. newParent null: the top level; listPosition chooses the place in the target list.
+NodeMoveResult NodeMove(OstrodHierarchy* tree, OstrodNode* moved, OstrodNode* newParent, std::int32_t listPosition);
+
+// Moves every point of every Ostrod below node (the whole top level when null) by offset, through
+// the tree's edit. Answers the point count of the last member of node's children whose polygon
+// record came back; 0 when none did or the list is empty.
+std::int32_t TranslateSubtree(OstrodHierarchy* tree, OstrodNode* node, const Vec3* offset);
+
+// The free-point pass: removes, through edit, every point that no polygon uses.
+void FreePointsRemove(MeshEdit* edit);
+
+// Point-scan callback of the free-point pass: data is the MeshEdit scanned; removes the point when
+// no polygon uses it. Always 0, so the scan visits every point.
+std::int32_t HOST_CALL PruneFreePoints(void* data, const PointInfo* point);
+// Polygon-scan callback: data is the PointId sought, by value. The polygon's id when its point list
+// holds that point, else 0.
+std::int32_t HOST_CALL PolygonUsesPoint(void* data, const PolygonInfo* polygon);
