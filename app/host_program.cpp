@@ -14,12 +14,12 @@
 #define OSTROD_ISATTY isatty
 #endif
 
-#include "platform/kxtools3/driver.h"
 #include "app/exit_status.h"
+#include "app/skeleton_svg.h"
+#include "platform/kxtools3/driver.h"
 #include "platform/modeler/host.h"
 #include "platform/modeler/mesh_file.h"
 #include "platform/modeler/module_loader.h"
-#include "app/skeleton_svg.h"
 #if defined(OSTROD_TERMINAL)
 #include "platform/terminal/terminal_input.h"
 #endif
@@ -34,13 +34,9 @@ struct ExitWith {
     int status;
 };
 
-void Say(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-}
+void Say(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 
-void WriteOut(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-}
+void WriteOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 std::string Located(const kx::ScriptError& error) {
     return error.file + ":" + std::to_string(error.line) + ": " + error.message;
@@ -133,10 +129,8 @@ int RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& 
     const modeler::Module module(options.module);
     std::unique_ptr<kx::ScriptInput> input;
     std::unique_ptr<kx::InputSource> interactive;
-    if (script)
-        input = std::make_unique<kx::ScriptInput>(script, WriteOut);
-    else
-        interactive = InteractiveInput();
+    if (script) input = std::make_unique<kx::ScriptInput>(script, WriteOut);
+    else interactive = InteractiveInput();
     kx::SetInputSource(input ? input.get() : interactive.get());
     kx::SetRetry(options.retry);
     if (options.failToolkit > 0) kx::SetFailAt(options.failToolkit);
@@ -163,7 +157,8 @@ int RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& 
         return kExitBadInput;
     }
     if (input && input->CommandsLeft() > 0)
-        Say("ostrod-host: " + std::to_string(input->CommandsLeft()) + " script command(s) left over when the command ended");
+        Say("ostrod-host: " + std::to_string(input->CommandsLeft()) +
+            " script command(s) left over when the command ended");
     return status;
 }
 

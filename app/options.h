@@ -10,7 +10,7 @@ namespace app {
 
 struct Options {
     std::string mesh;
-    std::string module;  // default: OstrodTree.p beside the program
+    std::string module;                 // default: OstrodTree.p beside the program
     std::optional<std::string> script;  // "-": standard input
     std::optional<std::string> out;
     std::optional<std::string> svg;  // a picture of the skeleton after the command

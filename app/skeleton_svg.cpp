@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/modeler/mesh_file.h"
 #include "plugin/abi/mesh_edit.h"
 #include "plugin/hierarchy/unnamed_text.h"
-#include "platform/modeler/mesh_file.h"
 
 namespace app {
 namespace {
@@ -16,10 +16,10 @@ namespace {
 constexpr TagType kOstrodType = TagMake("BONE");
 constexpr TagType kNameTag = TagMake("BONE");
 
-constexpr double kPanel = 360;   // each view's square, in picture units
-constexpr double kMargin = 40;   // around and between the views
+constexpr double kPanel = 360;  // each view's square, in picture units
+constexpr double kMargin = 40;  // around and between the views
 constexpr double kTitleDrop = 24;
-constexpr double kInset = 28;    // between a view's frame and the skeleton, room for labels
+constexpr double kInset = 28;  // between a view's frame and the skeleton, room for labels
 constexpr double kDotRadius = 3.5;
 constexpr double kLabelOffset = 5;
 constexpr double kSmallestRange = 1e-9;  // a flat skeleton still gets a finite scale
@@ -80,9 +80,7 @@ public:
         for (std::size_t axis = 0; axis < 3; ++axis) range = std::max(range, Range(axis));
         scale_ = (kPanel - 2 * kInset) / range;
     }
-    double Left(std::size_t index) const {
-        return kMargin + static_cast<double>(index) * (kPanel + kMargin);
-    }
+    double Left(std::size_t index) const { return kMargin + static_cast<double>(index) * (kPanel + kMargin); }
     double Top() const { return kMargin + kTitleDrop; }
     std::array<double, 2> At(const View& view, std::size_t index, const Coordinates& c) const {
         const auto across = static_cast<std::size_t>(view.across);
@@ -108,7 +106,11 @@ std::string Number(double value) {
 // Bytes that are not well-formed UTF-8, and control characters XML cannot carry, show as '?'.
 std::size_t Utf8Length(const std::string& text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
     if (length == 0 || at + length > text.size()) return 0;
     for (std::size_t next = 1; next < length; ++next)
         if ((static_cast<unsigned char>(text[at + next]) >> 6) != 0x2) return 0;
@@ -158,7 +160,8 @@ public:
     Picture(const modeler::Mesh& mesh, const Projection& projection) : mesh_(mesh), projection_(projection) {}
 
     std::string Svg() {
-        svg_ = R"(<?xml version="1.0" encoding="UTF-8"?>)" "\n";
+        svg_ = R"(<?xml version="1.0" encoding="UTF-8"?>)"
+               "\n";
         svg_ += R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + Number(kPictureWidth) + R"(" height=")" +
                 Number(kPictureHeight) + R"(" viewBox="0 0 )" + Number(kPictureWidth) + " " + Number(kPictureHeight) +
                 "\">\n";
@@ -170,7 +173,8 @@ public:
 private:
     void ViewOf(const View& view, std::size_t index) {
         const double left = projection_.Left(index);
-        svg_ += "<g>\n<text x=\"" + Number(left) + "\" y=\"" + Number(kMargin) + "\" " + kTitleStyle + ">" + XmlText(view.title) + "</text>\n";
+        svg_ += "<g>\n<text x=\"" + Number(left) + "\" y=\"" + Number(kMargin) + "\" " + kTitleStyle + ">" +
+                XmlText(view.title) + "</text>\n";
         svg_ += "<rect x=\"" + Number(left) + "\" y=\"" + Number(projection_.Top()) + "\" width=\"" + Number(kPanel) +
                 "\" height=\"" + Number(kPanel) + "\" " + kFrameStyle + "/>\n";
         const auto& polygons = mesh_.Polygons();

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "plugin/window/item_event.h"
-#include "plugin/module/module_entry.h"
-#include "plugin/hierarchy/reparent.h"
 #include "bench/session.h"
+#include "plugin/hierarchy/reparent.h"
+#include "plugin/module/module_entry.h"
+#include "plugin/window/item_event.h"
 
 namespace bench {
 namespace {

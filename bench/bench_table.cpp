@@ -13,7 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kLoadSaveGoalMs = 1000;   // "well under a second"
+constexpr double kLoadSaveGoalMs = 1000;  // "well under a second"
 constexpr double kHumanoidGoalMs = 50;
 constexpr double kPeakMemoryGoalMb = 100;
 constexpr int kUsageError = 2;
@@ -53,7 +53,8 @@ std::pair<std::string, std::string> Split(const std::string& name) {
 
 double Counter(const Row& row, const char* name) { return row.counters.value(name, 0.0); }
 
-void Print(const std::map<std::pair<std::string, std::string>, Row>& rows, const std::vector<std::pair<std::string, std::string>>& order) {
+void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
+           const std::vector<std::pair<std::string, std::string>>& order) {
     const auto floorOf = [&](const char* action, const std::string& size) -> std::optional<double> {
         const auto found = rows.find({action, size});
         if (found == rows.end() || !found->second.error.empty()) return std::nullopt;
@@ -63,7 +64,8 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows, const
     for (const auto& key : order) {
         const Row& row = rows.at(key);
         if (!row.error.empty()) {
-            std::printf("%-18s %-13s %11s %11s  %s\n", row.action.c_str(), row.size.c_str(), "-", "-", row.error.c_str());
+            std::printf("%-18s %-13s %11s %11s  %s\n", row.action.c_str(), row.size.c_str(), "-", "-",
+                        row.error.c_str());
             continue;
         }
         std::string needs;
@@ -135,7 +137,8 @@ int main(int argc, char** argv) {
         if (entry.value("error_occurred", false)) row.error = entry.value("error_message", "error");
         row.ms = Milliseconds(entry);
         for (const auto& [key, value] : entry.items()) {
-            if (value.is_number() && (key == "polygon_scans" || key == "point_scans" || key == "row_walks" || key == "node_walks" || key == "use_scans" || key == "peak_MB"))
+            if (value.is_number() && (key == "polygon_scans" || key == "point_scans" || key == "row_walks" ||
+                                      key == "node_walks" || key == "use_scans" || key == "peak_MB"))
                 row.counters[key] = value;
         }
         const auto key = std::pair{row.action, row.size};

@@ -1,10 +1,10 @@
 // Loading and saving mesh files, and the host program as a whole: process start to exit on the
 // humanoid example, and its peak memory on the largest mesh.
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/modeler/mesh_file.h"
 #include "bench/session.h"
+#include "platform/modeler/mesh_file.h"
 
 extern char** environ;
 
@@ -124,8 +124,8 @@ const std::string kSourceDir = OSTROD_SOURCE_DIR;
 void HumanoidClosed(benchmark::State& state) { HostProgram(state, {kSourceDir + "/examples/humanoid.json"}); }
 
 void HumanoidDemo(benchmark::State& state) {
-    HostProgram(state, {kSourceDir + "/examples/humanoid.json", "--script", kSourceDir + "/examples/demo.script", "--out",
-                        Files().Path("humanoid-out.json")});
+    HostProgram(state, {kSourceDir + "/examples/humanoid.json", "--script", kSourceDir + "/examples/demo.script",
+                        "--out", Files().Path("humanoid-out.json")});
 }
 
 void LargestMesh(benchmark::State& state) {
@@ -144,8 +144,20 @@ void Sized(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(Load)->Apply(Sized);
 BENCHMARK(Save)->Apply(Sized);
-BENCHMARK(HumanoidClosed)->Name("HostProgram/humanoid")->UseRealTime()->MinTime(kProgramMinSeconds)->Unit(benchmark::kMillisecond);
-BENCHMARK(HumanoidDemo)->Name("HostProgram/humanoid-demo")->UseRealTime()->MinTime(kProgramMinSeconds)->Unit(benchmark::kMillisecond);
-BENCHMARK(LargestMesh)->Name("HostProgram/ostrods:1000/polygons:100000")->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HumanoidClosed)
+    ->Name("HostProgram/humanoid")
+    ->UseRealTime()
+    ->MinTime(kProgramMinSeconds)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(HumanoidDemo)
+    ->Name("HostProgram/humanoid-demo")
+    ->UseRealTime()
+    ->MinTime(kProgramMinSeconds)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LargestMesh)
+    ->Name("HostProgram/ostrods:1000/polygons:100000")
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace bench

@@ -1,12 +1,12 @@
 #include "bench/session.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
-#include "plugin/window/item_event.h"
 #include "plugin/hierarchy/reparent.h"
+#include "plugin/window/item_event.h"
 
 namespace bench {
 namespace {

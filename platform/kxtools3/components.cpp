@@ -31,17 +31,17 @@ ICompRecord& ButtonItem(ICompHandle comp, std::int32_t item, const char* operati
 
 void DeliverEvent(ICompRecord& comp, std::int32_t value) {
     const std::int32_t reported = value;
-    if (comp.eventFn != nullptr)
-        comp.eventFn(comp.userData, &comp, nullptr, &reported);
-    else if (comp.pane->eventFn != nullptr)
-        comp.pane->eventFn(comp.pane->data, &comp, nullptr, &reported);
+    if (comp.eventFn != nullptr) comp.eventFn(comp.userData, &comp, nullptr, &reported);
+    else if (comp.pane->eventFn != nullptr) comp.pane->eventFn(comp.pane->data, &comp, nullptr, &reported);
 }
 
 }  // namespace kx::detail
 
 using kx::detail::CompOf;
 
-void HOST_CALL ICompSetUserData(ICompHandle comp, void* userData) { CompOf(comp, "ICompSetUserData").userData = userData; }
+void HOST_CALL ICompSetUserData(ICompHandle comp, void* userData) {
+    CompOf(comp, "ICompSetUserData").userData = userData;
+}
 
 void HOST_CALL ICompSetBox(ICompHandle comp, const CompBox* box) {
     if (box == nullptr) kx::detail::Fatal("ICompSetBox: no box");

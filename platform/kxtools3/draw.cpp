@@ -51,7 +51,8 @@ std::string Framed(const WObjRecord& window, const std::vector<std::string>& ins
     std::string text = TopBorder(window.title, frame.columns);
     const std::string empty;
     for (int line = 0; line < frame.lines; ++line) {
-        const std::string& content = line < static_cast<int>(inside.size()) ? inside[static_cast<std::size_t>(line)] : empty;
+        const std::string& content =
+            line < static_cast<int>(inside.size()) ? inside[static_cast<std::size_t>(line)] : empty;
         text.append("|").append(Fitted(content, frame.columns)).append("|\n");
     }
     text.append("+").append(static_cast<std::size_t>(frame.columns), '-').append("+\n");
@@ -124,9 +125,11 @@ std::string ComponentLine(const ICompRecord& comp, int columns) {
     std::string buttons;
     for (int index = 0; index < comp.buttons; ++index) {
         const auto label = comp.itemLabels.find(index);
-        buttons += std::string(index == 0 ? "" : " ") + "[ " + (label != comp.itemLabels.end() ? label->second : "") + " ]";
+        buttons +=
+            std::string(index == 0 ? "" : " ") + "[ " + (label != comp.itemLabels.end() ? label->second : "") + " ]";
     }
-    return std::string(static_cast<std::size_t>(std::max(0, columns - static_cast<int>(buttons.size()))), ' ') + buttons;
+    return std::string(static_cast<std::size_t>(std::max(0, columns - static_cast<int>(buttons.size()))), ' ') +
+           buttons;
 }
 
 // The field above the buttons, whatever order they were added in.
@@ -193,10 +196,8 @@ DrawnLayout DrawLayout(WObjHandle window) {
     if (!detail::WindowExists(window)) return layout;
     const Frame frame = FrameOf(*window);
     layout.rowOfLine.assign(static_cast<std::size_t>(frame.lines + 2 * kBorder), -1);
-    if (const WPaneRecord* pane = detail::TreePaneOf(*window))
-        LayTree(*pane, frame, layout);
-    else
-        LayDialog(*window, layout);
+    if (const WPaneRecord* pane = detail::TreePaneOf(*window)) LayTree(*pane, frame, layout);
+    else LayDialog(*window, layout);
     return layout;
 }
 

@@ -22,7 +22,8 @@ const ICompRecord* FindComp(ICompHandle comp) {
 void FillTreeInfo(const WPaneRecord& pane, PaneInfo& info) {
     info.callbacks = pane.callbacks;
     info.columnCount = static_cast<int>(pane.columns.size());
-    for (const detail::Column& column : pane.columns) info.columns.push_back({column.title, column.a, column.b, column.width});
+    for (const detail::Column& column : pane.columns)
+        info.columns.push_back({column.title, column.a, column.b, column.width});
     info.selectType = pane.selectType;
     info.scroller = pane.scroller;
     info.topRow = pane.topRow;
@@ -46,9 +47,9 @@ void Reset() {
 std::optional<WindowInfo> InspectWindow(WObjHandle window) {
     if (!detail::WindowExists(window)) return std::nullopt;
     const WObjRecord& w = *window;
-    return WindowInfo{w.title,     w.width,        w.height, w.minWidth,   w.minHeight, w.maxWidth,
-                      w.maxHeight, w.configTag,    w.open,   w.userData,   w.resizeProc,
-                      std::vector<WPaneHandle>(w.panes.begin(), w.panes.end())};
+    return WindowInfo{w.title,     w.width,    w.height,     w.minWidth,
+                      w.minHeight, w.maxWidth, w.maxHeight,  w.configTag,
+                      w.open,      w.userData, w.resizeProc, std::vector<WPaneHandle>(w.panes.begin(), w.panes.end())};
 }
 
 std::optional<PaneInfo> InspectPane(WPaneHandle pane) {
@@ -78,8 +79,9 @@ std::optional<PaneInfo> InspectPane(WPaneHandle pane) {
 std::optional<CompInfo> InspectComp(ICompHandle comp) {
     const ICompRecord* c = FindComp(comp);
     if (c == nullptr) return std::nullopt;
-    CompInfo info{c->kind, c->pane, c->userData, c->box, c->track, c->orientation, c->eventFn,
-                  c->regionWidth, c->regionHeight, c->buttons, {}, {}, c->label, c->text, c->value};
+    CompInfo info{c->kind,    c->pane,        c->userData,     c->box,     c->track, c->orientation,
+                  c->eventFn, c->regionWidth, c->regionHeight, c->buttons, {},       {},
+                  c->label,   c->text,        c->value};
     for (int index = 0; index < c->buttons; ++index) {
         const auto label = c->itemLabels.find(index);
         const auto mode = c->itemModes.find(index);
@@ -95,8 +97,6 @@ std::vector<TreeRow> TreeRows(WPaneHandle pane) {
     return record->rows;
 }
 
-bool IsTreeWindow(WObjHandle window) {
-    return detail::WindowExists(window) && detail::TreePaneOf(*window) != nullptr;
-}
+bool IsTreeWindow(WObjHandle window) { return detail::WindowExists(window) && detail::TreePaneOf(*window) != nullptr; }
 
 }  // namespace kx

@@ -85,7 +85,7 @@ struct WPaneRecord {
     std::int32_t selectType = 0;
     ICompRecord* scroller = nullptr;
     std::int32_t topRow = 0;
-    std::vector<kx::TreeRow> rows;  // as last read
+    std::vector<kx::TreeRow> rows;       // as last read
     std::vector<kx::TreeRow> spareRows;  // the read before, reused by the next read
     bool reading = false;
 };

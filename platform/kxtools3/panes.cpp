@@ -63,7 +63,8 @@ void HOST_CALL WPaneAutoPosition(WPaneHandle pane, std::int32_t left, std::int32
 ICompHandle HOST_CALL WPaneCompAdd(WPaneHandle pane, std::int32_t kind) {
     kx::detail::CountFailable("WPaneCompAdd");
     WPaneRecord& record = PaneOf(pane, "WPaneCompAdd");
-    if (record.kind != kx::PaneKind::Components) kx::detail::Fatal("WPaneCompAdd: %p is a tree pane", static_cast<void*>(pane));
+    if (record.kind != kx::PaneKind::Components)
+        kx::detail::Fatal("WPaneCompAdd: %p is a tree pane", static_cast<void*>(pane));
     if (!KnownComponentKind(kind)) kx::detail::Fatal("WPaneCompAdd: %d is not a component kind of this toolkit", kind);
     auto comp = std::make_unique<ICompRecord>();
     comp->pane = &record;

@@ -39,7 +39,8 @@ std::optional<std::string> RowProblem(const WPaneRecord* pane, int row) {
 std::optional<std::string> CellProblem(const WPaneRecord* pane, const Input& input) {
     if (auto problem = RowProblem(pane, input.row)) return problem;
     if (input.column < 0 || input.column >= static_cast<int>(pane->columns.size()))
-        return "no column " + std::to_string(input.column) + ": the pane has " + std::to_string(pane->columns.size()) + " columns";
+        return "no column " + std::to_string(input.column) + ": the pane has " + std::to_string(pane->columns.size()) +
+               " columns";
     return std::nullopt;
 }
 
@@ -73,8 +74,7 @@ void HandleDrop(WPaneRecord& pane, const Input& input) {
     void* moved = RowAt(pane, input.row).item;
     if (input.kind == Input::Kind::DragOnto)
         pane.callbacks->moveNode(pane.data, moved, RowAt(pane, input.target).item, 0);
-    else
-        pane.callbacks->moveNode(pane.data, moved, nullptr, input.position);
+    else pane.callbacks->moveNode(pane.data, moved, nullptr, input.position);
 }
 
 void HandleScroll(WPaneRecord& pane, const Input& input) {
@@ -192,8 +192,7 @@ std::int32_t HOST_CALL WManGetInput(WObjHandle window, std::int32_t /*mode*/) {
         }
         if (const auto problem = InputProblem(*record, *input))
             std::fprintf(stderr, "kxtools3: input ignored: %s\n", problem->c_str());
-        else
-            Handle(*record, *input);
+        else Handle(*record, *input);
         if (!WindowExists(record)) return kPumpClosed;
         ReadWindowRows(*record);
     }

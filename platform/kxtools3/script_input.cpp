@@ -23,14 +23,10 @@ constexpr const char* kNoDialog = "no dialog is open";
 std::string Escaped(const std::string& text) {
     std::string escaped;
     for (const char c : text) {
-        if (c == '\t')
-            escaped += "\\t";
-        else if (c == '\n')
-            escaped += "\\n";
-        else if (c == '\\')
-            escaped += "\\\\";
-        else
-            escaped += c;
+        if (c == '\t') escaped += "\\t";
+        else if (c == '\n') escaped += "\\n";
+        else if (c == '\\') escaped += "\\\\";
+        else escaped += c;
     }
     return escaped;
 }

@@ -204,7 +204,8 @@ ScriptParse ParseScript(std::string_view text, const std::string& file) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
         ++number;
         try {
-            if (auto command = ParseLine(text.substr(at, end - at), number)) script->commands.push_back(std::move(*command));
+            if (auto command = ParseLine(text.substr(at, end - at), number))
+                script->commands.push_back(std::move(*command));
         } catch (const SyntaxError& error) {
             return {nullptr, ScriptError{file, number, error.what()}};
         }

@@ -121,10 +121,8 @@ std::vector<int> ColumnWidths(WPaneHandle pane) {
     int fixed = 0;
     int shares = 0;
     for (const detail::Column& column : columns) {
-        if (column.width > 0)
-            fixed += column.width;
-        else
-            shares += std::max(1, -column.width);
+        if (column.width > 0) fixed += column.width;
+        else shares += std::max(1, -column.width);
     }
     const int left = std::max(0, (*found)->rect.width - fixed);
     std::vector<int> widths;

@@ -68,7 +68,9 @@ void HOST_CALL WObjMaximumSize(WObjHandle window, std::int32_t width, std::int32
     kx::detail::ClampWindowSize(record);
 }
 
-void HOST_CALL WModResizeProc(WObjHandle window, WResizeProc proc) { WindowOf(window, "WModResizeProc").resizeProc = proc; }
+void HOST_CALL WModResizeProc(WObjHandle window, WResizeProc proc) {
+    WindowOf(window, "WModResizeProc").resizeProc = proc;
+}
 
 void HOST_CALL WObjSetUserData(WObjHandle window, void* userData) {
     WindowOf(window, "WObjSetUserData").userData = userData;

@@ -1,9 +1,9 @@
 #include "platform/modeler/host.h"
 
 #include <charconv>
-#include <type_traits>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -14,8 +14,8 @@ namespace {
 Host* g_currentHost = nullptr;
 
 constexpr const char* kOpNames[kHostOpCount] = {
-    "beginEdit",  "endEdit",     "scanPoints", "scanPolygons",     "queryPoint",    "queryPolygon",
-    "createPoint", "removePoint", "movePoint", "setPolygonPoints", "setPolygonTag", "getPolygonTag",
+    "beginEdit",   "endEdit",     "scanPoints", "scanPolygons",     "queryPoint",    "queryPolygon",
+    "createPoint", "removePoint", "movePoint",  "setPolygonPoints", "setPolygonTag", "getPolygonTag",
 };
 
 [[noreturn]] void Stop(const std::string& message) {
@@ -60,11 +60,26 @@ std::string Code(TagType tag) {
 }
 
 // What an edit will do to the mesh when it ends, one entry per changing call.
-struct CreateChange { PointId point; Vec3 position; };
-struct MoveChange { PointId point; Vec3 position; };
-struct RemoveChange { PointId point; };
-struct PointsChange { PolygonId polygon; std::vector<PointId> points; };
-struct TagChange { PolygonId polygon; TagType tag; std::string text; };
+struct CreateChange {
+    PointId point;
+    Vec3 position;
+};
+struct MoveChange {
+    PointId point;
+    Vec3 position;
+};
+struct RemoveChange {
+    PointId point;
+};
+struct PointsChange {
+    PolygonId polygon;
+    std::vector<PointId> points;
+};
+struct TagChange {
+    PolygonId polygon;
+    TagType tag;
+    std::string text;
+};
 using Change = std::variant<CreateChange, MoveChange, RemoveChange, PointsChange, TagChange>;
 
 std::string Id(std::uint32_t id) { return " " + std::to_string(id); }
@@ -96,7 +111,8 @@ struct HostEditState {
     PolygonInfo polygonSlot{};
     bool ended = false;
 
-    HostEditState(Host* owner, int n, std::shared_ptr<const Mesh> mesh) : host(owner), number(n), begin(std::move(mesh)) {}
+    HostEditState(Host* owner, int n, std::shared_ptr<const Mesh> mesh)
+        : host(owner), number(n), begin(std::move(mesh)) {}
 
     // Every operation starts here: counts the call and stops the program on a dead edit.
     static HostEditState& Enter(EditState state, HostOp op) {
@@ -115,11 +131,12 @@ struct HostEditState {
         if (!host->Logging()) return;
         if constexpr (std::is_invocable_v<Arguments>)
             host->Log(std::string(HostOpName(op)) + " #" + std::to_string(number) + arguments());
-        else
-            host->Log(std::string(HostOpName(op)) + " #" + std::to_string(number) + arguments);
+        else host->Log(std::string(HostOpName(op)) + " #" + std::to_string(number) + arguments);
     }
 
-    void Fault(const std::string& message) { host->faults_.push_back("edit #" + std::to_string(number) + ": " + message); }
+    void Fault(const std::string& message) {
+        host->faults_.push_back("edit #" + std::to_string(number) + ": " + message);
+    }
 
     static PointInfo InfoOf(PointId id, const Vec3& position) {
         PointInfo info{};
@@ -210,7 +227,8 @@ struct HostEditState {
         std::string arguments = Id(id) + " " + std::to_string(count) + " [";
         for (std::int32_t i = 0; points && i < count; ++i) arguments += (i ? ", " : "") + std::to_string(points[i]);
         Log(HostOp::SetPolygonPoints, arguments + "]");
-        if (count < 0 || (count > 0 && !points)) return Fault("setPolygonPoints with count " + std::to_string(count) + " and no points");
+        if (count < 0 || (count > 0 && !points))
+            return Fault("setPolygonPoints with count " + std::to_string(count) + " and no points");
         changes.emplace_back(PointsChange{id, std::vector<PointId>(points, points + count)});
     }
 
@@ -288,7 +306,9 @@ std::int32_t HOST_CALL ScanPolygonsEntry(EditState s, PolygonScanFn fn, void* da
     return E(s, Op::ScanPolygons).ScanPolygons(fn, data, selector);
 }
 const PointInfo* HOST_CALL QueryPointEntry(EditState s, PointId id) { return E(s, Op::QueryPoint).QueryPoint(id); }
-const PolygonInfo* HOST_CALL QueryPolygonEntry(EditState s, PolygonId id) { return E(s, Op::QueryPolygon).QueryPolygon(id); }
+const PolygonInfo* HOST_CALL QueryPolygonEntry(EditState s, PolygonId id) {
+    return E(s, Op::QueryPolygon).QueryPolygon(id);
+}
 PointId HOST_CALL CreatePointEntry(EditState s, const Vec3* p) { return E(s, Op::CreatePoint).CreatePoint(*p); }
 void HOST_CALL RemovePointEntry(EditState s, PointId id) {
     HostEditState& edit = E(s, Op::RemovePoint);
@@ -341,7 +361,8 @@ MeshEdit* HOST_CALL Host::BeginEditEntry(HostWord zero1, HostWord zero2, std::in
 
 MeshEdit* Host::BeginEdit(HostWord zero1, HostWord zero2, std::int32_t mode) {
     const int call = Tally(HostOp::BeginEdit);
-    const std::string line = "beginEdit " + std::to_string(zero1) + " " + std::to_string(zero2) + " " + std::to_string(mode);
+    const std::string line =
+        "beginEdit " + std::to_string(zero1) + " " + std::to_string(zero2) + " " + std::to_string(mode);
     if (open_ || refusedEdits_.contains(call)) {
         Log(line + " -> null");
         return nullptr;

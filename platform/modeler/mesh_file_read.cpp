@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/modeler/json_locator.h"
 #include "platform/modeler/mesh_file.h"
@@ -117,7 +117,8 @@ void CheckKeys(const json& object, const JsonPath& path, std::initializer_list<c
     for (const auto& item : object.items()) {
         // A named copy: clang before 16 cannot capture a structured binding in a lambda.
         const std::string& key = item.key();
-        if (std::find_if(allowed.begin(), allowed.end(), [&](const char* name) { return key == name; }) == allowed.end())
+        if (std::find_if(allowed.begin(), allowed.end(), [&](const char* name) { return key == name; }) ==
+            allowed.end())
             Fail(Extend(path, key), "unknown key \"" + key + "\"");
     }
 }
@@ -142,8 +143,7 @@ bool IsCode(std::string_view text) {
 TagType ReadCode(const std::string& text) { return TagMake(text[0], text[1], text[2], text[3]); }
 
 Vec3 ReadPoint(const json& value, const JsonPath& path) {
-    if (!value.is_array() || value.size() != kPointCoordinates)
-        Fail(path, "a point must be a list of three numbers");
+    if (!value.is_array() || value.size() != kPointCoordinates) Fail(path, "a point must be a list of three numbers");
     double xyz[kPointCoordinates];
     for (std::size_t i = 0; i < kPointCoordinates; ++i) {
         if (!value[i].is_number()) Fail(Extend(path, i), "a coordinate must be a number");
@@ -217,7 +217,8 @@ std::string Describe(const MeshFileError& error) {
     return error.file + ":" + std::to_string(error.line) + ": " + error.message;
 }
 
-MeshFileException::MeshFileException(MeshFileError error) : std::runtime_error(Describe(error)), error_(std::move(error)) {}
+MeshFileException::MeshFileException(MeshFileError error)
+    : std::runtime_error(Describe(error)), error_(std::move(error)) {}
 
 Mesh ParseMesh(std::string_view text, const std::string& file) {
     if (const auto deep = FirstTooDeep(text, kMaxNesting))
@@ -235,7 +236,8 @@ Mesh ParseMesh(std::string_view text, const std::string& file) {
 }
 
 Mesh ReadMeshFile(const std::string& path) {
-    if (std::filesystem::is_directory(path)) throw MeshFileException(MeshFileError{path, 0, "is a folder, not a mesh file"});
+    if (std::filesystem::is_directory(path))
+        throw MeshFileException(MeshFileError{path, 0, "is a folder, not a mesh file"});
     std::ifstream in(path, std::ios::binary);
     if (!in) throw MeshFileException(MeshFileError{path, 0, "cannot be opened"});
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

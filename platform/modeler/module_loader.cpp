@@ -17,7 +17,8 @@ void* OpenLibrary(const std::string& path, std::string& why) {
     if (!library) {
         const DWORD code = GetLastError();
         char text[256] = {};
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text, nullptr);
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                       nullptr);
         why = "Windows error " + std::to_string(code) + " " + text;
         while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
     }
@@ -54,7 +55,8 @@ std::string CheckRecord(const ModuleRecord& record) {
     if (record.syncNumber != kModuleSyncNumber)
         return "sync number " + Hex(record.syncNumber) + ", expected " + Hex(kModuleSyncNumber);
     if (record.moduleVersion != kModuleVersion)
-        return "module version " + std::to_string(record.moduleVersion) + ", expected " + std::to_string(kModuleVersion);
+        return "module version " + std::to_string(record.moduleVersion) + ", expected " +
+               std::to_string(kModuleVersion);
     if (record.platformCode != kModulePlatformCode)
         return "platform code " + Hex(record.platformCode) + ", expected " + Hex(kModulePlatformCode);
     if (!record.startup || !record.shutdown) return "no start-up or shut-down function";
@@ -66,7 +68,8 @@ ServerActivateFn FindCommandServer(const ServerEntry* servers, std::string& why)
     for (int i = 0; i < kMaxServerEntries; ++i) {
         const ServerEntry& entry = servers[i];
         if (IsEnd(entry)) {
-            why = std::string("no server of class \"") + kCommandServerClass + "\" named \"" + kCommandServerName + "\"";
+            why =
+                std::string("no server of class \"") + kCommandServerClass + "\" named \"" + kCommandServerName + "\"";
             return nullptr;
         }
         if (Names(entry.serverClass, kCommandServerClass) && Names(entry.serverName, kCommandServerName)) {
@@ -101,6 +104,8 @@ Module::~Module() {
     CloseLibrary(library_);
 }
 
-std::int32_t Module::Activate(CommandContext* context) const { return activate_(kActivationInterfaceVersion, 0, context); }
+std::int32_t Module::Activate(CommandContext* context) const {
+    return activate_(kActivationInterfaceVersion, 0, context);
+}
 
 }  // namespace modeler

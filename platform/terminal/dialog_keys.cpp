@@ -35,7 +35,9 @@ std::vector<kx::Input> ButtonKey(DialogState& dialog, KeyPress key) {
         case Key::Enter:
         case Key::Space: return Pressed(dialog);
         case Key::Left:
-        case Key::Right: dialog.focus = dialog.focus == DialogFocus::Ok ? DialogFocus::Cancel : DialogFocus::Ok; return {};
+        case Key::Right:
+            dialog.focus = dialog.focus == DialogFocus::Ok ? DialogFocus::Cancel : DialogFocus::Ok;
+            return {};
         default: return {};
     }
 }

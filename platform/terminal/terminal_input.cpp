@@ -79,16 +79,11 @@ std::optional<MouseEvent> ReadMouse() {
     mouse.line = event.y;
     mouse.column = event.x;
     mouse.millis = NowMillis();
-    if (event.bstate & BUTTON1_PRESSED)
-        mouse.kind = MouseEvent::Kind::Press;
-    else if (event.bstate & BUTTON1_RELEASED)
-        mouse.kind = MouseEvent::Kind::Release;
-    else if (event.bstate & BUTTON4_PRESSED)
-        mouse.kind = MouseEvent::Kind::WheelUp;
-    else if (event.bstate & BUTTON5_PRESSED)
-        mouse.kind = MouseEvent::Kind::WheelDown;
-    else
-        return std::nullopt;
+    if (event.bstate & BUTTON1_PRESSED) mouse.kind = MouseEvent::Kind::Press;
+    else if (event.bstate & BUTTON1_RELEASED) mouse.kind = MouseEvent::Kind::Release;
+    else if (event.bstate & BUTTON4_PRESSED) mouse.kind = MouseEvent::Kind::WheelUp;
+    else if (event.bstate & BUTTON5_PRESSED) mouse.kind = MouseEvent::Kind::WheelDown;
+    else return std::nullopt;
     return mouse;
 }
 
@@ -224,7 +219,8 @@ std::optional<kx::Input> TerminalInput::State::NextForTree(WObjHandle window) {
         if (ch == KEY_RESIZE) return TerminalSize();
         std::optional<kx::Input> input;
         if (ch == KEY_MOUSE) {
-            if (const std::optional<MouseEvent> mouse = ReadMouse()) input = treeMouse.Event(selection, screen, layout, *mouse);
+            if (const std::optional<MouseEvent> mouse = ReadMouse())
+                input = treeMouse.Event(selection, screen, layout, *mouse);
         } else if (const std::optional<KeyPress> key = Translate(ch)) {
             input = TreeKey(selection, screen, *key);
         }
@@ -232,8 +228,7 @@ std::optional<kx::Input> TerminalInput::State::NextForTree(WObjHandle window) {
     }
 }
 
-void TerminalInput::State::PaintDialog(const std::vector<std::string>& lines, const kx::DrawnLayout& layout,
-                                       int left) {
+void TerminalInput::State::PaintDialog(const std::vector<std::string>& lines, const kx::DrawnLayout& layout, int left) {
     const DialogFocus focus = dialog.focus;
     Paint(lines, kDialogTop, left);
     const ButtonSpan focused = FindButton(lines, focus == DialogFocus::Ok ? kOkLabel : kCancelLabel);

@@ -70,10 +70,8 @@ std::optional<kx::Input> Drop(TreeSelection& selection, bool top) {
 std::optional<kx::Input> CharKey(TreeSelection& selection, char c) {
     switch (c) {
         case 'm':
-            if (selection.picked == selection.row)
-                selection.picked.reset();
-            else
-                selection.picked = selection.row;
+            if (selection.picked == selection.row) selection.picked.reset();
+            else selection.picked = selection.row;
             return std::nullopt;
         case 'p': return Drop(selection, false);
         case 't': return Drop(selection, true);

@@ -69,17 +69,17 @@ enum : int { kItemEventRow = 0, kItemEventColumn = 1, kItemEventClicks = 2, kIte
 // caller's own pointers, null being the top level.
 typedef void(HOST_CALL* TreePaneUnusedSlot)(void);
 struct TreePaneCallbacks {
-    const char*(HOST_CALL* itemText)(void* data, void* item, std::int32_t column);            // 0
-    std::int32_t(HOST_CALL* itemIsOpen)(void* data, void* item);                             // 1
-    std::int32_t(HOST_CALL* itemChildCount)(void* data, void* item);                         // 2
-    void*(HOST_CALL* itemChildAt)(void* data, void* item, std::int32_t index);               // 3
-    TreePaneUnusedSlot slot4;                                                                // 4
+    const char*(HOST_CALL* itemText)(void* data, void* item, std::int32_t column);                   // 0
+    std::int32_t(HOST_CALL* itemIsOpen)(void* data, void* item);                                     // 1
+    std::int32_t(HOST_CALL* itemChildCount)(void* data, void* item);                                 // 2
+    void*(HOST_CALL* itemChildAt)(void* data, void* item, std::int32_t index);                       // 3
+    TreePaneUnusedSlot slot4;                                                                        // 4
     void(HOST_CALL* moveNode)(void* data, void* moved, void* newParent, std::int32_t listPosition);  // 5
-    TreePaneUnusedSlot slot6;                                                                // 6
-    void(HOST_CALL* itemSetOpen)(void* data, void* item, std::int32_t open);                 // 7
+    TreePaneUnusedSlot slot6;                                                                        // 6
+    void(HOST_CALL* itemSetOpen)(void* data, void* item, std::int32_t open);                         // 7
     std::int32_t(HOST_CALL* itemEvent)(void* data, void* item, std::int32_t column,
-                                       const std::int32_t* event);                           // 8
-    TreePaneUnusedSlot slots9to13[5];                                                        // 9-13
+                                       const std::int32_t* event);  // 8
+    TreePaneUnusedSlot slots9to13[5];                               // 9-13
 };
 static_assert(sizeof(TreePaneCallbacks) == 14 * sizeof(void (*)(void)), "fourteen slots");
 

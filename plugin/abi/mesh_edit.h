@@ -16,8 +16,8 @@ using PointId = std::uint32_t;
 using TagType = std::uint32_t;
 
 constexpr TagType TagMake(char a, char b, char c, char d) {
-    return (TagType(std::uint8_t(a)) << 24) | (TagType(std::uint8_t(b)) << 16) |
-           (TagType(std::uint8_t(c)) << 8) | TagType(std::uint8_t(d));
+    return (TagType(std::uint8_t(a)) << 24) | (TagType(std::uint8_t(b)) << 16) | (TagType(std::uint8_t(c)) << 8) |
+           TagType(std::uint8_t(d));
 }
 
 constexpr TagType TagMake(const char (&code)[5]) { return TagMake(code[0], code[1], code[2], code[3]); }

@@ -22,10 +22,10 @@ typedef std::int32_t(HOST_CALL* ServerActivateFn)(std::int32_t version, HostWord
 
 // One entry of the server list; an entry whose words are all zero ends the list.
 struct ServerEntry {
-    const char* serverClass;  // word 0
-    const char* serverName;   // word 1
+    const char* serverClass;    // word 0
+    const char* serverName;     // word 1
     ServerActivateFn activate;  // word 2
-    HostWord fourth;          // word 3: 0
+    HostWord fourth;            // word 3: 0
 };
 
 struct ModuleRecord {

@@ -16,7 +16,9 @@ constexpr std::int32_t kFallbackTextSize = 80;
 // ItemText.
 char fallbackText[kFallbackTextSize];
 
-NodeList* ChildList(OstrodHierarchy* tree, OstrodNode* node) { return node != nullptr ? &node->children : &tree->roots; }
+NodeList* ChildList(OstrodHierarchy* tree, OstrodNode* node) {
+    return node != nullptr ? &node->children : &tree->roots;
+}
 
 const char* UnnamedText(const OstrodNode* node) {
     UnnamedTextFormat(fallbackText, sizeof fallbackText, node->ordinal);

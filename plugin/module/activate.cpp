@@ -26,8 +26,7 @@ std::int32_t HOST_CALL ActivateOstrodTree(std::int32_t version, HostWord, Comman
     tree->command = context;  // later edits (moves, refreshes) begin through it
     TreeRebuild(tree, edit);  // the window's hierarchy is empty, and edit is its edit already
     TreeWindowOpen(tree);
-    while (WManGetInput(tree->window, kPumpMode) >= 0) {
-    }
+    while (WManGetInput(tree->window, kPumpMode) >= 0) {}
     // Moves and refreshes replace the window's edit; a null one has ended already.
     MeshEdit* last = tree->edit;
     TreeWindowDestroy(tree);

@@ -72,8 +72,7 @@ std::int32_t AskText(const char* title, const char* label, char* buffer, std::in
     WObjOpen(dialog.window);
     CkptEnd();
 
-    while (WManGetInput(dialog.window, 1) != kWindowClosed) {
-    }
+    while (WManGetInput(dialog.window, 1) != kWindowClosed) {}
     WObjDestroy(dialog.window);  // the pane and its components go with it
     return dialog.result;
 }

@@ -26,8 +26,7 @@ void Refresh(TreeWindow* tree) {
 
 // Asks for a cell's new text, prefilled from the node's cache, else from the polygon's tag. 1 when
 // the user accepted it; a dialog that could not be built counts as a cancel.
-bool AskCellText(TreeWindow* tree, OstrodNode* node, const char* title, const char* cache, TagType tag,
-                 char* buffer) {
+bool AskCellText(TreeWindow* tree, OstrodNode* node, const char* title, const char* cache, TagType tag, char* buffer) {
     const char* current = cache;
     if (current[0] == '\0') current = tree->edit->getPolygonTag(tree->edit->state, node->polygon, tag);
     if (current != nullptr) TextCopy(buffer, current, kEventTextSize);

@@ -30,7 +30,7 @@ constexpr std::int32_t kTreePaneInitialWidth = 338;
 
 struct PaneColumn {
     const char* title;
-    std::int32_t setA;   // TreePaneColumnSet's fourth and fifth words, as the toolkit takes them
+    std::int32_t setA;  // TreePaneColumnSet's fourth and fifth words, as the toolkit takes them
     std::int32_t setB;
     std::int32_t share;  // negative width: the columns split the pane three to two
 };
@@ -165,16 +165,12 @@ void HOST_CALL MoveNode(void* data, void* moved, void* newParent, std::int32_t l
     TreeWindow* tree = TreeWindowOf(data);
     switch (NodeMove(tree, static_cast<OstrodNode*>(moved), static_cast<OstrodNode*>(newParent), listPosition)) {
         case kMoveRefused:
-        case kMoveReordered:
-            return;  // the pane is not updated
-        case kMoveRowsChanged:
-        break;
+        case kMoveReordered: return;  // the pane is not updated
+        case kMoveRowsChanged: break;
         case kMoveMeshChanged:
-        TreeWindowNextEdit(tree, nullptr);  // every node, moved and newParent too, is gone after this
-        break;
-        case kMoveMeshFreedPoint:
-        TreeWindowNextEdit(tree, FreePointsRemove);
-        break;
+            TreeWindowNextEdit(tree, nullptr);  // every node, moved and newParent too, is gone after this
+            break;
+        case kMoveMeshFreedPoint: TreeWindowNextEdit(tree, FreePointsRemove); break;
     }
     TreePaneUpdate(tree->treePane);
 }

@@ -1,7 +1,7 @@
 // ostrod-host end to end, through the small test module: what it prints, what it writes, its
 // exit status and its messages.
-#include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -47,7 +47,8 @@ protected:
     Outcome Host(const std::string& arguments, const std::string& module = TEST_MODULE_GOOD) {
         return RunCaught(Quoted(OSTROD_HOST) + " --module " + Quoted(module) + " " + arguments, folder_);
     }
-    Outcome Scripted(const std::string& script, const std::string& options = "", const std::string& module = TEST_MODULE_GOOD) {
+    Outcome Scripted(const std::string& script, const std::string& options = "",
+                     const std::string& module = TEST_MODULE_GOOD) {
         return Host("'" + mesh_ + "' --script '" + Write("script", script) + "' " + options, module);
     }
 
@@ -56,7 +57,8 @@ protected:
 };
 
 TEST_F(HostProgram, PrintsRowsAndWritesTheChangedMesh) {
-    const Outcome run = Scripted("rows  # the polygons\nclick 1\ndouble-click \"Hip\" 0\n", "--out '" + Path("out.json") + "'");
+    const Outcome run =
+        Scripted("rows  # the polygons\nclick 1\ndouble-click \"Hip\" 0\n", "--out '" + Path("out.json") + "'");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kRows);
     EXPECT_EQ(Slurp(Path("out.json")),
@@ -74,7 +76,8 @@ TEST_F(HostProgram, ScriptFromStandardInput) {
 }
 
 TEST_F(HostProgram, ASyntaxErrorStopsBeforeTheModuleRuns) {
-    const Outcome run = Scripted("rows\n\nfrobnicate 3\n", "--log '" + Path("log") + "' --out '" + Path("out.json") + "'");
+    const Outcome run =
+        Scripted("rows\n\nfrobnicate 3\n", "--log '" + Path("log") + "' --out '" + Path("out.json") + "'");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(Path("script") + ":3: "), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
@@ -90,7 +93,8 @@ TEST_F(HostProgram, ACommandThatCannotApplyFailsTheRunAndWritesNothing) {
 }
 
 TEST_F(HostProgram, RefusedEditLeavesTheScriptOverAndTheMeshAlone) {
-    const Outcome run = Scripted("rows\nclick 0\n", "--refuse-edit 1 --log '" + Path("log") + "' --out '" + Path("out.json") + "'");
+    const Outcome run =
+        Scripted("rows\nclick 0\n", "--refuse-edit 1 --log '" + Path("log") + "' --out '" + Path("out.json") + "'");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("2 script command(s) left over"), std::string::npos) << run.err;
@@ -102,7 +106,8 @@ TEST_F(HostProgram, LogsEveryHostCall) {
     const Outcome run = Scripted("click 0\n", "--log '" + Path("log") + "'");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string log = Slurp(Path("log"));
-    EXPECT_EQ(log.rfind("beginEdit 0 0 0 -> #1\nscanPolygons #1 1\nscanPolygons #1 1\ngetPolygonTag #1 ", 0), 0u) << log;
+    EXPECT_EQ(log.rfind("beginEdit 0 0 0 -> #1\nscanPolygons #1 1\nscanPolygons #1 1\ngetPolygonTag #1 ", 0), 0u)
+        << log;
     EXPECT_NE(log.find(" BONE \"clicked\"\nendEdit #1 0 0\n"), std::string::npos) << log;
 }
 

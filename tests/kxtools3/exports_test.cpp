@@ -32,7 +32,8 @@ TEST(Exports, EveryListedNameIsExported) {
     ASSERT_EQ(names.size(), 55u) << "the toolkit's list has changed";
     void* library = dlopen(KXTOOLS3_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
-    for (const std::string& name : names) EXPECT_NE(dlsym(library, name.c_str()), nullptr) << name << " is not exported";
+    for (const std::string& name : names)
+        EXPECT_NE(dlsym(library, name.c_str()), nullptr) << name << " is not exported";
     EXPECT_EQ(dlsym(library, "NoSuchToolkitFunction"), nullptr) << "the look-up cannot fail";
     dlclose(library);
 }

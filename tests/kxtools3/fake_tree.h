@@ -57,24 +57,24 @@ struct FakeTree {
         static_cast<FakeNode*>(item)->open = open != 0;
     }
     static std::int32_t HOST_CALL Event(void* data, void* item, std::int32_t column, const std::int32_t* event) {
-        Of(data).events.push_back("event " + Name(item) + " " + std::to_string(column) + " {" + std::to_string(event[0]) +
-                                  "," + std::to_string(event[1]) + "," + std::to_string(event[2]) + "," +
-                                  std::to_string(event[3]) + "}");
+        Of(data).events.push_back("event " + Name(item) + " " + std::to_string(column) + " {" +
+                                  std::to_string(event[0]) + "," + std::to_string(event[1]) + "," +
+                                  std::to_string(event[2]) + "," + std::to_string(event[3]) + "}");
         return 0;
     }
 };
 
 inline const TreePaneCallbacks kFakeCallbacks = {
-    FakeTree::Text,     /* itemText */
-    FakeTree::IsOpen,   /* itemIsOpen */
+    FakeTree::Text,       /* itemText */
+    FakeTree::IsOpen,     /* itemIsOpen */
     FakeTree::ChildCount, /* itemChildCount */
-    FakeTree::ChildAt,  /* itemChildAt */
-    nullptr,            /* slot4 */
-    FakeTree::Move,     /* moveNode */
-    nullptr,            /* slot6 */
-    FakeTree::SetOpen,  /* itemSetOpen */
-    FakeTree::Event,    /* itemEvent */
-    {},                 /* slots9to13 */
+    FakeTree::ChildAt,    /* itemChildAt */
+    nullptr,              /* slot4 */
+    FakeTree::Move,       /* moveNode */
+    nullptr,              /* slot6 */
+    FakeTree::SetOpen,    /* itemSetOpen */
+    FakeTree::Event,      /* itemEvent */
+    {},                   /* slots9to13 */
 };
 
 // A (open) with children B (closed, with child C) and D; then E at the top level.

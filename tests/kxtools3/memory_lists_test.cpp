@@ -73,7 +73,8 @@ protected:
         std::string forwards;
         for (ListNode* n = list.head; n->succ != nullptr; n = n->succ) forwards += reinterpret_cast<Named*>(n)->name;
         std::string backwards;
-        for (ListNode* n = list.tailPred; n->pred != nullptr; n = n->pred) backwards.insert(0, 1, reinterpret_cast<Named*>(n)->name);
+        for (ListNode* n = list.tailPred; n->pred != nullptr; n = n->pred)
+            backwards.insert(0, 1, reinterpret_cast<Named*>(n)->name);
         EXPECT_EQ(forwards, backwards) << "the predecessor links disagree";
         return forwards;
     }
@@ -106,11 +107,13 @@ TEST_F(Lists, AddInsertAndRemoveKeepBothDirections) {
         {"Insert a with no predecessor", [&] { Insert(&list, Node('a'), nullptr); }, "acdbe"},
         {"Remove a (first)", [&] { Remove(Node('a')); }, "cdbe"},
         {"Remove e (last)", [&] { Remove(Node('e')); }, "cdb"},
-        {"Remove c, d, b", [&] {
+        {"Remove c, d, b",
+         [&] {
              Remove(Node('c'));
              Remove(Node('d'));
              Remove(Node('b'));
-         }, ""},
+         },
+         ""},
         {"AddHead into empty", [&] { AddHead(&list, Node('e')); }, "e"},
     };
     for (const Step& step : steps) {

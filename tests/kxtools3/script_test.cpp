@@ -102,8 +102,7 @@ void AskFor(FakeNode& node) {
     ICompSetLabel(dialog.field, "Name:");
     ICompSetText(dialog.field, node.name.c_str());
     WObjOpen(dialog.window);
-    while (WManGetInput(dialog.window, 1) != -1) {
-    }
+    while (WManGetInput(dialog.window, 1) != -1) {}
     WObjDestroy(dialog.window);
     g_outcomes.push_back(dialog.outcome);
 }
@@ -113,9 +112,9 @@ std::int32_t HOST_CALL AskOnDoubleClick(void*, void* item, std::int32_t, const s
     return 0;
 }
 
-const TreePaneCallbacks kAskingCallbacks = {FakeTree::Text, FakeTree::IsOpen, FakeTree::ChildCount, FakeTree::ChildAt,
-                                            nullptr,        FakeTree::Move,   nullptr,              FakeTree::SetOpen,
-                                            AskOnDoubleClick, {}};
+const TreePaneCallbacks kAskingCallbacks = {
+    FakeTree::Text, FakeTree::IsOpen, FakeTree::ChildCount, FakeTree::ChildAt, nullptr,
+    FakeTree::Move, nullptr,          FakeTree::SetOpen,    AskOnDoubleClick,  {}};
 
 struct RunResult {
     std::string out;

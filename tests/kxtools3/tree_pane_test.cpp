@@ -51,11 +51,11 @@ TEST_F(TreePane, ReadsOnOpenInDisplayOrderColumnZeroFirst) {
     EXPECT_TRUE(small.tree.calls.empty()) << "the pane read before its window opened";
     WObjOpen(parts.window);
     const std::vector<std::string> expected = {
-        "count -", "at - 0",                                   // the top level
-        "text A 0", "text A 1", "open A", "count A", "at A 0",  // A is open: its children follow
-        "text B 0", "text B 1", "open B", "count B",            // B is closed: C is not asked for
-        "at A 1", "text D 0", "text D 1", "open D", "count D",  //
-        "at - 1", "text E 0", "text E 1", "open E", "count E",
+        "count -",  "at - 0",                                      // the top level
+        "text A 0", "text A 1", "open A",   "count A", "at A 0",   // A is open: its children follow
+        "text B 0", "text B 1", "open B",   "count B",             // B is closed: C is not asked for
+        "at A 1",   "text D 0", "text D 1", "open D",  "count D",  //
+        "at - 1",   "text E 0", "text E 1", "open E",  "count E",
     };
     EXPECT_EQ(small.tree.calls, expected);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"0 1 2 A a", "1 0 1 B b", "1 0 0 D --", "0 0 0 E e"}))
@@ -120,8 +120,16 @@ TEST_F(TreePane, ReadsAfterEveryInput) {
 }
 
 TEST_F(TreePane, NullSlotsIgnoreTheirInput) {
-    const TreePaneCallbacks readOnly = {FakeTree::Text, FakeTree::IsOpen, FakeTree::ChildCount, FakeTree::ChildAt,
-                                        nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+    const TreePaneCallbacks readOnly = {FakeTree::Text,
+                                        FakeTree::IsOpen,
+                                        FakeTree::ChildCount,
+                                        FakeTree::ChildAt,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        {}};
     kx::Reset();
     kx::SetInputSource(&input);
     parts = BuildTreeWindow(small.tree, &readOnly);

@@ -32,7 +32,9 @@ TEST_F(Windows, SizeIsClampedWheneverSizeOrLimitChanges) {
         {"a maximum below the size lowers it", {{'s', {1000, 2000}}, {'x', {529, 1600}}}, {529, 1600}},
         {"a size set below the minimum", {{'n', {188, 160}}, {'s', {10, 10}}}, {188, 160}},
         {"the user resizes below the minimum", {{'n', {188, 160}}, {'s', {376, 320}}, {'r', {10, 10}}}, {188, 160}},
-        {"the user resizes above the maximum", {{'x', {529, 1600}}, {'s', {376, 320}}, {'r', {900, 9000}}}, {529, 1600}},
+        {"the user resizes above the maximum",
+         {{'x', {529, 1600}}, {'s', {376, 320}}, {'r', {900, 9000}}},
+         {529, 1600}},
         {"one fixed size", {{'s', {394, 76}}, {'n', {394, 76}}, {'x', {394, 76}}, {'r', {500, 500}}}, {394, 76}},
     };
     for (const ClampCase& c : cases) {
@@ -77,7 +79,8 @@ TEST_F(Windows, UserResizeMovesAutoPanesThenCallsTheResizeProc) {
     WObjSetUserData(parts.window, &data);
     WModResizeProc(parts.window, RecordResize);
     const kx::PaneInfo created = *kx::InspectPane(parts.pane);
-    EXPECT_EQ((std::vector<int>{created.x, created.y, created.width, created.height}), (std::vector<int>{0, 0, 357, 320}))
+    EXPECT_EQ((std::vector<int>{created.x, created.y, created.width, created.height}),
+              (std::vector<int>{0, 0, 357, 320}))
         << "auto-position applies at once";
 
     WObjSetSize(parts.window, 400, 300);
@@ -193,8 +196,16 @@ Input Typed(const char* text) {
 
 TEST_F(Windows, ComponentEventsGoToTheirOwnFunctionElseThePanes) {
     const std::vector<EventCase> cases = {
-        {"own function, own data", true, true, {Press(1), Make(Input::Kind::Enter)}, {"own comp 202 1", "own comp 102 0"}},
-        {"pane's function, pane's data", false, true, {Press(0), Make(Input::Kind::Enter)}, {"pane pane 202 0", "pane pane 102 0"}},
+        {"own function, own data",
+         true,
+         true,
+         {Press(1), Make(Input::Kind::Enter)},
+         {"own comp 202 1", "own comp 102 0"}},
+        {"pane's function, pane's data",
+         false,
+         true,
+         {Press(0), Make(Input::Kind::Enter)},
+         {"pane pane 202 0", "pane pane 102 0"}},
         {"no function: nothing", false, false, {Press(1), Make(Input::Kind::Enter)}, {}},
         {"typing reports nothing", true, true, {Typed("a"), Typed("ab")}, {}},
     };

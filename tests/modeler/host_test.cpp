@@ -10,7 +10,9 @@ namespace {
 using PointVisit = std::function<std::int32_t(const PointInfo&)>;
 using PolygonVisit = std::function<std::int32_t(const PolygonInfo&)>;
 
-std::int32_t HOST_CALL VisitPoint(void* data, const PointInfo* point) { return (*static_cast<PointVisit*>(data))(*point); }
+std::int32_t HOST_CALL VisitPoint(void* data, const PointInfo* point) {
+    return (*static_cast<PointVisit*>(data))(*point);
+}
 std::int32_t HOST_CALL VisitPolygon(void* data, const PolygonInfo* polygon) {
     return (*static_cast<PolygonVisit*>(data))(*polygon);
 }
@@ -196,9 +198,9 @@ TEST_F(HostTest, FaultInjection) {
 
     MeshEdit* first = Begin();
     ASSERT_NE(first, nullptr);
-    EXPECT_NE(first->queryPolygon(first->state, hip_), nullptr);   // call 1
-    EXPECT_EQ(first->queryPolygon(first->state, hip_), nullptr);   // call 2
-    EXPECT_EQ(first->queryPolygon(first->state, spine_), nullptr); // the chosen polygon
+    EXPECT_NE(first->queryPolygon(first->state, hip_), nullptr);    // call 1
+    EXPECT_EQ(first->queryPolygon(first->state, hip_), nullptr);    // call 2
+    EXPECT_EQ(first->queryPolygon(first->state, spine_), nullptr);  // the chosen polygon
     EXPECT_NE(first->queryPolygon(first->state, face_), nullptr);
     const Vec3 at = {1, 2, 3};
     EXPECT_EQ(first->createPoint(first->state, &at), 0u);

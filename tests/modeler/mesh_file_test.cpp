@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -138,8 +138,9 @@ const Malformed kMalformed[] = {
     {"TypeUnprintable", WithPolygon("    {\"type\": \"BO\\tE\", \"points\": [0]}"), 7, "four printable"},
     {"TypeNotText", WithPolygon("    {\"type\": 1112493637, \"points\": [0]}"), 7, "four printable"},
     {"MissingType", WithPolygon("    {\"points\": [0]}"), 7, "missing \"type\""},
-    {"TagKeyLong", WithPolygon("    {\"type\": \"BONE\", \"points\": [0], \"tags\": {\n\"BONE\": \"a\",\n\"WEIGHT\": \"b\"}}"),
-     9, "tag key \"WEIGHT\""},
+    {"TagKeyLong",
+     WithPolygon("    {\"type\": \"BONE\", \"points\": [0], \"tags\": {\n\"BONE\": \"a\",\n\"WEIGHT\": \"b\"}}"), 9,
+     "tag key \"WEIGHT\""},
     {"TagValueNumber", WithPolygon("    {\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\":\n 3}}"), 8,
      "must be a string"},
     {"TagValueNul", WithPolygon("    {\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"a\\u0000b\"}}"), 7,

@@ -59,9 +59,7 @@ const char* HOST_CALL ItemText(void*, void* item, std::int32_t column) {
     return column == 0 ? row->name : row->type;
 }
 std::int32_t HOST_CALL ItemIsOpen(void*, void*) { return 0; }
-std::int32_t HOST_CALL ItemChildCount(void* data, void* item) {
-    return item ? 0 : static_cast<Listing*>(data)->count;
-}
+std::int32_t HOST_CALL ItemChildCount(void* data, void* item) { return item ? 0 : static_cast<Listing*>(data)->count; }
 void* HOST_CALL ItemChildAt(void* data, void* item, std::int32_t index) {
     Listing* listing = static_cast<Listing*>(data);
     return item || index < 0 || index >= listing->count ? nullptr : &listing->rows[index];
@@ -72,7 +70,8 @@ std::int32_t HOST_CALL ItemEvent(void* data, void* item, std::int32_t, const std
     Listing* listing = static_cast<Listing*>(data);
     Row* row = static_cast<Row*>(item);
     if (!row) return 0;
-    if (event[kItemEventClicks] == 1) listing->edit->setPolygonTag(listing->edit->state, row->polygon, kNameTag, kClickedText);
+    if (event[kItemEventClicks] == 1)
+        listing->edit->setPolygonTag(listing->edit->state, row->polygon, kNameTag, kClickedText);
     if (event[kItemEventClicks] == 2) listing->edit->createPoint(listing->edit->state, &kMadePoint);
     return 0;
 }
@@ -120,8 +119,7 @@ std::int32_t HOST_CALL Activate(std::int32_t version, HostWord, CommandContext* 
     if (window) {
         listing.edit->scanPolygons(listing.edit->state, ListPolygon, &listing, kScanSelector);
         WObjOpen(window);
-        while (WManGetInput(window, 1) >= 0) {
-        }
+        while (WManGetInput(window, 1) >= 0) {}
 #if !defined(TEST_MODULE_LEAKS)
         WObjDestroy(window);
         FreeHeap(listing.rows, static_cast<std::int32_t>(sizeof(Row)) * (listing.capacity + 1));
@@ -157,7 +155,9 @@ const ServerEntry kServers[] = {
 }  // namespace
 
 #if defined(TEST_MODULE_NO_RECORD)
-TEST_MODULE_EXPORT const ModuleRecord some_other_record = {kSync, kVersion, kModulePlatformCode, Startup, Shutdown, kServers};
+TEST_MODULE_EXPORT const ModuleRecord some_other_record = {kSync,   kVersion, kModulePlatformCode,
+                                                           Startup, Shutdown, kServers};
 #else
-TEST_MODULE_EXPORT const ModuleRecord _mod_descrip = {kSync, kVersion, kModulePlatformCode, Startup, Shutdown, kServers};
+TEST_MODULE_EXPORT const ModuleRecord _mod_descrip = {kSync,   kVersion, kModulePlatformCode,
+                                                      Startup, Shutdown, kServers};
 #endif

@@ -141,15 +141,15 @@ TEST_F(Artifact, ServerListHoldsTheOneCommandThenTheEnd) {
     EXPECT_EQ(image->stringAt(ServerWord(0, kServerName) - image->imageBase()), "OstrodTree");
     EXPECT_TRUE(PointsIntoCode(ServerWord(0, kActivation))) << "activation";
     EXPECT_EQ(ServerWord(0, kFourthWord), 0u);
-    for (std::uint32_t word = 0; word < kServerEntryWords; ++word) EXPECT_EQ(ServerWord(1, word), 0u) << "word " << word;
+    for (std::uint32_t word = 0; word < kServerEntryWords; ++word)
+        EXPECT_EQ(ServerWord(1, word), 0u) << "word " << word;
 }
 
 // The DLL may be loaded anywhere (dynamic base), so every pointer the host reads must be rebased.
 TEST_F(Artifact, EveryPointerTheHostReadsIsRebased) {
-    const std::uint32_t pointers[] = {
-        recordRva() + kWordSize * kStartup,    recordRva() + kWordSize * kShutdown,
-        recordRva() + kWordSize * kServers,    serversRva() + kWordSize * kServerClass,
-        serversRva() + kWordSize * kServerName, serversRva() + kWordSize * kActivation};
+    const std::uint32_t pointers[] = {recordRva() + kWordSize * kStartup,     recordRva() + kWordSize * kShutdown,
+                                      recordRva() + kWordSize * kServers,     serversRva() + kWordSize * kServerClass,
+                                      serversRva() + kWordSize * kServerName, serversRva() + kWordSize * kActivation};
     for (std::uint32_t rva : pointers) EXPECT_TRUE(image->relocatedWords().contains(rva)) << "word at RVA " << rva;
 }
 

@@ -33,7 +33,8 @@ PeImage PeImage::Read(const std::string& path) {
     return PeImage(path, std::move(bytes));
 }
 
-PeImage::PeImage(std::string path, std::vector<unsigned char> bytes) : path_(std::move(path)), bytes_(std::move(bytes)) {
+PeImage::PeImage(std::string path, std::vector<unsigned char> bytes)
+    : path_(std::move(path)), bytes_(std::move(bytes)) {
     readHeaders();
 }
 
@@ -95,7 +96,8 @@ void PeImage::readHeaders() {
     imageBase_ = word(optional + kImageBaseOffset);
     for (std::uint32_t i = 0, at = optional + optionalSize; i < sectionCount; ++i, at += kSectionHeaderSize) {
         std::string name;
-        for (std::uint32_t c = 0; c < kSectionNameSize && bytes_.at(at + c) != 0; ++c) name.push_back(static_cast<char>(bytes_[at + c]));
+        for (std::uint32_t c = 0; c < kSectionNameSize && bytes_.at(at + c) != 0; ++c)
+            name.push_back(static_cast<char>(bytes_[at + c]));
         // Header words: virtual size at 8, virtual address 12, raw size 16, raw offset 20, flags 36.
         sections_.push_back({name, word(at + 12), word(at + 8), word(at + 20), word(at + 16), word(at + 36)});
     }
@@ -105,7 +107,8 @@ void PeImage::readHeaders() {
     };
     if (const std::uint32_t rva = directory(kDirectoryExport, 0)) readExports(rva);
     if (const std::uint32_t rva = directory(kDirectoryImport, 0)) readImports(rva);
-    if (const std::uint32_t rva = directory(kDirectoryRelocation, 0)) readRelocations(rva, directory(kDirectoryRelocation, 4));
+    if (const std::uint32_t rva = directory(kDirectoryRelocation, 0))
+        readRelocations(rva, directory(kDirectoryRelocation, 4));
 }
 
 void PeImage::readExports(std::uint32_t rva) {

@@ -17,7 +17,14 @@ constexpr int kMostRefusedEdit = 4;
 // Names that stress the row texts: quotes and backslashes in scripts, escapes in `rows`, 8-bit
 // bytes, and one longer than a node's 100-character buffer.
 const std::vector<std::string> kNames = {
-    "Root", "Spine", "Arm.L", "Arm \"R\"", "Back\\slash", "Tab\there", "\xc3\x9cml\xc3\xa4ut", "",
+    "Root",
+    "Spine",
+    "Arm.L",
+    "Arm \"R\"",
+    "Back\\slash",
+    "Tab\there",
+    "\xc3\x9cml\xc3\xa4ut",
+    "",
     std::string(120, 'n'),
 };
 
@@ -28,7 +35,9 @@ public:
     int below(int bound) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(bound)); }
     bool chance(int percent) { return below(100) < percent; }
     template <typename T>
-    const T& pick(const std::vector<T>& items) { return items[below(static_cast<int>(items.size()))]; }
+    const T& pick(const std::vector<T>& items) {
+        return items[below(static_cast<int>(items.size()))];
+    }
 
 private:
     std::mt19937 engine_;
@@ -79,11 +88,14 @@ public:
     nlohmann::json mesh(int faces) {
         nlohmann::json polygons = nlohmann::json::array();
         // Children may come before their parents in the host's polygon order.
-        for (std::size_t i = bones_.size(); i > 1; --i) std::swap(bones_[i - 1], bones_[dice_.below(static_cast<int>(i))]);
+        for (std::size_t i = bones_.size(); i > 1; --i)
+            std::swap(bones_[i - 1], bones_[dice_.below(static_cast<int>(i))]);
         for (nlohmann::json& bone : bones_) polygons.push_back(std::move(bone));
         const int pointCount = static_cast<int>(points_.size());
         for (int i = 0; i < faces; ++i) {
-            polygons.push_back({{"type", "FACE"}, {"points", {dice_.below(pointCount), dice_.below(pointCount), dice_.below(pointCount)}}});
+            polygons.push_back(
+                {{"type", "FACE"},
+                 {"points", {dice_.below(pointCount), dice_.below(pointCount), dice_.below(pointCount)}}});
         }
         return {{"points", points_}, {"polygons", polygons}};
     }
@@ -130,10 +142,14 @@ std::string Step(Dice& dice, int rows) {
         case 0: return "click " + row() + (dice.chance(50) ? " 1" : "") + "\n";
         case 1: return (dice.chance(50) ? "collapse " : "expand ") + row() + "\n";
         case 2: return "drag " + row() + " onto " + row() + "\n";
-        case 3: return "drag " + row() + " top" + (dice.chance(50) ? " " + std::to_string(dice.below(rows + 1)) : "") + "\n";
+        case 3:
+            return "drag " + row() + " top" + (dice.chance(50) ? " " + std::to_string(dice.below(rows + 1)) : "") +
+                   "\n";
         case 4: return "double-click " + row() + " " + std::to_string(dice.below(2)) + "\n" + DialogAnswer(dice);
         case 5: return "scroll " + std::to_string(dice.below(rows)) + "\n";
-        case 6: return "resize " + std::to_string(100 + dice.below(700)) + " " + std::to_string(50 + dice.below(500)) + "\n";
+        case 6:
+            return "resize " + std::to_string(100 + dice.below(700)) + " " + std::to_string(50 + dice.below(500)) +
+                   "\n";
         default: return "print\n";
     }
 }

@@ -49,9 +49,7 @@ std::optional<std::string> Contents(const fs::path& path) {
     return text.str();
 }
 
-void Write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::vector<std::string> OptionsComment(const fs::path& script) {
     std::ifstream file(script);
@@ -83,7 +81,8 @@ class WineParity : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* file : {OSTROD_NATIVE_HOST, OSTROD_WIN32_HOST}) {
-            ASSERT_TRUE(fs::exists(file)) << file << " is missing: build the linux and win32 presets first (./run test builds both)";
+            ASSERT_TRUE(fs::exists(file))
+                << file << " is missing: build the linux and win32 presets first (./run test builds both)";
         }
         ASSERT_NO_FATAL_FAILURE(PrepareWine());
     }
@@ -101,10 +100,11 @@ protected:
             pe32::RunProgram({"wineboot", "-i"}, logs / "wineboot.out", logs / "wineboot.err");
             // The server writes the new prefix's registry only when it exits.
             pe32::RunProgram({"wineserver", "-w"}, logs / "wineserver-wait.out", logs / "wineserver-wait.err");
-            ASSERT_TRUE(fs::exists(prefix / "system.reg")) << "wineboot did not make the prefix " << prefix
-                                                           << ": " << Contents(logs / "wineboot.err").value_or("");
+            ASSERT_TRUE(fs::exists(prefix / "system.reg")) << "wineboot did not make the prefix " << prefix << ": "
+                                                           << Contents(logs / "wineboot.err").value_or("");
         }
-        const int status = pe32::RunProgram({"wineserver", kWineServerLinger}, logs / "wineserver.out", logs / "wineserver.err");
+        const int status =
+            pe32::RunProgram({"wineserver", kWineServerLinger}, logs / "wineserver.out", logs / "wineserver.err");
         ASSERT_TRUE(status == 0 || status == kWineServerAlreadyRunning)
             << "wineserver: status " << status << ": " << Contents(logs / "wineserver.err").value_or("");
     }
@@ -134,9 +134,11 @@ protected:
         const Outcome wine = Run(session, true);
         SCOPED_TRACE(session.name + ": " + session.mesh.string() + " with " + session.script.string());
         EXPECT_TRUE(native.status == 0 || native.status == 1 || native.status == 2)
-            << "the native host did not end by itself: status " << native.status << "\n" << native.stderrText.value_or("");
-        EXPECT_EQ(native.status, wine.status) << "native stderr:\n" << native.stderrText.value_or("")
-                                              << "\nwine stderr:\n" << wine.stderrText.value_or("");
+            << "the native host did not end by itself: status " << native.status << "\n"
+            << native.stderrText.value_or("");
+        EXPECT_EQ(native.status, wine.status) << "native stderr:\n"
+                                              << native.stderrText.value_or("") << "\nwine stderr:\n"
+                                              << wine.stderrText.value_or("");
         EXPECT_TRUE(SameBytes("standard output", native.stdoutText, wine.stdoutText));
         EXPECT_TRUE(SameBytes("--out mesh", native.mesh, wine.mesh));
         EXPECT_TRUE(SameBytes("--log", native.log, wine.log));
@@ -168,7 +170,8 @@ TEST_F(WineParity, ExampleSessionsMatchTheNativeRuns) {
     int done = 0;
     for (const fs::path& script : scripts) {
         for (const fs::path& mesh : meshes) {
-            const Session session{"example-" + script.stem().string() + "-" + mesh.stem().string(), mesh, script, OptionsComment(script)};
+            const Session session{"example-" + script.stem().string() + "-" + mesh.stem().string(), mesh, script,
+                                  OptionsComment(script)};
             if (ExpectSameRuns(session) == 0) ++done;
         }
     }

@@ -1,9 +1,9 @@
 // The text entry dialog and the item events: how the dialog closes and what it hands back, its
 // geometry, failures while it is built, and the refresh, rename and weight-map events through the
 // stand-in host, ending with a scripted session through the host program.
-#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/modeler/mesh_file.h"
+#include "plugin/hierarchy/text_copy.h"
 #include "plugin/window/ask_text.h"
 #include "plugin/window/item_event.h"
-#include "platform/modeler/mesh_file.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/test_support.h"
-#include "plugin/hierarchy/text_copy.h"
 
 namespace plugin_test {
 namespace {
@@ -127,8 +127,8 @@ TEST_F(Dialog, FixedSizeWindowWithFieldAndButtons) {
     });
     ASSERT_TRUE(window && pane);
     EXPECT_EQ(window->title, "Title");
-    EXPECT_EQ((std::vector<int>{window->width, window->height, window->minWidth, window->minHeight,
-                                window->maxWidth, window->maxHeight}),
+    EXPECT_EQ((std::vector<int>{window->width, window->height, window->minWidth, window->minHeight, window->maxWidth,
+                                window->maxHeight}),
               (std::vector<int>{394, 76, 394, 76, 394, 76}));
     EXPECT_TRUE(window->open);
     EXPECT_EQ(window->panes.size(), 1u);
@@ -229,9 +229,9 @@ struct EventCase {
 
 TEST_F(Events, ThirdWordAndColumnChooseTheAction) {
     const EventCase cases[] = {
-        {1, 0, Action::Refresh},  {1, 1, Action::Refresh},   {0, 2, Action::Refresh},  {-1, 0, Action::Refresh},
-        {-40, 5, Action::Refresh}, {2, 0, Action::Rename},   {3, 0, Action::Rename},   {2, 1, Action::WeightMap},
-        {7, 1, Action::WeightMap}, {2, 2, Action::Nothing},  {2, -1, Action::Nothing}, {9, 3, Action::Nothing},
+        {1, 0, Action::Refresh},   {1, 1, Action::Refresh}, {0, 2, Action::Refresh},  {-1, 0, Action::Refresh},
+        {-40, 5, Action::Refresh}, {2, 0, Action::Rename},  {3, 0, Action::Rename},   {2, 1, Action::WeightMap},
+        {7, 1, Action::WeightMap}, {2, 2, Action::Nothing}, {2, -1, Action::Nothing}, {9, 3, Action::Nothing},
     };
     for (const EventCase& c : cases) {
         SCOPED_TRACE("third word " + std::to_string(c.clicks) + ", column " + std::to_string(c.column));
@@ -395,7 +395,8 @@ TEST_F(Events, RefreshReadsTheRenameBackFromTheMesh) {
     EXPECT_EQ(run->host.OpenEdit(), 2);
     ASSERT_NE(Top(), nullptr);
     EXPECT_EQ(FirstRowText(), "Pelvis");
-    EXPECT_EQ(run->log.back().rfind("getPolygonTag #2", 0), 0u) << "the name came from the new edit: " << run->log.back();
+    EXPECT_EQ(run->log.back().rfind("getPolygonTag #2", 0), 0u)
+        << "the name came from the new edit: " << run->log.back();
     EXPECT_EQ(run->Lines("getPolygonTag #2 " + std::to_string(run->PolygonIds()[0]) + " BONE -> \"Pelvis\""), 1);
 }
 

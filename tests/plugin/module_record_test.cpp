@@ -6,8 +6,8 @@
 
 #include "platform/kxtools3/driver.h"
 #include "platform/modeler/host.h"
-#include "plugin/module/module_entry.h"
 #include "platform/modeler/module_loader.h"
+#include "plugin/module/module_entry.h"
 
 namespace {
 

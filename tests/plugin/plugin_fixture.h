@@ -88,8 +88,8 @@ struct HostRun {
     int Count(modeler::HostOp op) const { return host.Count(op); }
     // Log lines that begin with prefix.
     int Lines(const std::string& prefix) const {
-        return static_cast<int>(std::count_if(log.begin(), log.end(),
-                                               [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+        return static_cast<int>(
+            std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
     }
     // How often the n-th edit was ended.
     int EndsOf(int edit) const { return Lines("endEdit #" + std::to_string(edit) + " "); }

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugin/build_model.h"
-#include "plugin/window/item_event.h"
-#include "plugin/module/module_entry.h"
-#include "tests/plugin/plugin_fixture.h"
 #include "plugin/hierarchy/reparent.h"
 #include "plugin/hierarchy/text_copy.h"
+#include "plugin/module/module_entry.h"
+#include "plugin/window/item_event.h"
+#include "tests/plugin/build_model.h"
+#include "tests/plugin/plugin_fixture.h"
 
 namespace plugin_test {
 namespace {
@@ -72,7 +72,7 @@ Flat FlatOf(const modeler::Mesh& mesh) {
 std::string LabelOf(std::size_t index) { return std::string(1, char('A' + index)); }
 
 // Host calls that change the mesh or the edits.
-const char* const kChangingCalls[] = {"beginEdit", "endEdit",     "createPoint",     "removePoint",
+const char* const kChangingCalls[] = {"beginEdit", "endEdit",          "createPoint",  "removePoint",
                                       "movePoint", "setPolygonPoints", "setPolygonTag"};
 
 class Reparent : public WindowTest {
@@ -209,7 +209,7 @@ struct ReorderCase {
 
 TEST_F(Reparent, TopLevelReorderPlacesTheNodeAndTouchesNothingElse) {
     const ReorderCase cases[] = {
-        {"D", 0, "D A B C"}, {"A", 0, "A B C D"}, {"D", 1, "A D B C"}, {"A", 1, "B A C D"},
+        {"D", 0, "D A B C"}, {"A", 0, "A B C D"},   {"D", 1, "A D B C"},  {"A", 1, "B A C D"},
         {"A", 2, "B C A D"}, {"A", 3, "B C D A"},  // three left: index 3 is the end
         {"B", 4, "A C D B"}, {"C", 100, "A B D C"}, {"A", -1, "B C D A"}, {"C", -7, "A B D C"},
     };
@@ -343,8 +343,10 @@ TEST_P(Moves, WriteTheMeshAndRebuild) {
     EXPECT_EQ(LinesFrom(logStart, "setPolygonPoints"), 1);
     EXPECT_EQ(LinesFrom(logStart, "setPolygonTag"), 0);
     for (const kx::TreeRow& row : kx::TreeRows(tree->treePane)) EXPECT_EQ(row.open, 1) << row.text0;
-    EXPECT_EQ(static_cast<int>(kx::TreeRows(tree->treePane).size()), static_cast<int>(std::count_if(
-        labels.begin(), labels.end(), [&](const auto& l) { return NodeFind(tree, l.first, nullptr) != nullptr; })))
+    EXPECT_EQ(
+        static_cast<int>(kx::TreeRows(tree->treePane).size()),
+        static_cast<int>(std::count_if(labels.begin(), labels.end(),
+                                       [&](const auto& l) { return NodeFind(tree, l.first, nullptr) != nullptr; })))
         << "the pane did not read the rebuilt hierarchy";
     EXPECT_EQ(Written(), c.written);
 }
@@ -407,8 +409,8 @@ struct PlaceCase {
 
 // Without a new edit the place the drop chose lasts: it shows where a nonzero position puts a node.
 TEST_F(Reparent, PlaceInTheTargetListLastsWhenNoNewEditCame) {
-    const PlaceCase cases[] = {{0, "A(D B C) E"}, {1, "A(B D C) E"}, {2, "A(B C D) E"}, {9, "A(B C D) E"},
-                               {-3, "A(B C D) E"}};
+    const PlaceCase cases[] = {
+        {0, "A(D B C) E"}, {1, "A(B D C) E"}, {2, "A(B C D) E"}, {9, "A(B C D) E"}, {-3, "A(B C D) E"}};
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.position);
         Start({{kBone, {0, 1}}, {kBone, {1, 2}}, {kBone, {1, 3}}, {kBone, {5, 6}}, {kBone, {8, 9}}});
@@ -456,8 +458,8 @@ struct TranslateCase {
 
 TEST_F(Reparent, TranslateSubtreeAnswersTheLastRecordThatCameBack) {
     // A(B(E) C D): B has two points, C three, D two; E under B.
-    const std::vector<Poly> polygons = {{kBone, {0, 1}}, {kBone, {1, 2}}, {kBone, {1, 3, 9}}, {kBone, {1, 4}},
-                                        {kBone, {2, 5}}};
+    const std::vector<Poly> polygons = {
+        {kBone, {0, 1}}, {kBone, {1, 2}}, {kBone, {1, 3, 9}}, {kBone, {1, 4}}, {kBone, {2, 5}}};
     const TranslateCase cases[] = {
         {"all", {}, 2, {1, 2, 2, 5, 1, 3, 9, 1, 4}},
         {"last missing", {"D"}, 3, {1, 2, 2, 5, 1, 3, 9}},
@@ -616,7 +618,8 @@ struct Model {
         if (target >= 0) {
             int tip = polygons[std::size_t(target)].points[1];
             std::set<int> translated{own[1]};
-            for (int d : below) translated.insert(polygons[std::size_t(d)].points.begin(), polygons[std::size_t(d)].points.end());
+            for (int d : below)
+                translated.insert(polygons[std::size_t(d)].points.begin(), polygons[std::size_t(d)].points.end());
             if (translated.count(tip)) return false;
             const Vec3 to = points[std::size_t(tip)], from = points[std::size_t(own[0])];
             const Vec3 offset{to.x - from.x, to.y - from.y, to.z - from.z};
@@ -683,7 +686,8 @@ TEST_F(Reparent, DropSequencesAgreeWithModel) {
             const int endsBefore = run->Lines("endEdit");
             const int beginsBefore = run->Lines("beginEdit");
             bool reached = model.Drop(moved, target, at);
-            MoveNode(tree, Node(LabelOf(std::size_t(moved))), target < 0 ? nullptr : Node(LabelOf(std::size_t(target))), at);
+            MoveNode(tree, Node(LabelOf(std::size_t(moved))), target < 0 ? nullptr : Node(LabelOf(std::size_t(target))),
+                     at);
             ASSERT_EQ(Tree(), ModelShape(model.polygons, kBone, &model.topOrder))
                 << LabelOf(std::size_t(moved)) << " onto " << (target < 0 ? "top" : LabelOf(std::size_t(target)));
             ASSERT_EQ(run->Lines("endEdit") - endsBefore, reached ? 1 : 0);

@@ -153,8 +153,7 @@ protected:
         Inputs inputs({Resize(width, height)});
         kx::SetInputSource(&inputs);
         TreeWindowOpen(tree);
-        while (WManGetInput(tree->window, 1) >= 0) {
-        }
+        while (WManGetInput(tree->window, 1) >= 0) {}
         kx::SetInputSource(nullptr);
     }
     kx::WindowInfo Window() { return kx::InspectWindow(tree->window).value(); }
@@ -215,14 +214,14 @@ TEST_F(TreeWindowGeometry, ScrollerColumnAsCreated) {
 }
 
 struct ResizeCase {
-    int width, height;            // asked by the user
-    int paneX, paneHeight;        // where the scroller column ends up
+    int width, height;      // asked by the user
+    int paneX, paneHeight;  // where the scroller column ends up
 };
 
 TEST_F(TreeWindowGeometry, ScrollerColumnFollowsResizesToTheLimits) {
     const ResizeCase cases[] = {
-        {10, 10, 169, 160},        // the minimum, 188 by 160
-        {5000, 5000, 510, 1600},   // the maximum, 529 by 1600
+        {10, 10, 169, 160},       // the minimum, 188 by 160
+        {5000, 5000, 510, 1600},  // the maximum, 529 by 1600
         {300, 200, 281, 200},
     };
     for (const ResizeCase& c : cases) {

@@ -1,9 +1,9 @@
 // Bad input to ostrod-host with the built module: each is refused with a message naming the file
 // and the line, exit status 2, nothing on standard output and no --out written. Duplicate points
 // in a polygon are not bad input: an Ostrod whose tip is its own start is handled.
-#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,8 +52,9 @@ protected:
         EXPECT_EQ(run.status, kExitBadInput) << run.err;
         const std::regex located(std::regex_replace(file, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
                                  (withLine ? ":[0-9]+: ." : ": ."));
-        EXPECT_TRUE(std::regex_search(run.err, located)) << "no message naming " << file << (withLine ? " and a line" : "")
-                                                         << ":\n" << run.err;
+        EXPECT_TRUE(std::regex_search(run.err, located))
+            << "no message naming " << file << (withLine ? " and a line" : "") << ":\n"
+            << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(fs::exists(Path("out.json"))) << "output written";
     }
@@ -83,7 +84,8 @@ TEST_F(BadInput, MeshFilesAreRefusedWithFileAndLine) {
         {"negative index", points + R"({"type": "BONE", "points": [-1, 0]}]})"},
         {"fractional index", points + R"({"type": "BONE", "points": [0.5, 1]}]})"},
         {"tag value not a text", points + R"({"type": "BONE", "points": [0, 1], "tags": {"BONE": 3}}]})"},
-        {"tag key not four letters", points + R"({"type": "BONE", "points": [0, 1], "tags": {"NAME": "x", "LONGER": "y"}}]})"},
+        {"tag key not four letters",
+         points + R"({"type": "BONE", "points": [0, 1], "tags": {"NAME": "x", "LONGER": "y"}}]})"},
         {"NaN", R"({"points": [[NaN, 0, 0]], "polygons": []})"},
         {"infinite", R"({"points": [[1e999, 0, 0]], "polygons": []})"},
         {"minus infinite", R"({"points": [[0, -1e999, 0]], "polygons": []})"},
@@ -134,7 +136,8 @@ TEST_F(BadInput, DuplicatePointsAreAcceptedAndHandled) {
         {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Up"}},
         {"type": "BONE", "points": [1, 1, 1], "tags": {"BONE": "Stuck"}},
         {"type": "FACE", "points": [0, 1, 0]}]})");
-    const std::string script = Write("dup.script", "rows\nclick 0\ndrag 0 top\nrows\ndouble-click 0 0\ntype \"Renamed\"\npress OK\nrows\n");
+    const std::string script =
+        Write("dup.script", "rows\nclick 0\ndrag 0 top\nrows\ndouble-click 0 0\ntype \"Renamed\"\npress OK\nrows\n");
     const Outcome run = Host("'" + mesh + "' --script '" + script + "'");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Up"), std::string::npos) << run.out;

@@ -44,17 +44,25 @@ void Sweep(const char* what, int calls, const std::function<HostFaults(int)>& fa
 }
 
 TEST(HostFaultSweep, EachLaterEditRefusedAlone) {
-    Sweep("refused beginEdit", Clean().Calls(HostOp::BeginEdit), [](int n) { return HostFaults{{n}, {}, {}}; }, 2);
+    Sweep(
+        "refused beginEdit", Clean().Calls(HostOp::BeginEdit),
+        [](int n) {
+            return HostFaults{{n}, {}, {}};
+        },
+        2);
 }
 
 TEST(HostFaultSweep, EveryEditRefusedFromOneOn) {
     const int begins = Clean().Calls(HostOp::BeginEdit);
-    Sweep("beginEdit refused from then on", begins, [begins](int n) {
-        HostFaults faults;
-        // Refused edits can bring more tries than the clean session made.
-        for (int later = n; later <= 2 * begins; ++later) faults.refuseEdits.insert(later);
-        return faults;
-    }, 2);
+    Sweep(
+        "beginEdit refused from then on", begins,
+        [begins](int n) {
+            HostFaults faults;
+            // Refused edits can bring more tries than the clean session made.
+            for (int later = n; later <= 2 * begins; ++later) faults.refuseEdits.insert(later);
+            return faults;
+        },
+        2);
 }
 
 TEST(HostFaultSweep, QueryPolygonNullAtEachCall) {

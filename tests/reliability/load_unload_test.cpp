@@ -1,15 +1,15 @@
 // The built module loaded, started, activated on a small mesh, shut down and unloaded over and
 // over in one process: memory and open files must not grow with the cycles.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
+#include "platform/kxtools3/driver.h"
 #include "platform/modeler/host.h"
 #include "platform/modeler/mesh_file.h"
 #include "platform/modeler/module_loader.h"
-#include "platform/kxtools3/driver.h"
 
 namespace reliability {
 namespace {

@@ -9,15 +9,15 @@
 #include <unordered_set>
 #include <utility>
 
-#include "tests/plugin/build_model.h"
 #include "platform/modeler/host.h"
 #include "platform/modeler/mesh_file.h"
-#include "plugin/module/module_entry.h"
 #include "plugin/hierarchy/ostrod_node.h"
 #include "plugin/hierarchy/pane_read.h"
 #include "plugin/hierarchy/reparent.h"
 #include "plugin/hierarchy/tree_build.h"
+#include "plugin/module/module_entry.h"
 #include "plugin/window/tree_window.h"
+#include "tests/plugin/build_model.h"
 
 namespace reliability {
 namespace {
@@ -198,18 +198,30 @@ std::vector<kx::Input> CoveringInputs() {
     resize.width = 200;
     resize.height = 170;
     return {cell(Kind::Click, 0, 0),
-            cell(Kind::DoubleClick, 1, 0), typed("Renamed"), press(kDialogOk),
-            cell(Kind::DoubleClick, 2, 1), typed("weights"), Make(Kind::Enter),
-            cell(Kind::DoubleClick, 3, 0), typed("Cancelled"), press(kDialogCancel),
+            cell(Kind::DoubleClick, 1, 0),
+            typed("Renamed"),
+            press(kDialogOk),
+            cell(Kind::DoubleClick, 2, 1),
+            typed("weights"),
+            Make(Kind::Enter),
+            cell(Kind::DoubleClick, 3, 0),
+            typed("Cancelled"),
+            press(kDialogCancel),
             drop(8, 1),
             top(5, 1),
-            cell(Kind::Collapse, 0, 0), cell(Kind::Expand, 0, 0),
-            scroll, resize,
+            cell(Kind::Collapse, 0, 0),
+            cell(Kind::Expand, 0, 0),
+            scroll,
+            resize,
             cell(Kind::Click, 2, 1),
-            cell(Kind::DoubleClick, 0, 0), typed("Dismissed"), Make(Kind::Dismiss),
+            cell(Kind::DoubleClick, 0, 0),
+            typed("Dismissed"),
+            Make(Kind::Dismiss),
             drop(12, 0),
             top(0, 0),
-            cell(Kind::DoubleClick, 4, 1), typed(""), press(kDialogOk),
+            cell(Kind::DoubleClick, 4, 1),
+            typed(""),
+            press(kDialogOk),
             cell(Kind::Click, 0, 0),
             Make(Kind::Close)};
 }
@@ -225,7 +237,9 @@ modeler::Mesh RandomMesh(Choices& choices) {
         points.push_back(mesh.AddPoint(Vec3{coordinate(), coordinate(), coordinate()}));
         return points.back();
     };
-    const auto any = [&] { return points.empty() ? fresh() : points[choices.Below(static_cast<std::uint32_t>(points.size()))]; };
+    const auto any = [&] {
+        return points.empty() ? fresh() : points[choices.Below(static_cast<std::uint32_t>(points.size()))];
+    };
     const auto ostrod = [&] { return ostrods[choices.Below(static_cast<std::uint32_t>(ostrods.size()))]; };
 
     const int polygons = static_cast<int>(choices.Below(kMaxPolygons + 1));
@@ -241,8 +255,8 @@ modeler::Mesh RandomMesh(Choices& choices) {
         PointId tip = 0;
         switch (choices.Below(8)) {
             case 5: tip = ostrods.empty() ? fresh() : ostrod().first; break;  // rings
-            case 6: tip = start; break;                                        // its own start
-            case 7: tip = any(); break;                                        // shared tips
+            case 6: tip = start; break;                                       // its own start
+            case 7: tip = any(); break;                                       // shared tips
             default: tip = fresh(); break;
         }
         std::vector<PointId> list{start, tip};
@@ -250,7 +264,8 @@ modeler::Mesh RandomMesh(Choices& choices) {
             case 0: list.pop_back(); break;
             case 1: list.clear(); break;
             case 2:
-                for (std::uint32_t extra = choices.Below(3) + 1; extra > 0; --extra) list.push_back(choices.OneIn(2) ? fresh() : any());
+                for (std::uint32_t extra = choices.Below(3) + 1; extra > 0; --extra)
+                    list.push_back(choices.OneIn(2) ? fresh() : any());
                 break;
             default: break;
         }
@@ -261,7 +276,8 @@ modeler::Mesh RandomMesh(Choices& choices) {
             case 2: tags[kTypeBone] = std::string(kLongText, 'B'); break;
             default: tags[kTypeBone] = "b" + std::to_string(i); break;
         }
-        if (choices.OneIn(3)) tags[kTagWeightMap] = choices.OneIn(3) ? std::string(kBufferText, 'W') : "w" + std::to_string(i);
+        if (choices.OneIn(3))
+            tags[kTagWeightMap] = choices.OneIn(3) ? std::string(kBufferText, 'W') : "w" + std::to_string(i);
         if (choices.OneIn(4)) tags[kPart] = "part";
         const bool other = choices.OneIn(6);
         mesh.AddPolygon(other ? kOtherTypes[choices.Below(3)] : kTypeBone, list, tags);
@@ -339,7 +355,8 @@ public:
     std::optional<kx::Input> Next(WObjHandle window) override {
         ++outcome_.steps;
         if (!kx::IsTreeWindow(window)) {
-            if (kx::Windows().size() != 2) Problem("a dialog is open beside " + std::to_string(kx::Windows().size() - 1) + " other window(s)");
+            if (kx::Windows().size() != 2)
+                Problem("a dialog is open beside " + std::to_string(kx::Windows().size() - 1) + " other window(s)");
             return producer_.ForDialog();
         }
         const std::optional<kx::WindowInfo> info = kx::InspectWindow(window);
@@ -355,20 +372,25 @@ public:
     }
 
 private:
-    void Problem(const std::string& what) { outcome_.problems.push_back("step " + std::to_string(outcome_.steps) + ": " + what); }
+    void Problem(const std::string& what) {
+        outcome_.problems.push_back("step " + std::to_string(outcome_.steps) + ": " + what);
+    }
 
     void CheckTree(TreeWindow* tree, const std::vector<kx::TreeRow>& shown) {
         const std::size_t held = CheckReachable(tree);
         const std::size_t blocks = kx::LiveBlocks().size();
-        if (blocks != held + 1) Problem(std::to_string(blocks) + " toolkit blocks for a record and " + std::to_string(held) + " nodes");
+        if (blocks != held + 1)
+            Problem(std::to_string(blocks) + " toolkit blocks for a record and " + std::to_string(held) + " nodes");
         CheckRows(tree, shown);
         CheckMesh();
         if (modelChecks_ && tree->edit != nullptr && tree->edit != lastEdit_) {
             std::map<PolygonId, std::string> labels;
-            for (const modeler::Polygon& polygon : host_.GetMesh().Polygons()) labels.emplace(polygon.id, Label(labels.size()));
+            for (const modeler::Polygon& polygon : host_.GetMesh().Polygons())
+                labels.emplace(polygon.id, Label(labels.size()));
             const std::string shape = ShapeOf(tree, labels);
             const std::string model = ModelOf(host_.GetMesh());
-            if (shape != model) Problem("the tree is \"" + shape + "\", the model of the build gives \"" + model + "\"");
+            if (shape != model)
+                Problem("the tree is \"" + shape + "\", the model of the build gives \"" + model + "\"");
         }
         lastEdit_ = tree->edit;
     }
@@ -413,7 +435,8 @@ private:
             }
         }
         if (host_.Faults().size() > faultsSeen_) {
-            for (std::size_t i = faultsSeen_; i < host_.Faults().size(); ++i) Problem("host fault: " + host_.Faults()[i]);
+            for (std::size_t i = faultsSeen_; i < host_.Faults().size(); ++i)
+                Problem("host fault: " + host_.Faults()[i]);
             faultsSeen_ = host_.Faults().size();
         }
     }
@@ -467,15 +490,16 @@ void CheckLog(const std::vector<std::string>& log, const modeler::Mesh& mesh, st
         }
     }
     for (const auto& [edit, count] : ends) {
-        if (count != 1) problems.push_back("edit #" + std::to_string(edit) + " ended " + std::to_string(count) + " times");
+        if (count != 1)
+            problems.push_back("edit #" + std::to_string(edit) + " ended " + std::to_string(count) + " times");
     }
     for (const auto& [key, text] : written) {
         const modeler::Polygon* polygon = mesh.FindPolygon(key.first);
         if (polygon == nullptr) continue;
         const auto tag = polygon->tags.find(TagMake(key.second[0], key.second[1], key.second[2], key.second[3]));
         if (tag == polygon->tags.end() || tag->second != text)
-            problems.push_back("tag " + key.second + " of polygon " + std::to_string(key.first) + " written as \"" + text +
-                               "\" is lost");
+            problems.push_back("tag " + key.second + " of polygon " + std::to_string(key.first) + " written as \"" +
+                               text + "\" is lost");
     }
 }
 
@@ -491,7 +515,8 @@ void CheckAfter(const modeler::Host& host, const std::vector<std::string>& log, 
     CheckLog(log, host.GetMesh(), problems);
     try {
         outcome.mesh = modeler::FormatMesh(host.GetMesh());
-        if (modeler::FormatMesh(modeler::ParseMesh(outcome.mesh, "result")) != outcome.mesh) after("the mesh does not read back the same");
+        if (modeler::FormatMesh(modeler::ParseMesh(outcome.mesh, "result")) != outcome.mesh)
+            after("the mesh does not read back the same");
     } catch (const std::exception& error) {
         after(std::string("the mesh cannot be written: ") + error.what());
     }
@@ -516,7 +541,8 @@ SessionOutcome RunSession(modeler::Mesh mesh, Producer& producer, const SessionS
     kx::SetInputSource(nullptr);
     outcome.failableCount = kx::FailableCount();
     outcome.failureRaised = kx::FailureRaised();
-    for (std::size_t op = 0; op < modeler::kHostOpCount; ++op) outcome.hostCalls[op] = host.Count(static_cast<modeler::HostOp>(op));
+    for (std::size_t op = 0; op < modeler::kHostOpCount; ++op)
+        outcome.hostCalls[op] = host.Count(static_cast<modeler::HostOp>(op));
     CheckAfter(host, log, outcome);
     kx::Reset();
     return outcome;

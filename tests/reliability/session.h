@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/reliability/choices.h"
 #include "platform/kxtools3/driver.h"
 #include "platform/modeler/host.h"
 #include "platform/modeler/mesh.h"
+#include "tests/reliability/choices.h"
 
 namespace reliability {
 

@@ -38,7 +38,8 @@ struct Outcome {
 inline Outcome RunCaught(const std::string& command, const std::filesystem::path& folder) {
     const std::filesystem::path out = folder / "stdout";
     const std::filesystem::path err = folder / "stderr";
-    const int raw = std::system((command + " >" + Quoted(out.string()) + " 2>" + Quoted(err.string()) + " </dev/null").c_str());
+    const int raw =
+        std::system((command + " >" + Quoted(out.string()) + " 2>" + Quoted(err.string()) + " </dev/null").c_str());
     return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
 }
 

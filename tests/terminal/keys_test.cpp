@@ -39,15 +39,20 @@ TEST_P(FieldEditing, EndsWithTextAndCursor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, FieldEditing,
-    testing::Values(FieldCase{"TypingGoesOnAfterTheText", "Che", {C('s'), C('t')}, "Chest", 5},
-                    FieldCase{"BackspaceTakesTheCharacterBeforeTheCursor", "Chest", {K(Key::Backspace), K(Key::Backspace), C('X')}, "CheX", 4},
-                    FieldCase{"HomeThenDeleteTakesTheFirst", "abc", {K(Key::Home), K(Key::Delete)}, "bc", 0},
-                    FieldCase{"InsertsAtTheCursor", "abc", {K(Key::Left), K(Key::Left), C('Z')}, "aZbc", 2},
-                    FieldCase{"RightStopsAtTheEnd", "ab", {K(Key::Right), K(Key::Right), C('c')}, "abc", 3},
-                    FieldCase{"EndAfterHome", "abc", {K(Key::Home), K(Key::End), K(Key::Backspace)}, "ab", 2},
-                    FieldCase{"NothingToTakeInAnEmptyField", "", {K(Key::Backspace), K(Key::Delete), K(Key::Left)}, "", 0},
-                    FieldCase{"DeleteAtTheEndTakesNothing", "ab", {K(Key::Delete)}, "ab", 2},
-                    FieldCase{"SpaceIsACharacterControlsAreNot", "ab", {K(Key::Space), C('\x01'), C('\x7f')}, "ab ", 3}),
+    testing::Values(
+        FieldCase{"TypingGoesOnAfterTheText", "Che", {C('s'), C('t')}, "Chest", 5},
+        FieldCase{"BackspaceTakesTheCharacterBeforeTheCursor",
+                  "Chest",
+                  {K(Key::Backspace), K(Key::Backspace), C('X')},
+                  "CheX",
+                  4},
+        FieldCase{"HomeThenDeleteTakesTheFirst", "abc", {K(Key::Home), K(Key::Delete)}, "bc", 0},
+        FieldCase{"InsertsAtTheCursor", "abc", {K(Key::Left), K(Key::Left), C('Z')}, "aZbc", 2},
+        FieldCase{"RightStopsAtTheEnd", "ab", {K(Key::Right), K(Key::Right), C('c')}, "abc", 3},
+        FieldCase{"EndAfterHome", "abc", {K(Key::Home), K(Key::End), K(Key::Backspace)}, "ab", 2},
+        FieldCase{"NothingToTakeInAnEmptyField", "", {K(Key::Backspace), K(Key::Delete), K(Key::Left)}, "", 0},
+        FieldCase{"DeleteAtTheEndTakesNothing", "ab", {K(Key::Delete)}, "ab", 2},
+        FieldCase{"SpaceIsACharacterControlsAreNot", "ab", {K(Key::Space), C('\x01'), C('\x7f')}, "ab ", 3}),
     [](const auto& param) { return param.param.name; });
 
 TEST(FieldView, KeepsTheCursorInsideANarrowField) {
@@ -135,28 +140,76 @@ INSTANTIATE_TEST_SUITE_P(
         TreeKeyCase{"DownMovesTheSelection", Sel{0, 0, {}}, {K(Key::Down)}, {}, Sel{1, 0, {}}},
         TreeKeyCase{"UpStopsAtTheFirstRow", Sel{0, 0, {}}, {K(Key::Up)}, {}, Sel{0, 0, {}}},
         TreeKeyCase{"DownStopsAtTheLastRow", Sel{3, 0, {}}, {K(Key::Down)}, {}, Sel{3, 0, {}}},
-        TreeKeyCase{"LeftCollapsesAnOpenRow", Sel{0, 0, {}}, {K(Key::Left)}, Expected{Kind::Collapse, 0}, Sel{0, 0, {}}},
+        TreeKeyCase{
+            "LeftCollapsesAnOpenRow", Sel{0, 0, {}}, {K(Key::Left)}, Expected{Kind::Collapse, 0}, Sel{0, 0, {}}},
         TreeKeyCase{"RightExpandsAClosedRow", Sel{1, 0, {}}, {K(Key::Right)}, Expected{Kind::Expand, 1}, Sel{1, 0, {}}},
         TreeKeyCase{"LeftOnALeafGoesToItsParent", Sel{2, 0, {}}, {K(Key::Left)}, {}, Sel{0, 0, {}}},
         TreeKeyCase{"RightOnAnOpenRowGoesToItsFirstChild", Sel{0, 0, {}}, {K(Key::Right)}, {}, Sel{1, 0, {}}},
         TreeKeyCase{"RightOnALeafDoesNothing", Sel{3, 0, {}}, {K(Key::Right)}, {}, Sel{3, 0, {}}},
-        TreeKeyCase{"EnterIsADoubleClickOnTheCell", Sel{2, 1, {}}, {K(Key::Enter)}, Expected{Kind::DoubleClick, 2, 1}, Sel{2, 1, {}}},
+        TreeKeyCase{"EnterIsADoubleClickOnTheCell",
+                    Sel{2, 1, {}},
+                    {K(Key::Enter)},
+                    Expected{Kind::DoubleClick, 2, 1},
+                    Sel{2, 1, {}}},
         TreeKeyCase{"SpaceIsASingleClick", Sel{1, 0, {}}, {K(Key::Space)}, Expected{Kind::Click, 1, 0}, Sel{1, 0, {}}},
-        TreeKeyCase{"TabThenEnterEditsTheSecondColumn", Sel{0, 0, {}}, {K(Key::Tab), K(Key::Enter)}, Expected{Kind::DoubleClick, 0, 1}, Sel{0, 1, {}}},
+        TreeKeyCase{"TabThenEnterEditsTheSecondColumn",
+                    Sel{0, 0, {}},
+                    {K(Key::Tab), K(Key::Enter)},
+                    Expected{Kind::DoubleClick, 0, 1},
+                    Sel{0, 1, {}}},
         TreeKeyCase{"TabWrapsToTheFirstColumn", Sel{0, 1, {}}, {K(Key::Tab)}, {}, Sel{0, 0, {}}},
         TreeKeyCase{"QCloses", Sel{0, 0, {}}, {C('q')}, Expected{Kind::Close}, Sel{0, 0, {}}},
         TreeKeyCase{"EscapeCloses", Sel{0, 0, {}}, {K(Key::Escape)}, Expected{Kind::Close}, Sel{0, 0, {}}},
-        TreeKeyCase{"PickThenEnterDropsOntoTheSelectedRow", Sel{3, 0, {}}, {C('m'), K(Key::Up), K(Key::Up), K(Key::Enter)},
-                    Expected{Kind::DragOnto, 3, 0, 1}, Sel{1, 0, {}}},
-        TreeKeyCase{"PDropsToo", Sel{1, 0, {}}, {C('m'), K(Key::Down), K(Key::Down), C('p')}, Expected{Kind::DragOnto, 1, 0, 3}, Sel{3, 0, {}}},
-        TreeKeyCase{"TDropsAtTheTopLevel", Sel{1, 0, {}}, {C('m'), K(Key::Down), C('t')}, Expected{Kind::DragTop, 1, 0, 2}, Sel{2, 0, {}}},
+        TreeKeyCase{"PickThenEnterDropsOntoTheSelectedRow",
+                    Sel{3, 0, {}},
+                    {C('m'), K(Key::Up), K(Key::Up), K(Key::Enter)},
+                    Expected{Kind::DragOnto, 3, 0, 1},
+                    Sel{1, 0, {}}},
+        TreeKeyCase{"PDropsToo",
+                    Sel{1, 0, {}},
+                    {C('m'), K(Key::Down), K(Key::Down), C('p')},
+                    Expected{Kind::DragOnto, 1, 0, 3},
+                    Sel{3, 0, {}}},
+        TreeKeyCase{"TDropsAtTheTopLevel",
+                    Sel{1, 0, {}},
+                    {C('m'), K(Key::Down), C('t')},
+                    Expected{Kind::DragTop, 1, 0, 2},
+                    Sel{2, 0, {}}},
         TreeKeyCase{"PWithNothingPickedDoesNothing", Sel{1, 0, {}}, {C('p')}, {}, Sel{1, 0, {}}},
         TreeKeyCase{"EscapeLetsGoOfAPickedRow", Sel{1, 0, {}}, {C('m'), K(Key::Escape)}, {}, Sel{1, 0, {}}},
-        TreeKeyCase{"MAgainLetsGo", Sel{1, 0, {}}, {C('m'), C('m'), K(Key::Enter)}, Expected{Kind::DoubleClick, 1, 0}, Sel{1, 0, {}}},
-        TreeKeyCase{"PageDownMovesTheScrollerAPage", Sel{0, 0, {}}, {K(Key::PageDown)}, Expected{Kind::Scroll, 0, 0, 0, 2}, Sel{0, 0, {}}, 0, 2},
-        TreeKeyCase{"PageUpStopsAtTheTop", Sel{0, 0, {}}, {K(Key::PageUp)}, Expected{Kind::Scroll, 0, 0, 0, 0}, Sel{0, 0, {}}, 1, 2},
-        TreeKeyCase{"MovingOutOfViewScrollsTheRowIn", Sel{1, 0, {}}, {K(Key::Down)}, Expected{Kind::Scroll, 0, 0, 0, 1}, Sel{2, 0, {}}, 0, 2},
-        TreeKeyCase{"MovingAboveTheViewScrollsUp", Sel{2, 0, {}}, {K(Key::Up)}, Expected{Kind::Scroll, 0, 0, 0, 1}, Sel{1, 0, {}}, 2, 2}),
+        TreeKeyCase{"MAgainLetsGo",
+                    Sel{1, 0, {}},
+                    {C('m'), C('m'), K(Key::Enter)},
+                    Expected{Kind::DoubleClick, 1, 0},
+                    Sel{1, 0, {}}},
+        TreeKeyCase{"PageDownMovesTheScrollerAPage",
+                    Sel{0, 0, {}},
+                    {K(Key::PageDown)},
+                    Expected{Kind::Scroll, 0, 0, 0, 2},
+                    Sel{0, 0, {}},
+                    0,
+                    2},
+        TreeKeyCase{"PageUpStopsAtTheTop",
+                    Sel{0, 0, {}},
+                    {K(Key::PageUp)},
+                    Expected{Kind::Scroll, 0, 0, 0, 0},
+                    Sel{0, 0, {}},
+                    1,
+                    2},
+        TreeKeyCase{"MovingOutOfViewScrollsTheRowIn",
+                    Sel{1, 0, {}},
+                    {K(Key::Down)},
+                    Expected{Kind::Scroll, 0, 0, 0, 1},
+                    Sel{2, 0, {}},
+                    0,
+                    2},
+        TreeKeyCase{"MovingAboveTheViewScrollsUp",
+                    Sel{2, 0, {}},
+                    {K(Key::Up)},
+                    Expected{Kind::Scroll, 0, 0, 0, 1},
+                    Sel{1, 0, {}},
+                    2,
+                    2}),
     [](const auto& param) { return param.param.name; });
 
 TEST(TreeKeysOnFewerRows, KeepTheSelectionOnARowThatExists) {
@@ -182,7 +235,9 @@ kx::DrawnLayout SmallLayout() {
     return layout;
 }
 
-term::MouseEvent At(term::MouseEvent::Kind kind, int line, int column, long millis = 0) { return {kind, line, column, millis}; }
+term::MouseEvent At(term::MouseEvent::Kind kind, int line, int column, long millis = 0) {
+    return {kind, line, column, millis};
+}
 
 struct Gesture {
     const char* name;
@@ -206,26 +261,37 @@ using MK = term::MouseEvent::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Mouse, MouseGestures,
     testing::Values(
-        Gesture{"PressAndReleaseOnACellIsAClick", {At(MK::Press, 3, 5), At(MK::Release, 3, 6)}, Expected{Kind::Click, 1, 0}},
-        Gesture{"TheSecondColumn", {At(MK::Press, 4, 25), At(MK::Release, 4, 25)}, Expected{Kind::Click, 2, 1}},
-        Gesture{"TwoQuickClicksAreADoubleClick",
-                {At(MK::Press, 3, 5, 0), At(MK::Release, 3, 5, 10), At(MK::Press, 3, 5, 100), At(MK::Release, 3, 5, 150)},
-                Expected{Kind::DoubleClick, 1, 0}},
-        Gesture{"TwoSlowClicksAreTwoClicks",
-                {At(MK::Press, 3, 5, 0), At(MK::Release, 3, 5, 10), At(MK::Press, 3, 5, 2000), At(MK::Release, 3, 5, 2010)},
+        Gesture{"PressAndReleaseOnACellIsAClick",
+                {At(MK::Press, 3, 5), At(MK::Release, 3, 6)},
                 Expected{Kind::Click, 1, 0}},
-        Gesture{"ClicksOnTwoCellsAreTwoClicks",
-                {At(MK::Press, 3, 5, 0), At(MK::Release, 3, 5, 10), At(MK::Press, 3, 25, 100), At(MK::Release, 3, 25, 150)},
-                Expected{Kind::Click, 1, 1}},
-        Gesture{"ReleaseOnAnotherRowDropsOntoIt", {At(MK::Press, 2, 5), At(MK::Release, 4, 5)}, Expected{Kind::DragOnto, 0, 0, 2}},
-        Gesture{"ReleaseBelowTheRowsDropsAtTheTopLevel", {At(MK::Press, 3, 5), At(MK::Release, 6, 5)}, Expected{Kind::DragTop, 1}},
+        Gesture{"TheSecondColumn", {At(MK::Press, 4, 25), At(MK::Release, 4, 25)}, Expected{Kind::Click, 2, 1}},
+        Gesture{
+            "TwoQuickClicksAreADoubleClick",
+            {At(MK::Press, 3, 5, 0), At(MK::Release, 3, 5, 10), At(MK::Press, 3, 5, 100), At(MK::Release, 3, 5, 150)},
+            Expected{Kind::DoubleClick, 1, 0}},
+        Gesture{
+            "TwoSlowClicksAreTwoClicks",
+            {At(MK::Press, 3, 5, 0), At(MK::Release, 3, 5, 10), At(MK::Press, 3, 5, 2000), At(MK::Release, 3, 5, 2010)},
+            Expected{Kind::Click, 1, 0}},
+        Gesture{
+            "ClicksOnTwoCellsAreTwoClicks",
+            {At(MK::Press, 3, 5, 0), At(MK::Release, 3, 5, 10), At(MK::Press, 3, 25, 100), At(MK::Release, 3, 25, 150)},
+            Expected{Kind::Click, 1, 1}},
+        Gesture{"ReleaseOnAnotherRowDropsOntoIt",
+                {At(MK::Press, 2, 5), At(MK::Release, 4, 5)},
+                Expected{Kind::DragOnto, 0, 0, 2}},
+        Gesture{"ReleaseBelowTheRowsDropsAtTheTopLevel",
+                {At(MK::Press, 3, 5), At(MK::Release, 6, 5)},
+                Expected{Kind::DragTop, 1}},
         Gesture{"ReleaseOnTheHeadingsDoesNothing", {At(MK::Press, 3, 5), At(MK::Release, 1, 5)}, std::nullopt},
         Gesture{"ReleaseOnTheBorderDoesNothing", {At(MK::Press, 3, 5), At(MK::Release, 7, 5)}, std::nullopt},
         Gesture{"ReleaseWithoutAPressDoesNothing", {At(MK::Release, 3, 5)}, std::nullopt},
         Gesture{"PressBelowTheRowsDragsNothing", {At(MK::Press, 6, 5), At(MK::Release, 3, 5)}, std::nullopt},
         Gesture{"TheWheelMovesTheScroller", {At(MK::WheelDown, 3, 5)}, Expected{Kind::Scroll, 0, 0, 0, 3}},
         Gesture{"TheWheelStopsAtTheTop", {At(MK::WheelUp, 3, 5)}, Expected{Kind::Scroll, 0, 0, 0, 0}},
-        Gesture{"AClickOnTheScrollerPutsTheTopRowInProportion", {At(MK::Press, 6, 40)}, Expected{Kind::Scroll, 0, 0, 0, 3}}),
+        Gesture{"AClickOnTheScrollerPutsTheTopRowInProportion",
+                {At(MK::Press, 6, 40)},
+                Expected{Kind::Scroll, 0, 0, 0, 3}}),
     [](const auto& param) { return param.param.name; });
 
 TEST(MouseSelection, APressSelectsTheCell) {
@@ -243,7 +309,7 @@ struct DialogCase {
     std::vector<KeyPress> keys;  // only the last makes inputs
     std::vector<Kind> kinds;
     std::string text{};  // of the Type input, when there is one
-    int button = 0;    // of the PressButton input, when there is one
+    int button = 0;      // of the PressButton input, when there is one
 };
 
 class DialogKeys : public testing::TestWithParam<DialogCase> {};
@@ -272,15 +338,33 @@ TEST_P(DialogKeys, MakeTheInputsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DialogKeys,
-    testing::Values(DialogCase{"EnterCommitsTheEditedText", {K(Key::Backspace), C('p'), K(Key::Enter)}, {Kind::Type, Kind::Enter}, "Hip"},
-                    DialogCase{"TabThenEnterPressesOk", {C('s'), K(Key::Tab), K(Key::Enter)}, {Kind::Type, Kind::PressButton}, "Hips", 0},
-                    DialogCase{"TwoTabsReachCancel", {K(Key::Tab), K(Key::Tab), K(Key::Space)}, {Kind::Type, Kind::PressButton}, "Hip", 1},
-                    DialogCase{"RightGoesFromOkToCancel", {K(Key::Tab), K(Key::Right), K(Key::Enter)}, {Kind::Type, Kind::PressButton}, "Hip", 1},
-                    DialogCase{"BackTabFromTheFieldReachesCancel", {K(Key::BackTab), K(Key::Enter)}, {Kind::Type, Kind::PressButton}, "Hip", 1},
-                    DialogCase{"ThirdTabIsBackInTheField", {K(Key::Tab), K(Key::Tab), K(Key::Tab), C('!'), K(Key::Enter)}, {Kind::Type, Kind::Enter}, "Hip!"},
-                    DialogCase{"TypingOnAButtonEditsNothing", {K(Key::Tab), C('z'), K(Key::BackTab), K(Key::Enter)}, {Kind::Type, Kind::Enter}, "Hip"},
-                    DialogCase{"EscapeDismisses", {C('x'), K(Key::Escape)}, {Kind::Dismiss}},
-                    DialogCase{"EscapeOnAButtonDismissesToo", {K(Key::Tab), K(Key::Escape)}, {Kind::Dismiss}}),
+    testing::Values(
+        DialogCase{
+            "EnterCommitsTheEditedText", {K(Key::Backspace), C('p'), K(Key::Enter)}, {Kind::Type, Kind::Enter}, "Hip"},
+        DialogCase{
+            "TabThenEnterPressesOk", {C('s'), K(Key::Tab), K(Key::Enter)}, {Kind::Type, Kind::PressButton}, "Hips", 0},
+        DialogCase{
+            "TwoTabsReachCancel", {K(Key::Tab), K(Key::Tab), K(Key::Space)}, {Kind::Type, Kind::PressButton}, "Hip", 1},
+        DialogCase{"RightGoesFromOkToCancel",
+                   {K(Key::Tab), K(Key::Right), K(Key::Enter)},
+                   {Kind::Type, Kind::PressButton},
+                   "Hip",
+                   1},
+        DialogCase{"BackTabFromTheFieldReachesCancel",
+                   {K(Key::BackTab), K(Key::Enter)},
+                   {Kind::Type, Kind::PressButton},
+                   "Hip",
+                   1},
+        DialogCase{"ThirdTabIsBackInTheField",
+                   {K(Key::Tab), K(Key::Tab), K(Key::Tab), C('!'), K(Key::Enter)},
+                   {Kind::Type, Kind::Enter},
+                   "Hip!"},
+        DialogCase{"TypingOnAButtonEditsNothing",
+                   {K(Key::Tab), C('z'), K(Key::BackTab), K(Key::Enter)},
+                   {Kind::Type, Kind::Enter},
+                   "Hip"},
+        DialogCase{"EscapeDismisses", {C('x'), K(Key::Escape)}, {Kind::Dismiss}},
+        DialogCase{"EscapeOnAButtonDismissesToo", {K(Key::Tab), K(Key::Escape)}, {Kind::Dismiss}}),
     [](const auto& param) { return param.param.name; });
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The skeleton picture: what it draws for each polygon, in which view, escaped, and that the host
 // program writes it after the command, whole.
-#include <gtest/gtest.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "platform/modeler/mesh_file.h"
 #include "app/skeleton_svg.h"
+#include "platform/modeler/mesh_file.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -62,10 +62,12 @@ TEST(SkeletonSvg, NamesNoAttributeTwice) {
     const std::regex element(R"(<[a-z]+((\s+[a-z-]+="[^"]*")*)\s*/?>)");
     const std::regex attribute(R"(([a-z-]+)=")");
     int elements = 0;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it, ++elements) {
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator();
+         ++it, ++elements) {
         const std::string attributes = (*it)[1];
         std::set<std::string> names;
-        for (auto at = std::sregex_iterator(attributes.begin(), attributes.end(), attribute); at != std::sregex_iterator(); ++at)
+        for (auto at = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
+             at != std::sregex_iterator(); ++at)
             EXPECT_TRUE(names.insert((*at)[1]).second) << (*it)[0];
     }
     EXPECT_GT(elements, 20);

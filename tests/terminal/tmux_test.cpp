@@ -2,9 +2,9 @@
 // go in with send-keys and the screen comes back with capture-pane. Every step waits for what
 // the screen must show, a bounded number of times, and the mesh written at the end is checked
 // whole.
-#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -81,8 +81,8 @@ protected:
         const std::string host = Quoted(OSTROD_HOST) + " " + Quoted(Path("mesh.json")) + " --out " +
                                  Quoted(Path("out.json")) + " 2>" + Quoted(Path("stderr"));
         const std::string inner = host + "; echo $? >" + Quoted(Path("status"));
-        ASSERT_EQ(Run(Tmux() + " new-session -d -x " + std::to_string(kColumns) + " -y " + std::to_string(kLines) + " " +
-                      Quoted(inner)),
+        ASSERT_EQ(Run(Tmux() + " new-session -d -x " + std::to_string(kColumns) + " -y " + std::to_string(kLines) +
+                      " " + Quoted(inner)),
                   0);
     }
 
@@ -95,14 +95,17 @@ protected:
     void Keys(const std::string& keys) { ASSERT_EQ(Run(Tmux() + " send-keys " + keys), 0); }
 
     // Waits until the screen passes the check; fails naming what it waited for.
-    void WaitFor(const std::string& what, const std::function<bool(const std::string&)>& check, bool attributes = false) {
+    void WaitFor(const std::string& what, const std::function<bool(const std::string&)>& check,
+                 bool attributes = false) {
         std::string screen;
         for (int attempt = 0; attempt < kTries; ++attempt) {
             screen = Screen(attributes);
             if (check(screen)) return;
             std::this_thread::sleep_for(kPause);
         }
-        FAIL() << "the screen never showed " << what << "; it shows:\n" << screen << "\nstderr:\n" << Slurp(Path("stderr"));
+        FAIL() << "the screen never showed " << what << "; it shows:\n"
+               << screen << "\nstderr:\n"
+               << Slurp(Path("stderr"));
     }
     void WaitShown(const std::string& text) {
         WaitFor("\"" + text + "\"", [&](const std::string& s) { return s.find(text) != std::string::npos; });
@@ -112,16 +115,20 @@ protected:
     }
     // The line showing `text` is drawn in reverse video somewhere: the selected cell.
     void WaitSelected(const std::string& text) {
-        WaitFor("\"" + text + "\" selected", [&](const std::string& s) {
-            std::istringstream lines(s);
-            for (std::string line; std::getline(lines, line);)
-                if (line.find(text) != std::string::npos) return line.find("\x1b[7m") != std::string::npos;
-            return false;
-        }, true);
+        WaitFor(
+            "\"" + text + "\" selected",
+            [&](const std::string& s) {
+                std::istringstream lines(s);
+                for (std::string line; std::getline(lines, line);)
+                    if (line.find(text) != std::string::npos) return line.find("\x1b[7m") != std::string::npos;
+                return false;
+            },
+            true);
     }
 
     std::string WaitExit() {
-        for (int attempt = 0; attempt < kTries && !fs::exists(Path("status")); ++attempt) std::this_thread::sleep_for(kPause);
+        for (int attempt = 0; attempt < kTries && !fs::exists(Path("status")); ++attempt)
+            std::this_thread::sleep_for(kPause);
         std::string status = Slurp(Path("status"));
         for (int attempt = 0; attempt < kTries && status.find('\n') == std::string::npos; ++attempt) {
             std::this_thread::sleep_for(kPause);
