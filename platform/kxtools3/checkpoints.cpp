@@ -6,13 +6,14 @@
 // raised and jumps to its buffer. CkptPropogate then either pops the frame (the construction gives
 // up) or keeps it, empty, so that the construction can run its body again under the same buffer.
 //
-// The only failure this toolkit raises is the injected one: the driver names the k-th failable
-// operation from now, and that operation raises before it does anything.
+// The only failures this toolkit raises are the injected ones: the driver names the k-th failable
+// operations from now, and each of them raises before it does anything.
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/kxtools3/model.h"
@@ -34,7 +35,7 @@ struct Frame {
 };
 
 struct Failures {
-    long failAt = 0;  // 0: none; else the count at which the failure is raised
+    std::set<long> failAt;  // the counts at which a failure is raised; each is gone once raised
     long counted = 0;
     bool raised = false;
     bool retry = false;
@@ -92,8 +93,7 @@ int& PumpDepth() {
 void CountFailable(const char* operation) {
     Failures& failures = Injected();
     ++failures.counted;
-    if (failures.failAt <= 0 || failures.counted != failures.failAt) return;
-    failures.failAt = 0;
+    if (failures.failAt.erase(failures.counted) == 0) return;
     failures.raised = true;
     RaiseFailure(operation);
 }
@@ -108,9 +108,14 @@ void ResetCheckpoints() {
 
 namespace kx {
 
-void SetFailAt(long k) {
+void SetFailAt(long k) { SetFailAtEach(&k, 1); }
+
+void SetFailAtEach(const long* ks, int count) {
     detail::Failures& failures = detail::Injected();
-    failures.failAt = k > 0 ? k : 0;
+    failures.failAt.clear();
+    for (int i = 0; i < count; ++i) {
+        if (ks[i] > 0) failures.failAt.insert(ks[i]);
+    }
     failures.counted = 0;
     failures.raised = false;
 }

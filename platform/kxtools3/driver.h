@@ -31,6 +31,9 @@ namespace kx {
 // Failable operations: every StdAlloc, WObjCreate, WPaneCreateTree, WPaneCreateComp and
 // WPaneCompAdd. With k > 0 the k-th of them from now raises a failure (once); 0 turns it off.
 KX_DRIVER void SetFailAt(long k);
+// The same for each of count operation numbers at once: every one of them raises (once), so that
+// one construction can fail at several chosen places. Numbers of 0 or less are ignored.
+KX_DRIVER void SetFailAtEach(const long* ks, int count);
 // Failable operations counted since the last SetFailAt or Reset.
 KX_DRIVER long FailableCount();
 // Whether the injected failure has been raised.

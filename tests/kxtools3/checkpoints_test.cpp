@@ -182,5 +182,24 @@ TEST_F(Checkpoints, TheFailureIsRaisedOnce) {
     EXPECT_EQ(g_done, 5) << "a second run failed again";
 }
 
+// Three constructions of one block each: failures at the first and third, none at 0 or below.
+TEST_F(Checkpoints, SeveralChosenOperationsEachRaiseOnce) {
+    const long chosen[] = {3, 0, 1, -2};
+    kx::SetFailAtEach(chosen, 4);
+    std::vector<bool> made;
+    for (int i = 0; i < 4; ++i) {
+        void* block = Construct(0);
+        made.push_back(block != nullptr);
+        if (block != nullptr) FreeHeap(block, 8);
+    }
+    EXPECT_EQ(made, (std::vector<bool>{false, true, false, true}));
+    EXPECT_TRUE(kx::FailureRaised());
+    kx::SetFailAt(1);
+    kx::SetFailAt(0);
+    EXPECT_NE(Construct(0), nullptr) << "a later SetFailAt replaces the chosen operations";
+    EXPECT_EQ(kx::LiveBlocks().size(), 1u);
+    FreeHeap(const_cast<void*>(kx::LiveBlocks().front().block), 8);
+}
+
 }  // namespace
 }  // namespace kxtools3_test
