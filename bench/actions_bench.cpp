@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/session.h"
+#include "plugin/hierarchy/free_points.h"
 #include "plugin/hierarchy/reparent.h"
 #include "plugin/module/module_entry.h"
 #include "plugin/window/item_event.h"

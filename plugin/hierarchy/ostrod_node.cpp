@@ -37,6 +37,8 @@ void HierarchyInit(OstrodHierarchy* tree, MeshEdit* edit) {
     NewList(&tree->roots);
     NewList(&tree->everyNode);
     tree->edit = edit;
+    tree->rootCursor = ChildCursor{};
+    tree->listStamp = 0;
 }
 
 OstrodNode* NodeCreate(OstrodHierarchy* tree, PolygonId polygon, OstrodNode* parent) {
@@ -52,6 +54,7 @@ OstrodNode* NodeCreate(OstrodHierarchy* tree, PolygonId polygon, OstrodNode* par
     node->flags = kNodeExpanded;  // name and weightMap are empty: StdAlloc zero-fills
     AddTail(parent != nullptr ? &parent->children : &tree->roots, &node->link);
     AddTail(&tree->everyNode, &node->everyLink);
+    HierarchyListsChanged(tree);
     CkptEnd();
     return node;
 }
@@ -61,6 +64,7 @@ OstrodNode* NodeCreate(OstrodHierarchy* tree, PolygonId polygon, OstrodNode* par
 // predecessor link the node to go back up to.
 void NodeDestroy(OstrodNode* node) {
     if (node == nullptr) return;
+    HierarchyListsChanged(node->owner);
     Remove(&node->link);
     node->link.pred = nullptr;  // the top of this walk
     OstrodNode* current = node;

@@ -7,6 +7,7 @@
 
 #include "plugin/abi/kxtools3.h"
 #include "plugin/abi/mesh_edit.h"
+#include "plugin/hierarchy/child_cursor.h"
 
 // "BONE" is both the polygon type of an Ostrod and the tag type that holds its name.
 constexpr TagType kTypeBone = TagMake("BONE");
@@ -38,6 +39,7 @@ struct OstrodNode {
     // (0 for a node not made by the build): the number shown for an Ostrod without a name, so that
     // it keeps its number across drops and renames.
     std::int32_t ordinal;
+    ChildCursor childCursor;  // where the pane's last read of children stopped
 };
 
 // The hierarchy of one use of the command, held by the tree window: its nodes, and the edit it was
@@ -49,7 +51,13 @@ struct OstrodHierarchy {
     // Every node, through OstrodNode::everyLink. A chain of tips that closes on itself turns into a
     // ring that roots no longer reaches; this list is how such nodes are still released.
     NodeList everyNode;
+    ChildCursor rootCursor;   // where the pane's last read of roots stopped
+    std::uint32_t listStamp;  // changes whenever any list of the hierarchy does: a cursor made
+                              // before then is not used
 };
+
+// Every list change of the hierarchy goes with this, so that no read cursor outlives it.
+inline void HierarchyListsChanged(OstrodHierarchy* tree) { ++tree->listStamp; }
 
 // An empty hierarchy that works through edit.
 void HierarchyInit(OstrodHierarchy* tree, MeshEdit* edit);

@@ -65,13 +65,13 @@ std::int32_t HOST_CALL ItemChildCount(void* data, void* item) {
     return count;
 }
 
+// The pane asks for a list's members one index after the other: each list keeps a cursor there.
 void* HOST_CALL ItemChildAt(void* data, void* item, std::int32_t index) {
-    NodeList* list = ChildList(static_cast<OstrodHierarchy*>(data), static_cast<OstrodNode*>(item));
-    if (index < 0) return nullptr;
-    for (ListNode* link = list->head; link->succ != nullptr; link = link->succ) {
-        if (index-- == 0) return NodeOf(link);
-    }
-    return nullptr;
+    auto* tree = static_cast<OstrodHierarchy*>(data);
+    auto* node = static_cast<OstrodNode*>(item);
+    ChildCursor* cursor = node != nullptr ? &node->childCursor : &tree->rootCursor;
+    ListNode* link = ChildCursorSeek(cursor, ChildList(tree, node), index, tree->listStamp);
+    return link != nullptr ? NodeOf(link) : nullptr;
 }
 
 void HOST_CALL ItemSetOpen(void*, void* item, std::int32_t open) {

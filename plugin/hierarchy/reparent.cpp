@@ -175,6 +175,7 @@ NodeMoveResult NodeMove(OstrodHierarchy* tree, OstrodNode* moved, OstrodNode* ne
 
     Remove(&moved->link);
     ListPlace(newParent != nullptr ? &newParent->children : &tree->roots, moved, listPosition);
+    HierarchyListsChanged(tree);
     if (reorderOnly) return kMoveReordered;
 
     if (newParent != nullptr) {
@@ -193,23 +194,4 @@ std::int32_t TranslateSubtree(OstrodHierarchy* tree, OstrodNode* node, const Vec
     TranslateWalk walk{tree->edit, *offset, 0};
     SubtreeWalk(tree, node != nullptr ? &node->children : &tree->roots, VisitTranslates, &walk);
     return walk.lastCount;
-}
-
-void FreePointsRemove(MeshEdit* edit) { edit->scanPoints(edit->state, PruneFreePoints, edit, kScanSelector); }
-
-std::int32_t HOST_CALL PruneFreePoints(void* data, const PointInfo* point) {
-    auto* edit = static_cast<MeshEdit*>(data);
-    PointId id = point->id;
-    if (edit->scanPolygons(edit->state, PolygonUsesPoint, WordOfPoint(id), kScanSelector) == 0) {
-        edit->removePoint(edit->state, id);
-    }
-    return 0;
-}
-
-std::int32_t HOST_CALL PolygonUsesPoint(void* data, const PolygonInfo* polygon) {
-    PointId sought = PointOfWord(data);
-    for (std::int32_t i = 0; i < polygon->pointCount; ++i) {
-        if (polygon->points[i] == sought) return static_cast<std::int32_t>(polygon->id);
-    }
-    return 0;
 }

@@ -32,13 +32,3 @@ NodeMoveResult NodeMove(OstrodHierarchy* tree, OstrodNode* moved, OstrodNode* ne
 // the tree's edit. Answers the point count of the last member of node's children whose polygon
 // record came back; 0 when none did or the list is empty.
 std::int32_t TranslateSubtree(OstrodHierarchy* tree, OstrodNode* node, const Vec3* offset);
-
-// The free-point pass: removes, through edit, every point that no polygon uses.
-void FreePointsRemove(MeshEdit* edit);
-
-// Point-scan callback of the free-point pass: data is the MeshEdit scanned; removes the point when
-// no polygon uses it. Always 0, so the scan visits every point.
-std::int32_t HOST_CALL PruneFreePoints(void* data, const PointInfo* point);
-// Polygon-scan callback: data is the PointId sought, by value. The polygon's id when its point list
-// holds that point, else 0.
-std::int32_t HOST_CALL PolygonUsesPoint(void* data, const PolygonInfo* polygon);

@@ -9,7 +9,10 @@ std::int32_t HOST_CALL CollectOstrods(void* data, const PolygonInfo* polygon) {
     if (polygon->type != kTypeBone) return 0;
     ++context->ostrodsSeen;
     // A node that could not be made is missing from the tree; the scan goes on.
-    if (OstrodNode* node = NodeCreate(context->tree, polygon->id, nullptr)) node->ordinal = context->ostrodsSeen;
+    OstrodNode* node = NodeCreate(context->tree, polygon->id, nullptr);
+    if (node != nullptr) node->ordinal = context->ostrodsSeen;
+    // Recorded all the same: the nested search would find its polygon as a parent, and no node.
+    if (context->index != nullptr) ParentIndexRecord(context->index, polygon, node);
     return 0;
 }
 
@@ -22,8 +25,11 @@ std::int32_t HOST_CALL MatchParentTip(void* data, const PolygonInfo* polygon) {
 
 std::int32_t HOST_CALL LinkToParent(void* data, const PolygonInfo* polygon) {
     auto* context = static_cast<ScanContext*>(data);
+    // Only an Ostrod has a node, so the type is asked first: a polygon of another type would cost
+    // a search of the whole hierarchy to learn the same.
+    if (polygon->type != kTypeBone) return 0;
     OstrodNode* node = NodeFind(context->tree, polygon->id, nullptr);
-    if (node == nullptr || polygon->type != kTypeBone) return 0;
+    if (node == nullptr) return 0;
     // An Ostrod without points has no start point: it stays at the top level.
     if (polygon->pointCount < 1) return 0;
     MeshEdit* edit = context->edit;
@@ -37,16 +43,33 @@ std::int32_t HOST_CALL LinkToParent(void* data, const PolygonInfo* polygon) {
     Remove(&node->link);
     AddTail(&parent->children, &node->link);
     node->parent = parent;
+    HierarchyListsChanged(context->tree);
     return 0;
 }
 
-int TreeRebuild(OstrodHierarchy* tree, MeshEdit* edit) {
+namespace {
+
+int Build(OstrodHierarchy* tree, MeshEdit* edit, ParentIndex* index) {
     if (tree == nullptr || edit == nullptr) return 0;
     TreeClear(tree);
     // The edit held until now is not ended here: ending edits is the caller's business.
     tree->edit = edit;
-    ScanContext context{edit, tree, 0};
+    ScanContext context{edit, tree, 0, index};
     edit->scanPolygons(edit->state, CollectOstrods, &context, kScanSelector);
-    edit->scanPolygons(edit->state, LinkToParent, &context, kScanSelector);
+    if (index == nullptr || ParentIndexLink(index) == 0) {
+        edit->scanPolygons(edit->state, LinkToParent, &context, kScanSelector);
+    }
     return 1;
 }
+
+}  // namespace
+
+int TreeRebuild(OstrodHierarchy* tree, MeshEdit* edit) {
+    ParentIndex index;
+    ParentIndexInit(&index);
+    int built = Build(tree, edit, &index);
+    ParentIndexFree(&index);
+    return built;
+}
+
+int TreeRebuildByScans(OstrodHierarchy* tree, MeshEdit* edit) { return Build(tree, edit, nullptr); }

@@ -168,7 +168,7 @@ TEST_F(Activation, NodeThatCannotBeMadeIsMissingFromTheWindow) {
     Host({{kBone, {1, 2}, {{kBone, "Hip"}}}, {kBone, {2, 3}, {{kBone, "Knee"}}}, {kBone, {3, 4}, {{kBone, "Foot"}}}});
     kx::SetFailAt(0);
     TreeWindowDestroy(TreeWindowCreate(nullptr));
-    kx::SetFailAt(kx::FailableCount() + 2);  // the second node, Knee's
+    kx::SetFailAt(kx::FailableCount() + 3);  // the second node, Knee's, after Hip's and the build's index
     EXPECT_EQ(Rows(), "0\t1\tHip\t--\n0\t1\tFoot\t--\n\n");
 }
 
@@ -206,8 +206,8 @@ TEST_F(ActivationOnHost, OneUseBeginsBuildsAndEndsOneEdit) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Count(modeler::HostOp::BeginEdit), 1);
     EXPECT_EQ(Count(modeler::HostOp::EndEdit), 1);
-    // Pass 1, pass 2, and in pass 2 one parent search per Ostrod.
-    EXPECT_EQ(Count(modeler::HostOp::ScanPolygons), 4);
+    // Pass 1 alone: pass 2 finds the parents in what pass 1 recorded.
+    EXPECT_EQ(Count(modeler::HostOp::ScanPolygons), 1);
     ASSERT_FALSE(log_.empty());
     EXPECT_EQ(log_.front().rfind("beginEdit", 0), 0u) << log_.front();
     EXPECT_EQ(log_.back().rfind("endEdit", 0), 0u) << log_.back();

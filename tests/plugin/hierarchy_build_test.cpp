@@ -256,7 +256,7 @@ TEST_F(Hierarchy, NodeCreateRetriedAfterFailure) {
 TEST_F(Hierarchy, OstrodWhoseNodeFailedLeavesItsChildrenOnTop) {
     LabelledHost host({{"A", kBone, {0, 1}}, {"B", kBone, {1, 2}}, {"C", kBone, {2, 3}}});
     BareTree bare;
-    kx::SetFailAt(2);  // the second node made, B's
+    kx::SetFailAt(3);  // the second node made, B's: after A's node and the first block of the build's index
     TreeRebuild(&bare.tree, host.run.Begin());
     EXPECT_EQ(Shape(&bare.tree, host.labels), "A C");
 }

@@ -1,0 +1,98 @@
+// The table of point ids: linear probing over slots kept at most half full.
+#include "plugin/hierarchy/point_table.h"
+
+#include "plugin/abi/kxtools3.h"
+#include "plugin/hierarchy/scratch_memory.h"
+
+namespace {
+
+constexpr std::int32_t kFirstCapacity = 1024;
+// More than four million points, and the callers take the nested scans: the table would ask the
+// toolkit for a block of more than 64 megabytes.
+constexpr std::int32_t kMostCapacity = 1 << 23;
+
+constexpr std::int32_t kSlotSize = sizeof(PointTableSlot);
+static_assert(static_cast<long long>(kMostCapacity) * kSlotSize < INT32_MAX, "a block size fits int32");
+
+// The finalizer of MurmurHash3: every bit of the id moves every bit of the slot.
+std::uint32_t Mix(std::uint32_t id) {
+    id ^= id >> 16;
+    id *= 0x85EBCA6Bu;
+    id ^= id >> 13;
+    id *= 0xC2B2AE35u;
+    id ^= id >> 16;
+    return id;
+}
+
+// The slot that holds point, or the free slot where it would go.
+PointTableSlot* SlotOf(const PointTable* table, PointId point) {
+    const std::uint32_t mask = static_cast<std::uint32_t>(table->capacity) - 1;
+    std::uint32_t slot = Mix(point) & mask;
+    while (table->slots[slot].point != 0 && table->slots[slot].point != point) slot = (slot + 1) & mask;
+    return &table->slots[slot];
+}
+
+void Lose(PointTable* table) {
+    PointTableFree(table);
+    table->lost = 1;
+}
+
+// Slots for at least twice wanted points, holding what the old ones held.
+bool Grow(PointTable* table, std::int32_t wanted) {
+    std::int32_t capacity = table->capacity == 0 ? kFirstCapacity : table->capacity;
+    while (capacity / 2 < wanted) {
+        if (capacity >= kMostCapacity) return false;
+        capacity *= 2;
+    }
+    auto* slots = static_cast<PointTableSlot*>(ScratchAlloc(capacity * kSlotSize));
+    if (slots == nullptr) return false;
+    PointTable grown{slots, capacity, table->count, table->holdsZero, table->zeroValue, 0};
+    for (std::int32_t i = 0; i < table->capacity; ++i) {
+        if (table->slots[i].point != 0) *SlotOf(&grown, table->slots[i].point) = table->slots[i];
+    }
+    PointTableFree(table);
+    *table = grown;
+    return true;
+}
+
+}  // namespace
+
+void PointTableInit(PointTable* table) { *table = PointTable{nullptr, 0, 0, 0, 0, 0}; }
+
+int PointTableReserve(PointTable* table, std::int32_t more) {
+    if (table->lost != 0) return 0;
+    if (more <= table->capacity / 2 - table->count) return 1;
+    if (more > kMostCapacity - table->count || !Grow(table, table->count + more)) {
+        Lose(table);
+        return 0;
+    }
+    return 1;
+}
+
+int PointTableAdd(PointTable* table, PointId point, std::int32_t value) {
+    if (point == 0) {
+        if (table->lost != 0) return 0;
+        if (table->holdsZero == 0) table->zeroValue = value;
+        table->holdsZero = 1;
+        return 1;
+    }
+    if (PointTableReserve(table, 1) == 0) return 0;
+    PointTableSlot* slot = SlotOf(table, point);
+    if (slot->point == 0) {
+        *slot = PointTableSlot{point, value};
+        ++table->count;
+    }
+    return 1;
+}
+
+std::int32_t PointTableFind(const PointTable* table, PointId point) {
+    if (point == 0) return table->holdsZero != 0 ? table->zeroValue : -1;
+    if (table->capacity == 0) return -1;
+    const PointTableSlot* slot = SlotOf(table, point);
+    return slot->point == point ? slot->value : -1;
+}
+
+void PointTableFree(PointTable* table) {
+    if (table->slots != nullptr) FreeHeap(table->slots, table->capacity * kSlotSize);
+    *table = PointTable{nullptr, 0, 0, 0, 0, table->lost};
+}

@@ -1,0 +1,138 @@
+// The build in one polygon scan and the free-point pass in a polygon scan and a point scan: the
+// host calls they make, the nested scans they fall back to when their memory cannot be had, and
+// chains and rings far deeper than a walk up the parents could follow in time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plugin/hierarchy/free_points.h"
+#include "tests/plugin/plugin_fixture.h"
+
+namespace plugin_test {
+namespace {
+
+constexpr TagType kBone = TagMake("BONE");
+constexpr TagType kFace = TagMake("FACE");
+
+using FastPaths = PluginTest;
+
+// A chain A(B(C)), an Ostrod D starting where the face is, and a face; point 6 is free.
+modeler::Mesh ChainAndFace() {
+    return MeshOf({{kBone, {0, 1}}, {kBone, {1, 2}}, {kFace, {2, 4, 5}}, {kBone, {2, 3}}, {kBone, {4, 3}}},
+                  {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}});
+}
+Labels ChainLabels(const HostRun& host) {
+    const std::vector<PolygonId> ids = host.PolygonIds();
+    return {{ids[0], "A"}, {ids[1], "B"}, {ids[3], "C"}, {ids[4], "D"}};
+}
+
+TEST_F(FastPaths, BuildMakesOnePolygonScan) {
+    HostRun host(ChainAndFace());
+    BareTree bare;
+    TreeRebuild(&bare.tree, host.Begin());
+    EXPECT_EQ(Shape(&bare.tree, ChainLabels(host)), "A(B(C)) D");
+    EXPECT_EQ(host.Count(modeler::HostOp::ScanPolygons), 1);
+    EXPECT_EQ(host.log.size(), 2u) << "beginEdit and the one scan";
+    bare.tree.edit->endEdit(bare.tree.edit->state, 0, 0);
+}
+
+// The build's failable operations: A's node, the records' first block, the nodes of B, C and D,
+// then the table of tips.
+TEST_F(FastPaths, BuildWithoutItsIndexTakesTheNestedScans) {
+    struct Lost {
+        const char* what;
+        long failAt;
+    };
+    for (const Lost& lost : {Lost{"the records", 2}, Lost{"the table of tips", 6}}) {
+        SCOPED_TRACE(lost.what);
+        kx::Reset();
+        HostRun host(ChainAndFace());
+        BareTree bare;
+        kx::SetFailAt(lost.failAt);
+        TreeRebuild(&bare.tree, host.Begin());
+        EXPECT_TRUE(kx::FailureRaised());
+        EXPECT_EQ(Shape(&bare.tree, ChainLabels(host)), "A(B(C)) D");
+        EXPECT_EQ(host.Count(modeler::HostOp::ScanPolygons), 2 + 4) << "pass 1, pass 2 and a search per Ostrod";
+        bare.tree.edit->endEdit(bare.tree.edit->state, 0, 0);
+    }
+}
+
+TEST_F(FastPaths, NestedScanBuildIsTheSameHierarchy) {
+    HostRun host(ChainAndFace());
+    BareTree bare;
+    TreeRebuildByScans(&bare.tree, host.Begin());
+    EXPECT_EQ(Shape(&bare.tree, ChainLabels(host)), "A(B(C)) D");
+    EXPECT_EQ(host.Count(modeler::HostOp::ScanPolygons), 2 + 4);
+    bare.tree.edit->endEdit(bare.tree.edit->state, 0, 0);
+}
+
+// Ostrod i runs from point i to point i + 1; the last one of the ring ends at the ring's first point.
+modeler::Mesh LongChainThenRing(int length, bool reversed) {
+    modeler::Mesh mesh;
+    std::vector<PointId> points;
+    for (int i = 0; i < 2 * length + 1; ++i) points.push_back(mesh.AddPoint(Vec3{double(i), 0, 0}));
+    std::vector<std::pair<int, int>> ostrods;
+    for (int i = 0; i < length; ++i) ostrods.emplace_back(i, i + 1);
+    for (int i = 0; i < length; ++i) ostrods.emplace_back(length + 1 + i, length + 1 + (i + 1) % length);
+    if (reversed) std::reverse(ostrods.begin(), ostrods.end());
+    for (const auto& [start, tip] : ostrods)
+        mesh.AddPolygon(kBone, {points[std::size_t(start)], points[std::size_t(tip)]});
+    return mesh;
+}
+
+TEST_F(FastPaths, DeepChainsAndRingsInEitherScanOrder) {
+    constexpr int kDepth = 100000;
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "children before parents" : "parents before children");
+        kx::Reset();
+        HostRun host(LongChainThenRing(kDepth, reversed));
+        BareTree bare;
+        TreeRebuild(&bare.tree, host.Begin());
+        ASSERT_EQ(ItemChildCount(&bare.tree, nullptr), 1) << "the ring is hidden, the chain hangs from its first";
+        int depth = 0;
+        for (auto* node = static_cast<OstrodNode*>(ItemChildAt(&bare.tree, nullptr, 0)); node != nullptr;
+             node = static_cast<OstrodNode*>(ItemChildAt(&bare.tree, node, 0))) {
+            ++depth;
+        }
+        EXPECT_EQ(depth, kDepth);
+        bare.tree.edit->endEdit(bare.tree.edit->state, 0, 0);
+    }
+}
+
+// ---- the free-point pass ---------------------------------------------------------------------
+
+// The mesh's points by their position's x, in scan order.
+std::string Remaining(const HostRun& host) {
+    std::string text;
+    for (const modeler::Point& point : host.host.GetMesh().Points()) text += std::to_string(int(point.position.x));
+    return text;
+}
+
+TEST_F(FastPaths, FreePointPassMakesOnePolygonScanAndOnePointScan) {
+    HostRun host(ChainAndFace());
+    MeshEdit* edit = host.Begin();
+    FreePointsRemove(edit);
+    EXPECT_EQ(host.Count(modeler::HostOp::ScanPolygons), 1);
+    EXPECT_EQ(host.Count(modeler::HostOp::ScanPoints), 1);
+    EXPECT_EQ(host.Count(modeler::HostOp::RemovePoint), 1);
+    edit->endEdit(edit->state, 0, 0);
+    EXPECT_EQ(Remaining(host), "012345") << "point 6 is gone, every used one stays";
+}
+
+TEST_F(FastPaths, FreePointPassWithoutItsTableScansPerPoint) {
+    HostRun host(ChainAndFace());
+    MeshEdit* edit = host.Begin();
+    kx::SetFailAt(1);
+    FreePointsRemove(edit);
+    EXPECT_TRUE(kx::FailureRaised());
+    EXPECT_EQ(host.Count(modeler::HostOp::ScanPolygons), 1 + 7) << "the gathering scan cut short, then one per point";
+    EXPECT_EQ(host.Count(modeler::HostOp::ScanPoints), 1);
+    edit->endEdit(edit->state, 0, 0);
+    EXPECT_EQ(Remaining(host), "012345");
+}
+
+}  // namespace
+}  // namespace plugin_test

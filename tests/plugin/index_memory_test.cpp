@@ -1,0 +1,99 @@
+// The indexes' memory: a growing array and a table of point ids, both in toolkit memory, kept
+// whole as they grow and given up, never passed on, when a failure is raised.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "plugin/hierarchy/point_table.h"
+#include "plugin/hierarchy/scratch_memory.h"
+#include "tests/plugin/plugin_fixture.h"
+
+namespace plugin_test {
+namespace {
+
+using IndexMemory = PluginTest;
+
+constexpr std::int32_t kMany = 1000;  // well past the first block of each
+
+void AppendNumbers(ScratchArray* array, std::int32_t count) {
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto* element = static_cast<std::int32_t*>(ScratchAppend(array));
+        if (element == nullptr) return;
+        *element = i * 7;
+    }
+}
+
+TEST_F(IndexMemory, ArrayKeepsEveryElementAsItGrows) {
+    ScratchArray array;
+    ScratchInit(&array, sizeof(std::int32_t), kMany);
+    AppendNumbers(&array, kMany);
+    ASSERT_EQ(array.lost, 0);
+    ASSERT_EQ(array.count, kMany);
+    for (std::int32_t i = 0; i < kMany; ++i) ASSERT_EQ(*static_cast<std::int32_t*>(ScratchAt(&array, i)), i * 7) << i;
+    EXPECT_EQ(kx::LiveBlocks().size(), 1u) << "the blocks outgrown were not given back";
+    EXPECT_EQ(ScratchAppend(&array), nullptr) << "grown past its most elements";
+    EXPECT_EQ(array.lost, 1);
+    EXPECT_TRUE(kx::LiveBlocks().empty()) << "a lost array keeps no memory";
+    EXPECT_EQ(array.count, 0);
+}
+
+TEST_F(IndexMemory, ArrayIsLostAtAFailureGivenUpAndGrowsOnWhenRetried) {
+    for (bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "retried" : "given up");
+        kx::Reset();
+        kx::SetRetry(retry);
+        kx::SetFailAt(3);  // the third block: the array holds two blocks' worth by then
+        ScratchArray array;
+        ScratchInit(&array, sizeof(std::int32_t), kMany);
+        AppendNumbers(&array, kMany);
+        EXPECT_TRUE(kx::FailureRaised());
+        EXPECT_EQ(array.lost, retry ? 0 : 1);
+        EXPECT_EQ(array.count, retry ? kMany : 0);
+        EXPECT_EQ(ScratchAppend(&array), nullptr) << "full, or lost for good";
+        EXPECT_EQ(kx::OpenCheckpoints(), 0);
+        ScratchFree(&array);
+        EXPECT_TRUE(kx::LiveBlocks().empty());
+    }
+}
+
+TEST_F(IndexMemory, TableKeepsTheFirstValueOfEveryPoint) {
+    PointTable table;
+    PointTableInit(&table);
+    EXPECT_EQ(PointTableFind(&table, 5), -1) << "an empty table holds nothing";
+    // Ids far apart and close together, 0 among them, each added twice with another value.
+    std::vector<PointId> points{0};
+    for (PointId i = 1; i < PointId(kMany); ++i) points.push_back(i % 2 == 0 ? i : i * 0x9E3779B1u);
+    for (std::size_t i = 0; i < points.size(); ++i) ASSERT_EQ(PointTableAdd(&table, points[i], std::int32_t(i)), 1);
+    for (std::size_t i = 0; i < points.size(); ++i) ASSERT_EQ(PointTableAdd(&table, points[i], 9999), 1);
+    for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(PointTableFind(&table, points[i]), std::int32_t(i)) << i;
+    EXPECT_EQ(PointTableFind(&table, 3 * 0x9E3779B1u + 1), -1);
+    EXPECT_EQ(table.count, kMany - 1) << "0 is held apart";
+    EXPECT_EQ(kx::LiveBlocks().size(), 1u);
+    PointTableFree(&table);
+    EXPECT_EQ(PointTableFind(&table, points[1]), -1);
+    EXPECT_TRUE(kx::LiveBlocks().empty());
+}
+
+TEST_F(IndexMemory, TableIsLostAtAFailureGivenUpAndKeptWhenRetried) {
+    for (bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "retried" : "given up");
+        kx::Reset();
+        kx::SetRetry(retry);
+        kx::SetFailAt(2);  // the first growth
+        PointTable table;
+        PointTableInit(&table);
+        int added = 0;
+        for (PointId point = 1; point <= PointId(kMany); ++point) added += PointTableAdd(&table, point, 1);
+        EXPECT_EQ(added, retry ? kMany : 512) << "the first table holds 512 points";
+        EXPECT_EQ(table.lost, retry ? 0 : 1);
+        EXPECT_EQ(PointTableFind(&table, 1), retry ? 1 : -1);
+        EXPECT_EQ(PointTableAdd(&table, 7, 1), retry ? 1 : 0) << "a lost table stays lost";
+        PointTableFree(&table);
+        EXPECT_TRUE(kx::LiveBlocks().empty());
+        EXPECT_EQ(kx::OpenCheckpoints(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace plugin_test
