@@ -3,7 +3,6 @@
 // is replayed through the same sessions.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,22 +14,13 @@
 namespace reliability {
 namespace {
 
-constexpr std::uint64_t kFirstSeed = 1;
 constexpr std::uint64_t kSampledSeeds = 400;
 constexpr std::uint64_t kFullSeeds = 20000;
 constexpr int kMaxSteps = 40;
 
-std::vector<std::uint64_t> Seeds() {
-    if (const char* one = std::getenv("OSTROD_SEED")) return {std::strtoull(one, nullptr, 10)};
-    std::vector<std::uint64_t> seeds;
-    const std::uint64_t count = FullRun() ? kFullSeeds : kSampledSeeds;
-    for (std::uint64_t seed = kFirstSeed; seed < kFirstSeed + count; ++seed) seeds.push_back(seed);
-    return seeds;
-}
-
 TEST(RandomSessions, KeepTheRulesAtEveryStep) {
     long steps = 0;
-    for (std::uint64_t seed : Seeds()) {
+    for (std::uint64_t seed : Seeds(kSampledSeeds, kFullSeeds)) {
         SeededChoices choices(seed);
         const SessionOutcome run = RunRandomSession(choices, kMaxSteps);
         steps += run.steps;

@@ -560,6 +560,16 @@ bool FullRun() {
     return full != nullptr && std::string(full) != "0" && std::string(full) != "";
 }
 
+std::vector<std::uint64_t> Seeds(std::uint64_t sampled, std::uint64_t full) {
+    if (const char* one = std::getenv("OSTROD_SEED")) return {std::strtoull(one, nullptr, 10)};
+    std::vector<std::uint64_t> seeds;
+    const std::uint64_t count = FullRun() ? full : sampled;
+    for (std::uint64_t seed = 1; seed <= count; ++seed) seeds.push_back(seed);
+    return seeds;
+}
+
+bool OneSeedAsked() { return std::getenv("OSTROD_SEED") != nullptr; }
+
 std::vector<long> SweepPoints(long count, long limit) {
     std::vector<long> points;
     const long stride = FullRun() || count <= limit ? 1 : (count + limit - 1) / limit;

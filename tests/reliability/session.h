@@ -104,6 +104,11 @@ SessionOutcome RunRandomSession(Choices& choices, int maxSteps);
 
 // Whether the whole sweeps are asked for (OSTROD_FULL set to anything but 0).
 bool FullRun();
+// The seeds a seeded test runs, from 1: full of them in a full run, else sampled; OSTROD_SEED=N
+// asks for that one seed alone.
+std::vector<std::uint64_t> Seeds(std::uint64_t sampled, std::uint64_t full);
+// Whether OSTROD_SEED asked for one seed.
+bool OneSeedAsked();
 // The points 1..count to try: all of them in a full run, else an even sample of about limit,
 // always with the first and the last.
 std::vector<long> SweepPoints(long count, long limit);
