@@ -166,12 +166,15 @@ struct HostEditState {
         return 0;
     }
 
+    // Laid out once for the mesh, not once per edit: the host keeps them, and mends them as edits
+    // change the polygons.
     std::shared_ptr<const std::vector<PolygonInfo>> PolygonRecords() {
         if (!polygonRecords) {
             auto records = std::make_shared<std::vector<PolygonInfo>>();
             records->reserve(begin->Polygons().size());
             for (const Polygon& polygon : begin->Polygons()) records->push_back(InfoOf(polygon));
-            polygonRecords = std::move(records);
+            polygonRecords = records;
+            host->KeepRecords(begin.get(), std::move(records));
         }
         return polygonRecords;
     }
@@ -254,15 +257,26 @@ struct HostEditState {
         Mesh& mesh = host->MeshToChange();
         std::unordered_set<PointId> removed;
         std::unordered_set<PolygonId> pointsSet;
+        std::vector<std::pair<PolygonId, std::vector<PointId>>> before;  // each changed polygon's old points
         for (const Change& change : changes) {
+            if (const auto* s = std::get_if<PointsChange>(&change); s && pointsSet.insert(s->polygon).second) {
+                if (const Polygon* polygon = mesh.FindPolygon(s->polygon))
+                    before.emplace_back(s->polygon, polygon->points);
+            }
             Apply(change, mesh, removed);
-            if (const auto* s = std::get_if<PointsChange>(&change)) pointsSet.insert(s->polygon);
         }
-        mesh.RemovePoints(removed);
-        // Without a removal, only a polygon given new points can name a point the mesh lacks.
-        for (const auto& [polygon, point] : removed.empty() ? mesh.SweepPolygons(pointsSet) : mesh.SweepPolygons())
+        // Counted once all points are made, so that a polygon may name a point made after it.
+        for (const auto& [id, points] : before) mesh.RecountUses(*mesh.FindPolygon(id), points);
+        // Unless a removed point was still named, only a polygon given new points can name a
+        // point the mesh lacks.
+        const bool removedUsed = mesh.RemovePoints(removed);
+        const auto dropped = removedUsed ? mesh.SweepPolygons() : mesh.SweepPolygons(pointsSet);
+        for (const auto& [polygon, point] : dropped) {
             Fault("polygon " + std::to_string(polygon) + " used point " + std::to_string(point) +
                   ", which is not in the mesh when the edit ends: taken out of the polygon");
+            pointsSet.insert(polygon);
+        }
+        host->MendRecords(mesh, pointsSet);
         changes.clear();
         ended = true;
         host->open_ = nullptr;
@@ -337,8 +351,39 @@ namespace modeler {
 Host::Host(Mesh mesh) : mesh_(std::make_shared<Mesh>(std::move(mesh))) { context_.beginEdit = &Host::BeginEditEntry; }
 
 Mesh& Host::MeshToChange() {
-    if (mesh_.use_count() > 1) mesh_ = std::make_shared<Mesh>(*mesh_);
+    if (mesh_.use_count() > 1) {
+        mesh_ = std::make_shared<Mesh>(*mesh_);
+        records_.reset();  // they point into the mesh copied
+        recordsMesh_ = nullptr;
+    }
     return *mesh_;
+}
+
+void Host::KeepRecords(const Mesh* mesh, std::shared_ptr<std::vector<PolygonInfo>> records) {
+    if (mesh != mesh_.get()) return;
+    records_ = std::move(records);
+    recordsMesh_ = mesh;
+}
+
+std::shared_ptr<const std::vector<PolygonInfo>> Host::RecordsOfMesh() const {
+    return recordsMesh_ == mesh_.get() ? records_ : nullptr;
+}
+
+void Host::MendRecords(const Mesh& mesh, const std::unordered_set<PolygonId>& changed) {
+    // Records still read elsewhere, or laid out for another copy of the mesh, are left to be made
+    // again.
+    if (recordsMesh_ != &mesh || records_.use_count() > 1) {
+        records_.reset();
+        recordsMesh_ = nullptr;
+        return;
+    }
+    for (PolygonId id : changed) {
+        if (const Polygon* polygon = mesh.FindPolygon(id)) {
+            PolygonInfo& info = (*records_)[mesh.PlaceOf(*polygon)];
+            info.pointCount = static_cast<std::int32_t>(polygon->points.size());
+            info.points = polygon->points.data();
+        }
+    }
 }
 
 Host::~Host() {
@@ -369,6 +414,7 @@ MeshEdit* Host::BeginEdit(HostWord zero1, HostWord zero2, std::int32_t mode) {
     }
     edits_.push_back(std::make_unique<HostEditState>(this, int(edits_.size()) + 1, mesh_));
     HostEditState& edit = *edits_.back();
+    edit.polygonRecords = RecordsOfMesh();
     edit.record.state = &edit;
     edit.record.endEdit = &EndEditEntry;
     edit.record.scanPoints = &ScanPointsEntry;

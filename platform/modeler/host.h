@@ -91,10 +91,17 @@ private:
     void Log(const std::string& line) const;
     bool Logging() const { return static_cast<bool>(log_); }
     Mesh& MeshToChange();
+    // The polygons' records as scans hand them out, kept for the mesh they were laid out for.
+    void KeepRecords(const Mesh* mesh, std::shared_ptr<std::vector<PolygonInfo>> records);
+    std::shared_ptr<const std::vector<PolygonInfo>> RecordsOfMesh() const;
+    // After an edit changed the point lists of those polygons of mesh.
+    void MendRecords(const Mesh& mesh, const std::unordered_set<PolygonId>& changed);
 
     // Shared with the open edit as the state it reads, so that beginning an edit copies nothing;
     // copied only if a snapshot is still held when an edit's changes are applied.
     std::shared_ptr<Mesh> mesh_;
+    std::shared_ptr<std::vector<PolygonInfo>> records_;
+    const Mesh* recordsMesh_ = nullptr;  // the mesh records_ were laid out for
     CommandContext context_{};
     std::vector<std::unique_ptr<HostEditState>> edits_;
     HostEditState* open_ = nullptr;

@@ -27,6 +27,7 @@ void Mesh::InsertPoint(PointId id, const Vec3& position) {
 
 PolygonId Mesh::AddPolygon(TagType type, std::vector<PointId> points, std::map<TagType, std::string> tags) {
     const PolygonId id = ++polygonSerial_ * kPolygonIdFactor;
+    CountUses(points, 1);
     polygonIndex_[id] = polygons_.size();
     polygons_.push_back(Polygon{id, type, std::move(points), std::move(tags)});
     return id;
@@ -46,15 +47,43 @@ const Polygon* Mesh::FindPolygon(PolygonId id) const {
 
 Polygon* Mesh::FindPolygon(PolygonId id) { return const_cast<Polygon*>(std::as_const(*this).FindPolygon(id)); }
 
-void Mesh::RemovePoints(const std::unordered_set<PointId>& ids) {
-    if (ids.empty()) return;
-    std::erase_if(points_, [&](const Point& point) { return ids.contains(point.id); });
-    Reindex();
+void Mesh::CountUses(const std::vector<PointId>& points, int by) {
+    for (PointId id : points) {
+        if (Point* point = FindPoint(id)) point->uses += by;
+    }
 }
 
-void Mesh::Reindex() {
-    pointIndex_.clear();
-    for (std::size_t i = 0; i < points_.size(); ++i) pointIndex_[points_[i].id] = i;
+void Mesh::RecountUses(const Polygon& polygon, const std::vector<PointId>& before) {
+    CountUses(before, -1);
+    CountUses(polygon.points, 1);
+}
+
+bool Mesh::RemovePoints(const std::unordered_set<PointId>& ids) {
+    std::vector<std::size_t> places;
+    bool used = false;
+    for (PointId id : ids) {
+        const auto found = pointIndex_.find(id);
+        if (found == pointIndex_.end()) continue;
+        places.push_back(found->second);
+        used = used || points_[found->second].uses > 0;
+        pointIndex_.erase(found);
+    }
+    if (places.empty()) return false;
+    std::sort(places.begin(), places.end());
+    // The points after the first removed one close up, and only they are numbered again.
+    std::size_t kept = places.front();
+    std::size_t next = 0;
+    for (std::size_t i = places.front(); i < points_.size(); ++i) {
+        if (next < places.size() && places[next] == i) {
+            ++next;
+            continue;
+        }
+        points_[kept] = points_[i];
+        pointIndex_[points_[kept].id] = kept;
+        ++kept;
+    }
+    points_.resize(kept);
+    return used;
 }
 
 namespace {
@@ -77,11 +106,14 @@ std::vector<std::pair<PolygonId, PointId>> Mesh::SweepPolygons() {
 }
 
 std::vector<std::pair<PolygonId, PointId>> Mesh::SweepPolygons(const std::unordered_set<PolygonId>& only) {
-    std::vector<std::pair<PolygonId, PointId>> dropped;
-    // In scan order, as the whole sweep reports them.
-    for (Polygon& polygon : polygons_) {
-        if (only.contains(polygon.id)) SweepPolygon(polygon, pointIndex_, dropped);
+    std::vector<std::size_t> places;
+    for (PolygonId id : only) {
+        if (const Polygon* polygon = FindPolygon(id)) places.push_back(PlaceOf(*polygon));
     }
+    // In scan order, as the whole sweep reports them.
+    std::sort(places.begin(), places.end());
+    std::vector<std::pair<PolygonId, PointId>> dropped;
+    for (std::size_t place : places) SweepPolygon(polygons_[place], pointIndex_, dropped);
     return dropped;
 }
 

@@ -15,6 +15,7 @@ namespace modeler {
 struct Point {
     PointId id = 0;
     Vec3 position{};
+    int uses = 0;  // how often the polygons name the point, kept by the mesh
 };
 
 struct Polygon {
@@ -42,17 +43,23 @@ public:
     const Polygon* FindPolygon(PolygonId id) const;
     Polygon* FindPolygon(PolygonId id);
 
+    // After polygon's point list was set from before to what it holds now: the points' uses follow.
+    void RecountUses(const Polygon& polygon, const std::vector<PointId>& before);
     // Takes the points out of the scan order at once; polygons keep naming them until
-    // SweepPolygons.
-    void RemovePoints(const std::unordered_set<PointId>& ids);
+    // SweepPolygons. Answers whether a polygon still named one of them. Costs the points removed
+    // and those after the first of them, so taking out points made last is cheap.
+    bool RemovePoints(const std::unordered_set<PointId>& ids);
     // Drops from every polygon the points the mesh no longer has; answers what was dropped as
     // (polygon, point) pairs.
     std::vector<std::pair<PolygonId, PointId>> SweepPolygons();
-    // The same for those polygons only: enough when no point was removed since the last sweep.
+    // The same for those polygons only, in scan order: enough when no point that a polygon named
+    // was removed since the last sweep.
     std::vector<std::pair<PolygonId, PointId>> SweepPolygons(const std::unordered_set<PolygonId>& only);
+    // The polygon's place in the scan order.
+    std::size_t PlaceOf(const Polygon& polygon) const { return std::size_t(&polygon - polygons_.data()); }
 
 private:
-    void Reindex();
+    void CountUses(const std::vector<PointId>& points, int by);
 
     std::vector<Point> points_;
     std::vector<Polygon> polygons_;

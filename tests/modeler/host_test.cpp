@@ -252,6 +252,64 @@ TEST_F(HostTest, RemovingAPointAPolygonStillUsesIsAFault) {
     EXPECT_NE(host_.Faults()[0].find("used point " + std::to_string(c_)), std::string::npos);
 }
 
+// The records scans hand out are laid out once for the mesh and mended as edits change it.
+TEST_F(HostTest, LaterEditsScanThePolygonsAsTheyAreNow) {
+    const auto pointsOf = [&](MeshEdit* edit) {
+        std::vector<std::vector<PointId>> lists;
+        ScanPolygons(edit, [&](const PolygonInfo& p) {
+            lists.emplace_back(p.points, p.points + p.pointCount);
+            return 0;
+        });
+        return lists;
+    };
+    MeshEdit* edit = Begin();
+    EXPECT_EQ(pointsOf(edit), (std::vector<std::vector<PointId>>{{a_, b_}, {b_, c_}, {a_, b_, c_}}));
+    const PointId spine[] = {a_, c_, free_};
+    edit->setPolygonPoints(edit->state, spine_, 3, spine);
+    End(edit);
+    edit = Begin();
+    EXPECT_EQ(pointsOf(edit), (std::vector<std::vector<PointId>>{{a_, b_}, {a_, c_, free_}, {a_, b_, c_}}));
+    edit->removePoint(edit->state, c_);  // still used: the polygons lose it
+    End(edit);
+    edit = Begin();
+    EXPECT_EQ(pointsOf(edit), (std::vector<std::vector<PointId>>{{a_, b_}, {a_, free_}, {a_, b_}}));
+    End(edit);
+}
+
+TEST_F(HostTest, RemovedPointsLeaveTheOthersInOrderAndFound) {
+    MeshEdit* edit = Begin();
+    const Vec3 at{7, 7, 7};
+    const PointId made = edit->createPoint(edit->state, &at);
+    const PointId later = edit->createPoint(edit->state, &at);
+    End(edit);
+    edit = Begin();
+    edit->removePoint(edit->state, made);
+    edit->removePoint(edit->state, free_);
+    End(edit);
+    std::vector<PointId> order;
+    for (const Point& point : host_.GetMesh().Points()) order.push_back(point.id);
+    EXPECT_EQ(order, (std::vector<PointId>{a_, b_, c_, later}));
+    for (PointId id : order) EXPECT_EQ(PointOf(id).id, id);
+    EXPECT_EQ(host_.GetMesh().FindPoint(made), nullptr);
+    EXPECT_TRUE(host_.Faults().empty()) << "no polygon used them";
+}
+
+TEST_F(HostTest, APointAPolygonWasGivenIsUsedAndOneItLostIsFree) {
+    MeshEdit* edit = Begin();
+    const Vec3 at{7, 7, 7};
+    const PointId made = edit->createPoint(edit->state, &at);
+    const PointId hip[] = {made, b_};
+    edit->setPolygonPoints(edit->state, hip_, 2, hip);
+    End(edit);
+    edit = Begin();
+    edit->removePoint(edit->state, made);
+    edit->removePoint(edit->state, free_);
+    End(edit);
+    ASSERT_EQ(host_.Faults().size(), 1u) << "hip still used the point made for it";
+    EXPECT_NE(host_.Faults()[0].find("used point " + std::to_string(made)), std::string::npos);
+    EXPECT_EQ(PolygonOf(hip_).points, (std::vector<PointId>{b_}));
+}
+
 TEST_F(HostTest, ChangesNamingUnknownIdsAreSkippedAsFaults) {
     MeshEdit* edit = Begin();
     const Vec3 at = {1, 1, 1};
