@@ -1,6 +1,8 @@
 // Where the pane's last read of a list stopped. The pane asks for a list's members by index, one
 // after the other; going on from the member answered last makes reading a list of k siblings k
-// steps instead of k²/2.
+// steps instead of k²/2. Every list keeps a cursor of its own, not the hierarchy one for all: the
+// pane reads depth-first, so the read of a list is broken off by the reads of its members'
+// children, and a single cursor would be lost at every descent.
 #pragma once
 
 #include <cstdint>

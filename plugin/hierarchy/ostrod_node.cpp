@@ -113,5 +113,6 @@ int TreeClear(OstrodHierarchy* tree) {
         ++destroyed;
     }
     ReleaseStranded(tree);
+    tree->rootCursor = ChildCursor{};
     return destroyed;
 }

@@ -51,9 +51,11 @@ struct OstrodHierarchy {
     // Every node, through OstrodNode::everyLink. A chain of tips that closes on itself turns into a
     // ring that roots no longer reaches; this list is how such nodes are still released.
     NodeList everyNode;
-    ChildCursor rootCursor;   // where the pane's last read of roots stopped
-    std::uint32_t listStamp;  // changes whenever any list of the hierarchy does: a cursor made
-                              // before then is not used
+    ChildCursor rootCursor;  // where the pane's last read of roots stopped
+    // Counts the changes to any list of the hierarchy: a cursor made before the last one is not
+    // used. Clearing the hierarchy empties rootCursor too (the other cursors go with their nodes),
+    // so the count would have to come round all 2^32 values between two reads of the pane.
+    std::uint32_t listStamp;
 };
 
 // Every list change of the hierarchy goes with this, so that no read cursor outlives it.

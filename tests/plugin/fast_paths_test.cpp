@@ -105,10 +105,10 @@ TEST_F(FastPaths, DeepChainsAndRingsInEitherScanOrder) {
 // ---- the free-point pass ---------------------------------------------------------------------
 
 // The mesh's points by their position's x, in scan order.
-std::string Remaining(const HostRun& host) {
-    std::string text;
-    for (const modeler::Point& point : host.host.GetMesh().Points()) text += std::to_string(int(point.position.x));
-    return text;
+std::vector<int> Remaining(const HostRun& host) {
+    std::vector<int> xs;
+    for (const modeler::Point& point : host.host.GetMesh().Points()) xs.push_back(int(point.position.x));
+    return xs;
 }
 
 TEST_F(FastPaths, FreePointPassMakesOnePolygonScanAndOnePointScan) {
@@ -119,7 +119,7 @@ TEST_F(FastPaths, FreePointPassMakesOnePolygonScanAndOnePointScan) {
     EXPECT_EQ(host.Count(modeler::HostOp::ScanPoints), 1);
     EXPECT_EQ(host.Count(modeler::HostOp::RemovePoint), 1);
     edit->endEdit(edit->state, 0, 0);
-    EXPECT_EQ(Remaining(host), "012345") << "point 6 is gone, every used one stays";
+    EXPECT_EQ(Remaining(host), (std::vector<int>{0, 1, 2, 3, 4, 5})) << "point 6 is gone, every used one stays";
 }
 
 TEST_F(FastPaths, FreePointPassWithoutItsTableScansPerPoint) {
@@ -131,7 +131,7 @@ TEST_F(FastPaths, FreePointPassWithoutItsTableScansPerPoint) {
     EXPECT_EQ(host.Count(modeler::HostOp::ScanPolygons), 1 + 7) << "the gathering scan cut short, then one per point";
     EXPECT_EQ(host.Count(modeler::HostOp::ScanPoints), 1);
     edit->endEdit(edit->state, 0, 0);
-    EXPECT_EQ(Remaining(host), "012345");
+    EXPECT_EQ(Remaining(host), (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(IndexMemory, ArrayIsLostAtAFailureGivenUpAndGrowsOnWhenRetried) {
 
 TEST_F(IndexMemory, TableKeepsTheFirstValueOfEveryPoint) {
     PointTable table;
-    PointTableInit(&table);
+    PointTableInit(&table, 1);
     EXPECT_EQ(PointTableFind(&table, 5), -1) << "an empty table holds nothing";
     // Ids far apart and close together, 0 among them, each added twice with another value.
     std::vector<PointId> points{0};
@@ -82,7 +82,7 @@ TEST_F(IndexMemory, TableIsLostAtAFailureGivenUpAndKeptWhenRetried) {
         kx::SetRetry(retry);
         kx::SetFailAt(2);  // the first growth
         PointTable table;
-        PointTableInit(&table);
+        PointTableInit(&table, 1);
         int added = 0;
         for (PointId point = 1; point <= PointId(kMany); ++point) added += PointTableAdd(&table, point, 1);
         EXPECT_EQ(added, retry ? kMany : 512) << "the first table holds 512 points";
