@@ -84,6 +84,10 @@ using Change = std::variant<CreateChange, MoveChange, RemoveChange, PointsChange
 
 std::string Id(std::uint32_t id) { return " " + std::to_string(id); }
 
+// The room a layout keeps for point lists given later: a part of what it holds, and at least this.
+constexpr std::size_t kLayoutRoom = 8;
+constexpr std::size_t kLayoutRoomLeast = 1024;
+
 }  // namespace
 
 const char* HostOpName(HostOp op) { return kOpNames[std::size_t(op)]; }
@@ -104,7 +108,7 @@ struct HostEditState {
     std::shared_ptr<const Mesh> begin;  // released when the edit ends
     // The begin state's polygons as scans hand them out, laid out at the first polygon scan so
     // that every scan is a plain walk over records; released when the edit ends.
-    std::shared_ptr<const std::vector<PolygonInfo>> polygonRecords;
+    std::shared_ptr<const PolygonLayout> layout;
     std::unordered_map<PointId, Vec3> created;
     std::vector<Change> changes;
     PointInfo pointSlot{};
@@ -166,25 +170,32 @@ struct HostEditState {
         return 0;
     }
 
-    // Laid out once for the mesh, not once per edit: the host keeps them, and mends them as edits
-    // change the polygons.
-    std::shared_ptr<const std::vector<PolygonInfo>> PolygonRecords() {
-        if (!polygonRecords) {
-            auto records = std::make_shared<std::vector<PolygonInfo>>();
-            records->reserve(begin->Polygons().size());
-            for (const Polygon& polygon : begin->Polygons()) records->push_back(InfoOf(polygon));
-            polygonRecords = records;
-            host->KeepRecords(begin.get(), std::move(records));
+    // Laid out once for the mesh, not once per edit: the host keeps the layout, and mends it as
+    // edits change the polygons.
+    std::shared_ptr<const PolygonLayout> Layout() {
+        if (!layout) {
+            auto made = std::make_shared<PolygonLayout>();
+            std::size_t total = 0;
+            for (const Polygon& polygon : begin->Polygons()) total += polygon.points.size();
+            made->points.reserve(total + total / kLayoutRoom + kLayoutRoomLeast);
+            made->records.reserve(begin->Polygons().size());
+            for (const Polygon& polygon : begin->Polygons()) {
+                PolygonInfo info = InfoOf(polygon);
+                info.points = made->points.data() + made->points.size();
+                made->points.insert(made->points.end(), polygon.points.begin(), polygon.points.end());
+                made->records.push_back(info);
+            }
+            layout = made;
+            host->KeepLayout(begin.get(), std::move(made));
         }
-        return polygonRecords;
+        return layout;
     }
 
     std::int32_t ScanPolygons(PolygonScanFn callback, void* data, std::int32_t selector) {
         Log(HostOp::ScanPolygons, [&] { return " " + std::to_string(selector); });
-        // The records point into the begin state: the walk holds both.
-        const std::shared_ptr<const Mesh> view = begin;
-        const std::shared_ptr<const std::vector<PolygonInfo>> records = PolygonRecords();
-        for (const PolygonInfo& info : *records) {
+        // The walk holds the records, so that a callback may even end the edit.
+        const std::shared_ptr<const PolygonLayout> walked = Layout();
+        for (const PolygonInfo& info : walked->records) {
             if (const std::int32_t result = callback(data, &info)) return result;
         }
         return 0;
@@ -253,7 +264,7 @@ struct HostEditState {
         Log(HostOp::EndEdit, [&] { return " " + std::to_string(zero1) + " " + std::to_string(zero2); });
         // Once this edit lets go of its begin state, the host's mesh is normally no one else's.
         begin.reset();
-        polygonRecords.reset();
+        layout.reset();
         Mesh& mesh = host->MeshToChange();
         std::unordered_set<PointId> removed;
         std::unordered_set<PolygonId> pointsSet;
@@ -276,7 +287,7 @@ struct HostEditState {
                   ", which is not in the mesh when the edit ends: taken out of the polygon");
             pointsSet.insert(polygon);
         }
-        host->MendRecords(mesh, pointsSet);
+        host->MendLayout(mesh, pointsSet);
         changes.clear();
         ended = true;
         host->open_ = nullptr;
@@ -353,35 +364,41 @@ Host::Host(Mesh mesh) : mesh_(std::make_shared<Mesh>(std::move(mesh))) { context
 Mesh& Host::MeshToChange() {
     if (mesh_.use_count() > 1) {
         mesh_ = std::make_shared<Mesh>(*mesh_);
-        records_.reset();  // they point into the mesh copied
-        recordsMesh_ = nullptr;
+        layout_.reset();  // laid out for the mesh copied
+        layoutMesh_ = nullptr;
     }
     return *mesh_;
 }
 
-void Host::KeepRecords(const Mesh* mesh, std::shared_ptr<std::vector<PolygonInfo>> records) {
+void Host::KeepLayout(const Mesh* mesh, std::shared_ptr<PolygonLayout> layout) {
     if (mesh != mesh_.get()) return;
-    records_ = std::move(records);
-    recordsMesh_ = mesh;
+    layout_ = std::move(layout);
+    layoutMesh_ = mesh;
 }
 
-std::shared_ptr<const std::vector<PolygonInfo>> Host::RecordsOfMesh() const {
-    return recordsMesh_ == mesh_.get() ? records_ : nullptr;
+std::shared_ptr<const PolygonLayout> Host::LayoutOfMesh() const {
+    return layoutMesh_ == mesh_.get() ? layout_ : nullptr;
 }
 
-void Host::MendRecords(const Mesh& mesh, const std::unordered_set<PolygonId>& changed) {
-    // Records still read elsewhere, or laid out for another copy of the mesh, are left to be made
-    // again.
-    if (recordsMesh_ != &mesh || records_.use_count() > 1) {
-        records_.reset();
-        recordsMesh_ = nullptr;
+void Host::MendLayout(const Mesh& mesh, const std::unordered_set<PolygonId>& changed) {
+    std::size_t needed = 0;
+    for (PolygonId id : changed) {
+        if (const Polygon* polygon = mesh.FindPolygon(id)) needed += polygon->points.size();
+    }
+    // A layout still read elsewhere, laid out for another copy of the mesh, or without room for
+    // the new lists is made again by the next scan.
+    if (layoutMesh_ != &mesh || layout_.use_count() > 1 ||
+        layout_->points.capacity() - layout_->points.size() < needed) {
+        layout_.reset();
+        layoutMesh_ = nullptr;
         return;
     }
     for (PolygonId id : changed) {
         if (const Polygon* polygon = mesh.FindPolygon(id)) {
-            PolygonInfo& info = (*records_)[mesh.PlaceOf(*polygon)];
+            PolygonInfo& info = layout_->records[mesh.PlaceOf(*polygon)];
             info.pointCount = static_cast<std::int32_t>(polygon->points.size());
-            info.points = polygon->points.data();
+            info.points = layout_->points.data() + layout_->points.size();
+            layout_->points.insert(layout_->points.end(), polygon->points.begin(), polygon->points.end());
         }
     }
 }
@@ -414,7 +431,7 @@ MeshEdit* Host::BeginEdit(HostWord zero1, HostWord zero2, std::int32_t mode) {
     }
     edits_.push_back(std::make_unique<HostEditState>(this, int(edits_.size()) + 1, mesh_));
     HostEditState& edit = *edits_.back();
-    edit.polygonRecords = RecordsOfMesh();
+    edit.layout = LayoutOfMesh();
     edit.record.state = &edit;
     edit.record.endEdit = &EndEditEntry;
     edit.record.scanPoints = &ScanPointsEntry;

@@ -46,6 +46,14 @@ enum class HostOp {
 constexpr std::size_t kHostOpCount = std::size_t(HostOp::GetPolygonTag) + 1;
 const char* HostOpName(HostOp op);
 
+// The polygons as scans hand them out: their records, and their point lists laid end to end
+// after them, so that a scan that reads every polygon's points walks memory in order. The records
+// point into points, which keeps room for the lists that edits give polygons later.
+struct PolygonLayout {
+    std::vector<PolygonInfo> records;
+    std::vector<PointId> points;
+};
+
 class Host {
 public:
     explicit Host(Mesh mesh = {});
@@ -91,17 +99,17 @@ private:
     void Log(const std::string& line) const;
     bool Logging() const { return static_cast<bool>(log_); }
     Mesh& MeshToChange();
-    // The polygons' records as scans hand them out, kept for the mesh they were laid out for.
-    void KeepRecords(const Mesh* mesh, std::shared_ptr<std::vector<PolygonInfo>> records);
-    std::shared_ptr<const std::vector<PolygonInfo>> RecordsOfMesh() const;
+    // The polygons' layout, kept for the mesh it was laid out for.
+    void KeepLayout(const Mesh* mesh, std::shared_ptr<PolygonLayout> layout);
+    std::shared_ptr<const PolygonLayout> LayoutOfMesh() const;
     // After an edit changed the point lists of those polygons of mesh.
-    void MendRecords(const Mesh& mesh, const std::unordered_set<PolygonId>& changed);
+    void MendLayout(const Mesh& mesh, const std::unordered_set<PolygonId>& changed);
 
     // Shared with the open edit as the state it reads, so that beginning an edit copies nothing;
     // copied only if a snapshot is still held when an edit's changes are applied.
     std::shared_ptr<Mesh> mesh_;
-    std::shared_ptr<std::vector<PolygonInfo>> records_;
-    const Mesh* recordsMesh_ = nullptr;  // the mesh records_ were laid out for
+    std::shared_ptr<PolygonLayout> layout_;
+    const Mesh* layoutMesh_ = nullptr;  // the mesh layout_ was laid out for
     CommandContext context_{};
     std::vector<std::unique_ptr<HostEditState>> edits_;
     HostEditState* open_ = nullptr;
