@@ -276,6 +276,24 @@ TEST_F(HostTest, LaterEditsScanThePolygonsAsTheyAreNow) {
     End(edit);
 }
 
+// More points than the layout keeps room for: it is laid out again.
+TEST_F(HostTest, APolygonGivenALongListIsScannedWithIt) {
+    std::vector<PointId> many;
+    for (int i = 0; i < 3000; ++i) many.push_back(i % 2 == 0 ? a_ : c_);
+    MeshEdit* edit = Begin();
+    ScanPolygons(edit, [](const PolygonInfo&) { return 0; });
+    edit->setPolygonPoints(edit->state, face_, static_cast<std::int32_t>(many.size()), many.data());
+    End(edit);
+    edit = Begin();
+    std::vector<PointId> scanned;
+    ScanPolygons(edit, [&](const PolygonInfo& p) {
+        if (p.id == face_) scanned.assign(p.points, p.points + p.pointCount);
+        return 0;
+    });
+    End(edit);
+    EXPECT_EQ(scanned, many);
+}
+
 TEST_F(HostTest, RemovedPointsLeaveTheOthersInOrderAndFound) {
     MeshEdit* edit = Begin();
     const Vec3 at{7, 7, 7};
