@@ -16,8 +16,6 @@ namespace bench {
 namespace {
 
 constexpr double kActionMinSeconds = 0.2;
-// The free-point pass takes up to half a second a run: enough runs to steady its figure.
-constexpr double kFreePointMinSeconds = 1.0;
 constexpr double kFloorMinSeconds = 0.2;
 constexpr int kRenameColumn = 0;
 constexpr int kDoubleClick = 2;
@@ -67,16 +65,6 @@ void ScanPolygons(benchmark::State& state) {
     edit->endEdit(edit->state, 0, 0);
 }
 
-// A whole scan with the free-point pass's callback, for a point no polygon uses.
-void ScanUsesPoint(benchmark::State& state) {
-    modeler::Host host(MeshOf(state).mesh);
-    const modeler::Host::Scope scope(host);
-    MeshEdit* edit = host.Context()->beginEdit(0, 0, kEditModeActivation);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(edit->scanPolygons(edit->state, PolygonUsesPoint, WordOfPoint(0), kScanSelector));
-    edit->endEdit(edit->state, 0, 0);
-}
-
 void ScanPoints(benchmark::State& state) {
     modeler::Host host(MeshOf(state).mesh);
     const modeler::Host::Scope scope(host);
@@ -105,13 +93,6 @@ void RowWalk(benchmark::State& state) {
     for (auto _ : state) WalkRows(pane, tree, nullptr, pane.itemChildCount(tree, nullptr));
 }
 
-// Pass 2 of the build looks every polygon up in the hierarchy; a polygon that has no node costs a
-// walk of every node. Polygon id 0 is never a node.
-void NodeWalk(benchmark::State& state) {
-    Session session(MeshOf(state));
-    for (auto _ : state) benchmark::DoNotOptimize(NodeFind(session.Tree(), 0, nullptr));
-}
-
 // ---- actions -----------------------------------------------------------------------------------
 
 // The whole activation with the window closed at its first pump: edit, window, both build passes,
@@ -123,7 +104,7 @@ void Build(benchmark::State& state) {
     kx::SetInputSource(nullptr);
     for (auto _ : state) benchmark::DoNotOptimize(ActivateOstrodTree(kActivationInterfaceVersion, 0, host.Context()));
     kx::Reset();
-    SetNeed(state, BuildNeed(host.GetMesh()), 1);
+    SetNeed(state, kBuildNeed, 1);
 }
 
 void ReadRows(benchmark::State& state) {
@@ -136,7 +117,7 @@ void Refresh(benchmark::State& state) {
     const BenchMesh& mesh = MeshOf(state);
     Session session(mesh);
     for (auto _ : state) session.Click(mesh.ostrods.front(), 0, kSingleClick);
-    SetNeed(state, BuildNeed(session.Host().GetMesh()), 1);
+    SetNeed(state, kBuildNeed, 1);
 }
 
 // Each drop is an attach that keeps the state cycling: onto the root, then back where it was.
@@ -150,7 +131,7 @@ void AttachLeaf(benchmark::State& state) {
         session.Drop(leaf, atHome ? mesh.ostrods.front() : home);
         atHome = !atHome;
     }
-    SetNeed(state, BuildNeed(session.Host().GetMesh()), 1);
+    SetNeed(state, kBuildNeed, 1);
 }
 
 void AttachSubtree(benchmark::State& state) {
@@ -167,15 +148,11 @@ void AttachSubtree(benchmark::State& state) {
         session.Drop(head, atHome ? mesh.ostrods.back() : mesh.ostrods.front());
         atHome = !atHome;
     }
-    SetNeed(state, BuildNeed(session.Host().GetMesh()), 1);
+    SetNeed(state, kBuildNeed, 1);
 }
 
 // A detach and an attach of the now top-level leaf undo each other; each benchmark times its half.
 void DetachCycle(benchmark::State& state, bool timeDetach) {
-    if (!FreePointPassFits(Others(state))) {
-        state.SkipWithError("left out: the free-point pass takes well over a few seconds here");
-        return;
-    }
     const BenchMesh& mesh = MeshOf(state);
     Session session(mesh);
     const PolygonId leaf = mesh.ostrods.back();
@@ -188,12 +165,21 @@ void DetachCycle(benchmark::State& state, bool timeDetach) {
         session.Drop(leaf, home);
         if (timeDetach) state.ResumeTiming();
     }
-    const modeler::Mesh& now = session.Host().GetMesh();
-    SetNeed(state, BuildNeed(now) + FreePointNeed(now), 1);
+    SetNeed(state, kBuildNeed + kFreePointNeed, 1);
 }
 
 void AttachTopLevel(benchmark::State& state) { DetachCycle(state, false); }
 void Detach(benchmark::State& state) { DetachCycle(state, true); }
+
+// The free-point pass alone, through one edit, on a mesh where every point is used.
+void FreePointPass(benchmark::State& state) {
+    modeler::Host host(MeshOf(state).mesh);
+    const modeler::Host::Scope scope(host);
+    MeshEdit* edit = host.Context()->beginEdit(0, 0, kEditModeLater);
+    for (auto _ : state) FreePointsRemove(edit);
+    edit->endEdit(edit->state, 0, 0);
+    SetNeed(state, kFreePointNeed, 0);
+}
 
 // Answers every rename dialog with a new name and OK.
 class RenameInput : public kx::InputSource {
@@ -230,26 +216,20 @@ void Action(benchmark::internal::Benchmark* b) {
     b->MinTime(kActionMinSeconds);
 }
 
-void FreePointAction(benchmark::internal::Benchmark* b) {
-    EverySize(b);
-    b->MinTime(kFreePointMinSeconds);
-}
-
 }  // namespace
 
 BENCHMARK(PlainLoop)->Apply(Floor);
 BENCHMARK(ScanPolygons)->Apply(Floor);
 BENCHMARK(ScanPoints)->Apply(Floor);
-BENCHMARK(ScanUsesPoint)->Apply(Floor);
 BENCHMARK(RowWalk)->Apply(Floor);
-BENCHMARK(NodeWalk)->Apply(Floor);
 BENCHMARK(Build)->Apply(Action);
 BENCHMARK(ReadRows)->Apply(Action);
 BENCHMARK(Refresh)->Apply(Action);
 BENCHMARK(AttachLeaf)->Apply(Action);
 BENCHMARK(AttachSubtree)->Apply(Action);
-BENCHMARK(AttachTopLevel)->Apply(FreePointAction);
-BENCHMARK(Detach)->Apply(FreePointAction);
+BENCHMARK(AttachTopLevel)->Apply(Action);
+BENCHMARK(Detach)->Apply(Action);
+BENCHMARK(FreePointPass)->Apply(Action);
 BENCHMARK(Rename)->Apply(Action);
 
 }  // namespace bench

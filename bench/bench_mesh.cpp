@@ -1,7 +1,6 @@
 #include "bench/bench_mesh.h"
 
-#include <algorithm>
-#include <unordered_map>
+#include <string>
 
 namespace bench {
 namespace {
@@ -10,6 +9,9 @@ constexpr TagType kBone = TagMake("BONE");
 constexpr TagType kFace = TagMake("FACE");
 constexpr TagType kWeightMap = TagMake("BNWT");
 constexpr int kTrianglePoints = 3;
+// 250 × 200 squares of two triangles: 100,000 triangles over 50,451 points.
+constexpr int kBodyColumns = 250;
+constexpr int kBodyRows = 200;
 
 // The model's points lie on a gentle spiral, so that no two share a position.
 Vec3 ModelPoint(int i) { return Vec3{double(i % 97), double(i / 97), double(i % 13) * 0.5}; }
@@ -47,43 +49,35 @@ BenchMesh MakeBenchMesh(int ostrods, int others) {
     return out;
 }
 
-ScanNeed BuildNeed(const modeler::Mesh& mesh) {
-    const std::vector<modeler::Polygon>& polygons = mesh.Polygons();
-    const double total = double(polygons.size());
-    if (polygons.empty()) return {2, 0, 0, 0};
-    // Where each tip is first found: the parent search for a start point ends there.
-    std::unordered_map<PointId, std::size_t> firstTip;
-    for (std::size_t i = 0; i < polygons.size(); ++i) {
-        if (polygons[i].type == kBone && polygons[i].points.size() >= 2) firstTip.try_emplace(polygons[i].points[1], i);
+// Rows of kBodyColumns + 1 points, each square of four split into two triangles.
+modeler::Mesh MakeCharacter(int rigOstrods) {
+    modeler::Mesh mesh;
+    std::vector<PointId> body;
+    for (int row = 0; row <= kBodyRows; ++row) {
+        for (int column = 0; column <= kBodyColumns; ++column)
+            body.push_back(mesh.AddPoint(Vec3{double(column), double(row), double((row * column) % 7) * 0.1}));
     }
-    double visits = 2 * total;
-    for (const modeler::Polygon& polygon : polygons) {
-        if (polygon.type != kBone || polygon.points.empty()) continue;
-        const auto found = firstTip.find(polygon.points[0]);
-        visits += found != firstTip.end() ? double(found->second + 1) : total;
+    const auto at = [&](int row, int column) { return body[std::size_t(row * (kBodyColumns + 1) + column)]; };
+    for (int row = 0; row < kBodyRows; ++row) {
+        for (int column = 0; column < kBodyColumns; ++column) {
+            mesh.AddPolygon(kFace, {at(row, column), at(row, column + 1), at(row + 1, column)});
+            mesh.AddPolygon(kFace, {at(row, column + 1), at(row + 1, column + 1), at(row + 1, column)});
+        }
     }
-    return {visits / total, 0, total, 0};
+    const PointId rootTip = mesh.AddPoint(Vec3{0, 0, -1});
+    mesh.AddPolygon(kBone, {mesh.AddPoint(Vec3{0, 0, -2}), rootTip}, {{kBone, "Ostrod 1"}});
+    PointId previous = rootTip;
+    for (int n = 1; n < rigOstrods; ++n) {
+        const int inLimb = (n - 1) % kLimbLength;
+        if (inLimb == 0) previous = rootTip;
+        const PointId tip = mesh.AddPoint(Vec3{double(n / kLimbLength), double(inLimb + 1), -1});
+        mesh.AddPolygon(kBone, {previous, tip}, {{kBone, "Ostrod " + std::to_string(n + 1)}});
+        previous = tip;
+    }
+    mesh.AddPolygon(kBone, {mesh.AddPoint(Vec3{-5, 0, 0}), mesh.AddPoint(Vec3{-5, 1, 0})}, {{kBone, kPropName}});
+    return mesh;
 }
 
-ScanNeed FreePointNeed(const modeler::Mesh& mesh) {
-    const std::vector<modeler::Polygon>& polygons = mesh.Polygons();
-    const double total = double(polygons.size());
-    if (polygons.empty()) return {0, 1, 0, 0};
-    std::unordered_map<PointId, std::size_t> firstUse;
-    for (std::size_t i = 0; i < polygons.size(); ++i) {
-        for (PointId point : polygons[i].points) firstUse.try_emplace(point, i);
-    }
-    double visits = 0;
-    for (const modeler::Point& point : mesh.Points()) {
-        const auto found = firstUse.find(point.id);
-        visits += found != firstUse.end() ? double(found->second + 1) : total;
-    }
-    return {0, 1, 0, visits / total};
-}
-
-ScanNeed operator+(ScanNeed a, ScanNeed b) {
-    return {a.polygonScans + b.polygonScans, a.pointScans + b.pointScans, a.nodeWalks + b.nodeWalks,
-            a.useScans + b.useScans};
-}
+ScanNeed operator+(ScanNeed a, ScanNeed b) { return {a.polygonScans + b.polygonScans, a.pointScans + b.pointScans}; }
 
 }  // namespace bench

@@ -1,9 +1,13 @@
-// The meshes the benchmarks run on, and how much scanning the plug-in's algorithms need on them.
+// The meshes the benchmarks run on, and what an action cannot avoid doing on them.
 //
-// A mesh holds `others` triangles over as many points, then a skeleton of `ostrods` Ostrods: one
-// root, and below its tip chains of up to kChainLength Ostrods, so that the head of a chain is a
-// subtree of kChainLength Ostrods. The skeleton comes last in both scan orders, as a rig added to
-// a finished model does, so every parent search runs nearly the whole polygon list.
+// A model mesh holds `others` triangles over as many points, then a skeleton of `ostrods` Ostrods:
+// one root, and below its tip chains of up to kChainLength Ostrods, so that the head of a chain is
+// a subtree of kChainLength Ostrods. The skeleton comes last in both scan orders, as a rig added
+// to a finished model does.
+//
+// A character is a body of 100,000 triangles over about 50,000 points, each point shared by up to
+// six triangles as on a real surface, then a rig: a root, limbs of up to kLimbLength Ostrods below
+// it, and a prop Ostrod at the top level, not yet attached to the rig.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +19,8 @@
 namespace bench {
 
 constexpr int kChainLength = 50;
+constexpr int kLimbLength = 10;
+constexpr const char* kPropName = "Prop";
 
 struct BenchMesh {
     modeler::Mesh mesh;
@@ -24,24 +30,18 @@ struct BenchMesh {
 };
 
 BenchMesh MakeBenchMesh(int ostrods, int others);
+// The rig has rigOstrods Ostrods ("Ostrod 1" the root, and so on) besides the prop.
+modeler::Mesh MakeCharacter(int rigOstrods);
 
-// Polygon visits as whole-list equivalents, so that a figure reads as "so many full scans".
+// The whole-list scans an action cannot do without: one polygon scan for a build, and one polygon
+// scan and one point scan more for a free-point pass.
 struct ScanNeed {
     double polygonScans = 0;
     double pointScans = 0;
-    double nodeWalks = 0;  // walks of the whole hierarchy, as NodeFind makes them
-    double useScans = 0;   // polygon scans with the free-point pass's own callback
 };
 
-// What the build visits on mesh: pass 1, pass 2, and for every Ostrod the parent search,
-// which stops at the first Ostrod in scan order whose tip is its start point; and in pass 2 a
-// hierarchy walk per polygon, counted whole (an Ostrod's own lookup stops at its node, on average
-// halfway, so this errs on the generous side only by the Ostrods' share of the polygons).
-ScanNeed BuildNeed(const modeler::Mesh& mesh);
-// What the free-point pass visits on mesh: one point scan, and for every point a polygon scan that
-// stops at the first polygon using it. Its callback reads every point of each polygon it visits,
-// so those scans are counted apart, to be read against a scan with that callback.
-ScanNeed FreePointNeed(const modeler::Mesh& mesh);
+constexpr ScanNeed kBuildNeed{1, 0};
+constexpr ScanNeed kFreePointNeed{1, 1};
 
 ScanNeed operator+(ScanNeed a, ScanNeed b);
 

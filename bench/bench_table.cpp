@@ -1,6 +1,10 @@
 // ostrod-bench-table FILE: the benchmarks' JSON as a table, each action beside its floor. The
-// floor of an action is what its algorithm needs (the counters polygon_scans, point_scans and
-// row_walks) times the bare scan or walk on the same mesh; the ratio is the figure over it.
+// floor of an action is what it cannot avoid (the counters polygon_scans, point_scans and
+// row_walks) times the bare scan or walk on the same mesh; the ratio is the figure over it. The
+// last column reads each action against one polygon scan and one point scan of the same mesh,
+// whose goal at 1,000 Ostrods on 100k polygons is 4 at most; a character session (its fastest
+// round) is read against the session that only opens and closes the window, whose goal is 1.25 at
+// most.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -16,6 +20,11 @@ using nlohmann::json;
 constexpr double kLoadSaveGoalMs = 1000;  // "well under a second"
 constexpr double kHumanoidGoalMs = 50;
 constexpr double kPeakMemoryGoalMb = 100;
+constexpr double kScanBudgetGoal = 4;
+constexpr const char* kScanBudgetSize = "1000/100000";  // the size the goal is set at
+constexpr double kSessionGoal = 1.25;
+// The sessions a Sessions benchmark reports, the one they are read against first.
+constexpr const char* kSessions[] = {"open-close", "refresh", "detach", "attach-top-level"};
 constexpr int kUsageError = 2;
 
 struct Row {
@@ -32,11 +41,11 @@ double Milliseconds(const json& entry) {
     return entry.value("real_time", 0.0) * (unit != perUnit.end() ? unit->second : 1e-6);
 }
 
-// "Build/ostrods:10/polygons:1000/min_time:0.200" -> {"Build", "10/1000"}.
+// "Build/ostrods:10/polygons:1000/min_time:0.200" -> {"Build", "10/1000"};
+// "Sessions/rig60/iterations:7/real_time" -> {"Sessions", "rig60"}.
 std::pair<std::string, std::string> Split(const std::string& name) {
     const auto slash = name.find('/');
     std::string action = name.substr(0, slash);
-    std::string size;
     std::string rest = slash == std::string::npos ? "" : name.substr(slash + 1);
     std::string ostrods, polygons, other;
     while (!rest.empty()) {
@@ -45,10 +54,9 @@ std::pair<std::string, std::string> Split(const std::string& name) {
         rest = next == std::string::npos ? "" : rest.substr(next + 1);
         if (part.rfind("ostrods:", 0) == 0) ostrods = part.substr(8);
         else if (part.rfind("polygons:", 0) == 0) polygons = part.substr(9);
-        else if (part.find(':') == std::string::npos && part != "real_time") other = part;
+        else if (part.find(':') == std::string::npos && part != "real_time") other += (other.empty() ? "" : "/") + part;
     }
-    size = !ostrods.empty() ? ostrods + "/" + polygons : other;
-    return {action, size};
+    return {action, !ostrods.empty() ? ostrods + "/" + polygons : other};
 }
 
 double Counter(const Row& row, const char* name) { return row.counters.value(name, 0.0); }
@@ -60,16 +68,18 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
         if (found == rows.end() || !found->second.error.empty()) return std::nullopt;
         return found->second.ms;
     };
-    std::printf("%-18s %-13s %11s %11s  %-34s %7s\n", "action", "ostrods/polys", "ms", "floor ms", "needs", "ratio");
+    std::printf("%-18s %-22s %11s %11s  %-34s %7s %8s\n", "action", "size", "ms", "floor ms", "needs", "ratio",
+                "vs scans");
     for (const auto& key : order) {
         const Row& row = rows.at(key);
         if (!row.error.empty()) {
-            std::printf("%-18s %-13s %11s %11s  %s\n", row.action.c_str(), row.size.c_str(), "-", "-",
+            std::printf("%-18s %-22s %11s %11s  %s\n", row.action.c_str(), row.size.c_str(), "-", "-",
                         row.error.c_str());
             continue;
         }
         std::string needs;
         std::optional<double> floor;
+        std::optional<double> scans;  // one polygon scan and one point scan of the same mesh
         if (row.action == "ScanPolygons") {
             floor = floorOf("PlainLoop", row.size);
             needs = "a plain loop over a vector";
@@ -77,19 +87,22 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
             const double polygonScans = Counter(row, "polygon_scans");
             const double pointScans = Counter(row, "point_scans");
             const double walks = Counter(row, "row_walks");
-            const double nodeWalks = Counter(row, "node_walks");
             const auto polygon = floorOf("ScanPolygons", row.size);
             const auto point = floorOf("ScanPoints", row.size);
             const auto walk = floorOf("RowWalk", row.size);
-            const double useScans = Counter(row, "use_scans");
-            const auto nodeWalk = floorOf("NodeWalk", row.size);
-            const auto useScan = floorOf("ScanUsesPoint", row.size);
-            if (polygon && point && walk && nodeWalk && useScan)
-                floor = polygonScans * *polygon + pointScans * *point + walks * *walk + nodeWalks * *nodeWalk +
-                        useScans * *useScan;
+            if (polygon && point && walk) {
+                floor = polygonScans * *polygon + pointScans * *point + walks * *walk;
+                scans = *polygon + *point;
+            }
             char text[96];
-            std::snprintf(text, sizeof text, "%.0f+%.0f+%.0f scans %.0f finds %.0f reads", polygonScans, useScans,
-                          pointScans, nodeWalks, walks);
+            std::snprintf(text, sizeof text, "%.0f polygon + %.0f point scans, %.0f read", polygonScans, pointScans,
+                          walks);
+            needs = text;
+        } else if (row.action == "Session") {
+            const std::string rig = row.size.substr(0, row.size.find('/'));
+            floor = floorOf("Session", rig + "/open-close");
+            char text[64];
+            std::snprintf(text, sizeof text, "goal: at most %.2f x open-close", kSessionGoal);
             needs = text;
         } else if (row.action == "Load" || row.action == "Save") {
             floor = kLoadSaveGoalMs;
@@ -106,12 +119,22 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
         }
         char floorText[32] = "-";
         char ratio[32] = "-";
+        char versusScans[32] = "-";
         if (floor && *floor > 0) {
             std::snprintf(floorText, sizeof floorText, "%.4f", *floor);
             std::snprintf(ratio, sizeof ratio, "%.2f", row.ms / *floor);
         }
-        std::printf("%-18s %-13s %11.4f %11s  %-34s %7s\n", row.action.c_str(), row.size.c_str(), row.ms, floorText,
-                    needs.c_str(), ratio);
+        if (scans && *scans > 0) {
+            const double times = row.ms / *scans;
+            const char* mark = row.size != kScanBudgetSize ? "" : times > kScanBudgetGoal ? " >4" : " ok";
+            std::snprintf(versusScans, sizeof versusScans, "%.2f%s", times, mark);
+        }
+        if (row.action == "Session" && floor && *floor > 0) {
+            std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor,
+                          row.ms / *floor > kSessionGoal ? " >1.25" : "");
+        }
+        std::printf("%-18s %-22s %11.4f %11s  %-34s %7s %8s\n", row.action.c_str(), row.size.c_str(), row.ms, floorText,
+                    needs.c_str(), ratio, versusScans);
     }
 }
 
@@ -130,6 +153,10 @@ int main(int argc, char** argv) {
     }
     std::map<std::pair<std::string, std::string>, Row> rows;
     std::vector<std::pair<std::string, std::string>> order;
+    const auto add = [&](const Row& row) {
+        const auto key = std::pair{row.action, row.size};
+        if (rows.emplace(key, row).second) order.push_back(key);
+    };
     for (const json& entry : document["benchmarks"]) {
         if (entry.value("run_type", "iteration") != "iteration") continue;
         Row row;
@@ -137,12 +164,22 @@ int main(int argc, char** argv) {
         if (entry.value("error_occurred", false)) row.error = entry.value("error_message", "error");
         row.ms = Milliseconds(entry);
         for (const auto& [key, value] : entry.items()) {
-            if (value.is_number() && (key == "polygon_scans" || key == "point_scans" || key == "row_walks" ||
-                                      key == "node_walks" || key == "use_scans" || key == "peak_MB"))
+            if (value.is_number() &&
+                (key == "polygon_scans" || key == "point_scans" || key == "row_walks" || key == "peak_MB"))
                 row.counters[key] = value;
         }
-        const auto key = std::pair{row.action, row.size};
-        if (rows.emplace(key, row).second) order.push_back(key);
+        if (row.action == "Sessions" && row.error.empty()) {
+            // One benchmark runs a rig's sessions in turns; each becomes a row of its own.
+            for (const char* session : kSessions) {
+                Row one = row;
+                one.action = "Session";
+                one.size = row.size + "/" + session;
+                one.ms = entry.value(std::string(session) + "_ms", 0.0);
+                add(one);
+            }
+            continue;
+        }
+        add(row);
     }
     Print(rows, order);
     return 0;

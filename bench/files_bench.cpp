@@ -1,14 +1,18 @@
 // Loading and saving mesh files, and the host program as a whole: process start to exit on the
-// humanoid example, and its peak memory on the largest mesh.
+// humanoid example, its peak memory on the largest mesh, and sessions on a 100k-triangle character
+// read against the session that only opens and closes the window.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -134,6 +138,70 @@ void LargestMesh(benchmark::State& state) {
     HostProgram(state, {MeshFileOfSize(kLargestOstrods, kLargestOthers), "--script", script, "--out",
                         Files().Path("large-out.json")});
 }
+
+// One use of the window on the character, as a user makes it: the file loaded, the window opened,
+// at most one action, the window closed and the file saved.
+struct CharacterSession {
+    const char* name;
+    std::string script;
+};
+
+std::vector<CharacterSession> CharacterSessions(int rig) {
+    const std::string limbEnd = "\"Ostrod " + std::to_string(rig) + "\"";
+    return {
+        {"open-close", "close\n"},
+        {"refresh", "click 0\nclose\n"},
+        {"detach", "drag " + limbEnd + " top\nclose\n"},
+        {"attach-top-level", "drag \"" + std::string(kPropName) + "\" onto " + limbEnd + "\nclose\n"},
+    };
+}
+
+constexpr int kCharacterRigs[] = {60, 300};
+// A whole process varies by a tenth and more from run to run on a busy machine. The sessions of a
+// rig run in turns, a round running each once, so that what else runs on the machine weighs on all
+// of them alike; a session's figure is its fastest round.
+constexpr int kSessionRounds = 7;
+
+void CharacterRounds(benchmark::State& state, int rig) {
+    const std::string mesh = Files().Path("character-" + std::to_string(rig) + ".json");
+    if (!fs::exists(mesh)) modeler::WriteMeshFile(MakeCharacter(rig), mesh);
+    const std::vector<CharacterSession> sessions = CharacterSessions(rig);
+    std::vector<std::string> scripts;
+    for (const CharacterSession& session : sessions) {
+        scripts.push_back(Files().Path("character-" + std::to_string(rig) + "-" + session.name + ".script"));
+        modeler::WriteFileWhole(session.script, scripts.back());
+    }
+    std::vector<double> fastest(sessions.size(), std::numeric_limits<double>::infinity());
+    double peak = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < sessions.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const double runPeak = RunHost({mesh, "--script", scripts[i], "--out", Files().Path("character-out.json")});
+            if (runPeak < 0) {
+                state.SkipWithError("ostrod-host did not exit with status 0");
+                return;
+            }
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            fastest[i] = std::min(fastest[i], took.count());
+            peak = std::max(peak, runPeak);
+        }
+    }
+    for (std::size_t i = 0; i < sessions.size(); ++i)
+        state.counters[std::string(sessions[i].name) + "_ms"] = fastest[i];
+    state.counters["peak_MB"] = peak;
+}
+
+// Registered at start-up, since their names carry the rig.
+const bool kCharacterRoundsRegistered = [] {
+    for (int rig : kCharacterRigs) {
+        const std::string name = "Sessions/rig" + std::to_string(rig);
+        benchmark::RegisterBenchmark(name.c_str(), [rig](benchmark::State& state) { CharacterRounds(state, rig); })
+            ->Iterations(kSessionRounds)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 void Sized(benchmark::internal::Benchmark* b) {
     EverySize(b);

@@ -13,9 +13,6 @@ namespace {
 
 constexpr int kSkeletons[] = {10, 100, 1000};
 constexpr int kModels[] = {1000, 10000, 100000};
-// The free-point pass visits about points × polygons / 2 polygons: 5e9 on the largest mesh,
-// well over ten seconds for one run.
-constexpr int kMostOthersForFreePointPass = 10000;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "ostrod-bench: %s\n", what);
@@ -72,8 +69,6 @@ void Session::Click(PolygonId row, int column, int clicks) {
 void SetNeed(benchmark::State& state, ScanNeed need, double rowWalks) {
     state.counters["polygon_scans"] = need.polygonScans;
     state.counters["point_scans"] = need.pointScans;
-    state.counters["node_walks"] = need.nodeWalks;
-    state.counters["use_scans"] = need.useScans;
     state.counters["row_walks"] = rowWalks;
 }
 
@@ -84,7 +79,5 @@ void EverySize(benchmark::internal::Benchmark* b) {
     }
     b->Unit(benchmark::kMillisecond);
 }
-
-bool FreePointPassFits(int others) { return others <= kMostOthersForFreePointPass; }
 
 }  // namespace bench

@@ -45,12 +45,10 @@ private:
     TreeWindow* tree_ = nullptr;
 };
 
-// Records how many scans of each kind the action needs, and how many pane reads, for the table.
+// Records the scans of each kind that the action cannot avoid, and its pane reads, for the table.
 void SetNeed(benchmark::State& state, ScanNeed need, double rowWalks);
 
 // Ostrods × other polygons of every size.
 void EverySize(benchmark::internal::Benchmark* b);
-// Those of the sizes where the free-point pass takes no more than a few seconds.
-bool FreePointPassFits(int others);
 
 }  // namespace bench
