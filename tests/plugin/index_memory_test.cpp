@@ -75,6 +75,18 @@ TEST_F(IndexMemory, TableKeepsTheFirstValueOfEveryPoint) {
     EXPECT_TRUE(kx::LiveBlocks().empty());
 }
 
+TEST_F(IndexMemory, TableTakesABlockOfPointsAtOnce) {
+    PointTable table;
+    PointTableInit(&table, 0);
+    std::vector<PointId> points;
+    for (PointId i = 0; i < PointId(kMany); ++i) points.push_back(i % 3 == 0 ? 0 : i * 0x9E3779B1u);
+    ASSERT_EQ(PointTableAddEach(&table, points.data(), kMany), 1);
+    EXPECT_EQ(kx::LiveBlocks().size(), 1u) << "made at its size at once";
+    for (PointId point : points) EXPECT_EQ(PointTableFind(&table, point), 0) << point;
+    EXPECT_EQ(PointTableFind(&table, 2 * 0x9E3779B1u + 1), -1);
+    PointTableFree(&table);
+}
+
 TEST_F(IndexMemory, TableIsLostAtAFailureGivenUpAndKeptWhenRetried) {
     for (bool retry : {false, true}) {
         SCOPED_TRACE(retry ? "retried" : "given up");
