@@ -19,7 +19,10 @@ constexpr int kCycles = 100;
 // allocations) are behind the measurement.
 constexpr int kWarmUpCycles = 5;
 // Growth allowed over all the cycles: well below what one leaked window per cycle would make.
-constexpr long kRssToleranceKb = 4096;
+// Toolkit blocks and windows are checked exactly at every cycle; what grows besides is mostly the
+// sanitizers' own keeping for each new load of the module, 30 to 40 kB a cycle, which grows with
+// the module's size (code that is linked in but never runs makes it grow too).
+constexpr long kRssToleranceKb = 6144;
 
 long ResidentKb() {
     std::ifstream status("/proc/self/status");
