@@ -145,6 +145,9 @@ TEST_F(HostProgram, BadInputIsExitTwoWithFileAndLine) {
         {"option", "'" + mesh_ + "' --refuse-edit one", TEST_MODULE_GOOD, "--refuse-edit"},
         {"no mesh", "", TEST_MODULE_GOOD, "MESH"},
         {"out folder", "'" + mesh_ + "' --out '" + Path("no/such/folder.json") + "'", TEST_MODULE_GOOD, "cannot write"},
+        {"misspelled option", "'" + mesh_ + "' --otu x.json", TEST_MODULE_GOOD,
+         "unknown option --otu; did you mean --out?"},
+        {"unknown option", "'" + mesh_ + "' --frobnicate", TEST_MODULE_GOOD, "unknown option --frobnicate\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,6 +156,17 @@ TEST_F(HostProgram, BadInputIsExitTwoWithFileAndLine) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+TEST_F(HostProgram, HelpNamesTheProgramAndTheArgumentsForms) {
+    const Outcome run = Host("--help");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("Usage: ostrod-host [OPTIONS] MESH\n"), run.out.find('\n') + 1) << run.out;
+    for (const char* form : {"--module PATH ", "--script FILE ", "--out FILE ", "--refuse-edit N[,M...]",
+                             "--fail-toolkit K ", "--log FILE ", "--svg FILE "})
+        EXPECT_NE(run.out.find(form), std::string::npos) << form << "\n" << run.out;
+    EXPECT_EQ(run.out.find("TEXT"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(" in ["), std::string::npos) << run.out;
 }
 
 TEST_F(HostProgram, WithoutAScriptTheWindowClosesAtOnce) {
