@@ -6,23 +6,13 @@
 #include <iterator>
 #include <memory>
 
-#if defined(_WIN32)
-#include <io.h>
-#define OSTROD_ISATTY _isatty
-#else
-#include <unistd.h>
-#define OSTROD_ISATTY isatty
-#endif
-
 #include "app/exit_status.h"
+#include "app/interactive_session.h"
 #include "app/skeleton_svg.h"
 #include "platform/kxtools3/driver.h"
 #include "platform/modeler/host.h"
 #include "platform/modeler/mesh_file.h"
 #include "platform/modeler/module_loader.h"
-#if defined(OSTROD_TERMINAL)
-#include "platform/terminal/terminal_input.h"
-#endif
 
 namespace app {
 namespace {
@@ -111,27 +101,23 @@ private:
     std::ofstream file_;
 };
 
-// Without a script, a person at a terminal drives the window; anywhere else it closes at once.
-std::unique_ptr<kx::InputSource> InteractiveInput() {
-    if (!OSTROD_ISATTY(0) || !OSTROD_ISATTY(1)) return nullptr;
-#if defined(OSTROD_TERMINAL)
-    std::string why;
-    if (std::unique_ptr<term::TerminalInput> terminal = term::TerminalInput::Open(why)) return terminal;
-    Say("ostrod-host: " + why + ": the window is closed at once");
-#else
-    Say("ostrod-host: no interactive front end in this build: the window is closed at once");
-#endif
-    return nullptr;
-}
+// How the command ended, for what is written after it.
+struct CommandEnd {
+    int status = kExitDone;
+    std::optional<std::string> saveTo;  // the file chosen when the window was closed
+    bool discarded = false;             // the changes were let go on purpose
+    bool interrupted = false;           // Ctrl-C closed the window
+};
 
-// Runs the command; answers its status before the mesh is written.
-int RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& script, modeler::Host& host) {
+// Runs the command; answers its status before the mesh is written. Without a script, a person
+// at a terminal drives the window; anywhere else it closes at once.
+CommandEnd RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& script, modeler::Host& host) {
     const modeler::Module module(options.module);
     std::unique_ptr<kx::ScriptInput> input;
-    std::unique_ptr<kx::InputSource> interactive;
+    std::unique_ptr<InteractiveSession> interactive;
     if (script) input = std::make_unique<kx::ScriptInput>(script, WriteOut);
-    else interactive = InteractiveInput();
-    kx::SetInputSource(input ? input.get() : interactive.get());
+    else interactive = InteractiveSession::Open(options.mesh, [&] { return !options.out && host.MeshChanged(); });
+    kx::SetInputSource(input ? input.get() : interactive ? &interactive->Input() : nullptr);
     kx::SetRetry(options.retry);
     if (options.failToolkit > 0) kx::SetFailAt(options.failToolkit);
     std::int32_t result = 0;
@@ -140,26 +126,43 @@ int RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& 
         result = module.Activate(host.Context());
     }
     kx::SetInputSource(nullptr);
+    CommandEnd end;
     // The terminal is given back before anything is reported on it.
-    interactive.reset();
+    if (interactive) {
+        interactive->Close();
+        end = {kExitDone, interactive->SaveTo(), interactive->Discarded(), interactive->Interrupted()};
+    }
     std::fflush(stdout);
 
-    int status = kExitDone;
     if (result != 0) {
         Say("ostrod-host: the command answered " + std::to_string(result));
-        status = kExitFailed;
+        end.status = kExitFailed;
     }
-    if (ReportLeftBehind(host)) status = kExitFailed;
+    if (ReportLeftBehind(host)) end.status = kExitFailed;
     // What was left behind is freed while the module that made it is still loaded.
     kx::Reset();
     if (input && input->Error()) {
         Say(Located(*input->Error()));
-        return kExitBadInput;
+        end.status = kExitBadInput;
+        return end;
     }
     if (input && input->CommandsLeft() > 0)
         Say("ostrod-host: " + std::to_string(input->CommandsLeft()) +
             " script command(s) left over when the command ended");
-    return status;
+    return end;
+}
+
+// The mesh goes to --out, else to the file chosen when the window was closed; changes that go
+// nowhere are never let go without a word, unless the user chose to discard them.
+void WriteChangedMesh(const Options& options, const CommandEnd& end, const modeler::Host& host) {
+    if (options.out) return modeler::WriteMeshFile(host.GetMesh(), *options.out);
+    if (end.saveTo) {
+        modeler::WriteMeshFile(host.GetMesh(), *end.saveTo);
+        return Say("ostrod-host: the changed mesh is in " + *end.saveTo);
+    }
+    if (!end.discarded && host.MeshChanged())
+        Say("ostrod-host: the mesh was changed, but the changes are not written anywhere: give --out FILE to keep "
+            "them");
 }
 
 int Run(const Options& options) {
@@ -169,11 +172,11 @@ int Run(const Options& options) {
     modeler::Host host(std::move(mesh));
     host.RefuseEdits(options.refuseEdits);
     log.Attach(host);
-    const int status = RunCommand(options, script, host);
-    if (status != kExitDone) return status;
-    if (options.out) modeler::WriteMeshFile(host.GetMesh(), *options.out);
+    const CommandEnd end = RunCommand(options, script, host);
+    if (end.status != kExitDone) return end.status;
+    WriteChangedMesh(options, end, host);
     if (options.svg) WriteSkeletonSvg(host.GetMesh(), *options.svg);
-    return kExitDone;
+    return end.interrupted ? kExitInterrupted : kExitDone;
 }
 
 }  // namespace

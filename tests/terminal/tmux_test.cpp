@@ -73,13 +73,14 @@ protected:
         if (!folder_.empty()) fs::remove_all(folder_);
     }
 
-    std::string Tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+    std::string Tmux() const { return "tmux -u -L " + socket_ + " -f /dev/null"; }
     std::string Path(const char* name) const { return (folder_ / name).string(); }
     static int Run(const std::string& command) { return std::system(command.c_str()); }
 
-    void Start() {
-        const std::string host = Quoted(OSTROD_HOST) + " " + Quoted(Path("mesh.json")) + " --out " +
-                                 Quoted(Path("out.json")) + " 2>" + Quoted(Path("stderr"));
+    // The drawing's guide lines need a UTF-8 terminal, as most are.
+    void Start(const std::string& options = "--out out.json") {
+        const std::string host = "cd " + Quoted(folder_.string()) + " && LC_ALL=C.UTF-8 " + Quoted(OSTROD_HOST) +
+                                 " mesh.json " + options + " 2>" + Quoted(Path("stderr"));
         const std::string inner = host + "; echo $? >" + Quoted(Path("status"));
         ASSERT_EQ(Run(Tmux() + " new-session -d -x " + std::to_string(kColumns) + " -y " + std::to_string(kLines) +
                       " " + Quoted(inner)),
@@ -150,10 +151,10 @@ TEST_F(TerminalFrontEnd, RenamesAndMovesThroughTheKeys) {
     ASSERT_NO_FATAL_FAILURE(Keys("Down"));
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Mid"));
     ASSERT_NO_FATAL_FAILURE(Keys("Up Left"));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("|+ Root"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|\u25b8 Root"));  // ▸: closed
     ASSERT_NO_FATAL_FAILURE(WaitGone("Mid"));
     ASSERT_NO_FATAL_FAILURE(Keys("Right"));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("|- Root"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|\u25be Root"));  // ▾: open
     ASSERT_NO_FATAL_FAILURE(WaitShown("Mid"));
     // Rename through the dialog.
     ASSERT_NO_FATAL_FAILURE(Keys("Down Down Enter"));
@@ -169,11 +170,91 @@ TEST_F(TerminalFrontEnd, RenamesAndMovesThroughTheKeys) {
     ASSERT_NO_FATAL_FAILURE(Keys("m"));
     ASSERT_NO_FATAL_FAILURE(WaitShown("picked up"));
     ASSERT_NO_FATAL_FAILURE(Keys("Up p"));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("|  - Mid"));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("|      Arm"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|\u2514\u2500\u25be Mid"));    // └─▾ Mid: Root's last child
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|  \u2514\u2500\u2500 Arm"));  // └── Arm below it
+    // The selection went with the moved Ostrod.
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Arm"));
     ASSERT_NO_FATAL_FAILURE(Keys("q"));
     EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
     EXPECT_EQ(Slurp(Path("out.json")), kResult);
+}
+
+TEST_F(TerminalFrontEnd, ClosingWithChangesAndNoOutAsksWhereToWriteThem) {
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Loose"));
+    ASSERT_NO_FATAL_FAILURE(Keys("End Enter"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Rename Ostrod"));
+    ASSERT_NO_FATAL_FAILURE(Keys("BSpace BSpace BSpace BSpace BSpace"));
+    ASSERT_NO_FATAL_FAILURE(Keys("-l Arm"));
+    ASSERT_NO_FATAL_FAILURE(Keys("Enter"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|  Arm "));
+    // Escape goes back to the window; q asks again.
+    ASSERT_NO_FATAL_FAILURE(Keys("q"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Unsaved changes"));
+    ASSERT_NO_FATAL_FAILURE(Keys("Escape"));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Unsaved changes"));
+    ASSERT_NO_FATAL_FAILURE(Keys("q"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("w: write them to a file"));
+    // The file offered is a new one beside the mesh.
+    ASSERT_NO_FATAL_FAILURE(Keys("w"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[mesh-edited.json "));
+    ASSERT_NO_FATAL_FAILURE(Keys("Enter"));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+    EXPECT_NE(Slurp(Path("mesh-edited.json")).find("\"BONE\": \"Arm\""), std::string::npos);
+    EXPECT_NE(Slurp(Path("stderr")).find("the changed mesh is in mesh-edited.json"), std::string::npos);
+    EXPECT_EQ(Slurp(Path("mesh.json")), kMesh) << "the mesh opened is never written over unasked";
+}
+
+TEST_F(TerminalFrontEnd, QuestionMarkShowsTheKeysAndSlashFindsARow) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys("?"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Any key goes back to the window."));
+    ASSERT_NO_FATAL_FAILURE(Keys("x"));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Any key goes back"));
+    ASSERT_NO_FATAL_FAILURE(Keys("/"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("find:"));
+    ASSERT_NO_FATAL_FAILURE(Keys("-l LOO"));
+    ASSERT_NO_FATAL_FAILURE(Keys("Enter"));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Loose"));
+    ASSERT_NO_FATAL_FAILURE(Keys("/"));
+    ASSERT_NO_FATAL_FAILURE(Keys("-l neck"));
+    ASSERT_NO_FATAL_FAILURE(Keys("Enter"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("no row shown has \"neck\" in its name"));
+    ASSERT_NO_FATAL_FAILURE(Keys("q"));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+}
+
+TEST_F(TerminalFrontEnd, ATerminalTooSmallForTheWindowIsToldSo) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Loose"));
+    ASSERT_EQ(Run(Tmux() + " resize-window -x 20 -y 8"), 0);
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Terminal too small:"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("23 cols, 11 lines;"));
+    ASSERT_EQ(Run(Tmux() + " resize-window -x " + std::to_string(kColumns) + " -y " + std::to_string(kLines)), 0);
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Loose"));
+    // A dialog needs more room than the tree window at its smallest.
+    ASSERT_EQ(Run(Tmux() + " resize-window -x 30 -y 20"), 0);
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|  Loose"));
+    ASSERT_NO_FATAL_FAILURE(Keys("End Enter"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Terminal too small:"));
+    ASSERT_NO_FATAL_FAILURE(Keys("Escape"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|  Loose"));
+    ASSERT_NO_FATAL_FAILURE(Keys("q"));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+}
+
+TEST_F(TerminalFrontEnd, CtrlCClosesAsQDoesThenExits130) {
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys("m End t"));        // Root stays at the top level: only the order changes
+    ASSERT_NO_FATAL_FAILURE(Keys("End m Up Up p"));  // Loose onto Root: the mesh changes
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Loose"));
+    ASSERT_NO_FATAL_FAILURE(Keys("C-c"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Unsaved changes"));
+    ASSERT_NO_FATAL_FAILURE(Keys("d"));
+    EXPECT_EQ(WaitExit(), "130\n") << Slurp(Path("stderr"));
+    EXPECT_EQ(Slurp(Path("stderr")).find("not written"), std::string::npos) << "discarded on purpose";
 }
 
 }  // namespace
