@@ -8,6 +8,7 @@
 
 #include "app/exit_status.h"
 #include "app/interactive_session.h"
+#include "app/session_watch.h"
 #include "app/skeleton_svg.h"
 #include "platform/kxtools3/driver.h"
 #include "platform/modeler/host.h"
@@ -109,6 +110,17 @@ struct CommandEnd {
     bool interrupted = false;           // Ctrl-C closed the window
 };
 
+// Where the watch's reports go: at the terminal, its status line (what concerns the mesh also on
+// standard error afterwards); else standard error, a refused drop naming the script's line.
+SessionWatch::Report Reporter(const kx::ScriptInput* script, InteractiveSession* terminal) {
+    return [script, terminal](const std::string& text, SessionWatch::Kind kind) {
+        const bool refused = kind == SessionWatch::Kind::Refused;
+        if (terminal != nullptr) return terminal->Notice(text, refused, !refused);
+        if (refused && script != nullptr) return Say(Located({script->File(), script->LastLine(), text}));
+        Say(text);
+    };
+}
+
 // Runs the command; answers its status before the mesh is written. Without a script, a person
 // at a terminal drives the window; anywhere else it closes at once.
 CommandEnd RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& script, modeler::Host& host) {
@@ -117,7 +129,9 @@ CommandEnd RunCommand(const Options& options, const std::shared_ptr<const kx::Sc
     std::unique_ptr<InteractiveSession> interactive;
     if (script) input = std::make_unique<kx::ScriptInput>(script, WriteOut);
     else interactive = InteractiveSession::Open(options.mesh, [&] { return !options.out && host.MeshChanged(); });
-    kx::SetInputSource(input ? input.get() : interactive ? &interactive->Input() : nullptr);
+    kx::InputSource* source = input ? input.get() : interactive ? &interactive->Input() : nullptr;
+    SessionWatch watch(host, options.mesh, source, Reporter(input.get(), interactive.get()));
+    kx::SetInputSource(&watch);
     kx::SetRetry(options.retry);
     if (options.failToolkit > 0) kx::SetFailAt(options.failToolkit);
     std::int32_t result = 0;

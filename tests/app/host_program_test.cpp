@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "tests/support/test_folder.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -28,21 +28,13 @@ constexpr const char* kMesh =
 // Rows of the test module: one per polygon, its name (or "Polygon N") and its type.
 constexpr const char* kRows = "0\t0\tHip\tBONE\n0\t0\tPolygon 2\tFACE\n\n";
 
-class HostProgram : public testing::Test {
+class HostProgram : public test_support::TestFolder {
 protected:
+    HostProgram() : TestFolder("app") {}
     void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / (std::string("app-") + test->name() + "-" + std::to_string(getpid()));
-        fs::create_directories(folder_);
+        TestFolder::SetUp();
         mesh_ = Write("mesh.json", kMesh);
     }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream(folder_ / name, std::ios::binary) << text;
-        return (folder_ / name).string();
-    }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
     Outcome Host(const std::string& arguments, const std::string& module = TEST_MODULE_GOOD) {
         return RunCaught(Quoted(OSTROD_HOST) + " --module " + Quoted(module) + " " + arguments, folder_);
@@ -52,7 +44,6 @@ protected:
         return Host("'" + mesh_ + "' --script '" + Write("script", script) + "' " + options, module);
     }
 
-    fs::path folder_;
     std::string mesh_;
 };
 

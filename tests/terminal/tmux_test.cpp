@@ -179,6 +179,27 @@ TEST_F(TerminalFrontEnd, RenamesAndMovesThroughTheKeys) {
     EXPECT_EQ(Slurp(Path("out.json")), kResult);
 }
 
+TEST_F(TerminalFrontEnd, ARefusedDropSaysWhyInTheStatusLineAndKeepsTheSelection) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys("m Down p"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("the drop was refused: \"Mid\" lies below \"Root\""));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    // In red where the terminal has colour.
+    ASSERT_NO_FATAL_FAILURE(WaitFor(
+        "the refusal in red",
+        [](const std::string& s) {
+            return s.find("31m") != std::string::npos && s.find("refused") != std::string::npos;
+        },
+        true));
+    // The next key brings the keys' summary back.
+    ASSERT_NO_FATAL_FAILURE(Keys("Down"));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("refused"));
+    ASSERT_NO_FATAL_FAILURE(Keys("q"));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+    EXPECT_EQ(Slurp(Path("out.json")).find("Arm"), std::string::npos);
+}
+
 TEST_F(TerminalFrontEnd, ClosingWithChangesAndNoOutAsksWhereToWriteThem) {
     ASSERT_NO_FATAL_FAILURE(Start(""));
     ASSERT_NO_FATAL_FAILURE(WaitShown("Loose"));
