@@ -1,6 +1,7 @@
 #include "app/host_program.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -172,7 +173,8 @@ int Run(const Options& options) {
     const int status = RunCommand(options, script, host);
     if (status != kExitDone) return status;
     if (options.out) modeler::WriteMeshFile(host.GetMesh(), *options.out);
-    if (options.svg) WriteSkeletonSvg(host.GetMesh(), *options.svg);
+    if (options.svg)
+        WriteSkeletonSvg(host.GetMesh(), std::filesystem::path(options.mesh).filename().string(), *options.svg);
     return kExitDone;
 }
 
