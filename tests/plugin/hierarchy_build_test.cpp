@@ -71,6 +71,8 @@ const BuildCase kBuildCases[] = {
 };
 // clang-format on
 
+void PrintTo(const BuildCase& c, std::ostream* out) { *out << c.name; }
+
 class BuildRules : public PluginTest, public ::testing::WithParamInterface<BuildCase> {};
 
 TEST_P(BuildRules, GiveTheShape) {
