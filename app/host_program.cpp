@@ -169,6 +169,8 @@ int Run(const Options& options) {
     LogFile log(options.log);
     modeler::Host host(std::move(mesh));
     host.RefuseEdits(options.refuseEdits);
+    host.NullPolygonAtCalls(options.nullPolygons);
+    host.FailCreatePointAtCalls(options.failCreatePoints);
     log.Attach(host);
     const int status = RunCommand(options, script, host);
     if (status != kExitDone) return status;
