@@ -16,7 +16,7 @@ using Coordinates = std::array<double, 3>;
 enum class Side { Centre, Left, Right };
 
 struct DrawnOstrod {
-    std::string name;                      // as the tree window shows it
+    std::string name;                      // as the tree window shows it, but whole where it cuts at 99
     std::optional<std::string> weightMap;  // none when the Ostrod has no "BNWT" tag
     std::vector<Coordinates> ends;         // start, then tip; only the start for a one-point Ostrod
     std::optional<int> depth;              // none: in a closed chain, which the window does not show

@@ -94,7 +94,9 @@ std::string HoverText(const DrawnOstrod& ostrod) {
     const std::string depth = !ostrod.depth        ? "in a closed chain: not in the tree"
                               : *ostrod.depth == 0 ? "top level"
                                                    : "depth " + std::to_string(*ostrod.depth);
-    return ostrod.name + "\nweight map: " + ostrod.weightMap.value_or("none") + "\n" + depth;
+    // As in the window, an empty weight map is none.
+    const std::string weightMap = ostrod.weightMap.value_or("");
+    return ostrod.name + "\nweight map: " + (weightMap.empty() ? "none" : weightMap) + "\n" + depth;
 }
 
 std::string Attribute(const char* name, double value) { return std::string(" ") + name + "=\"" + Number(value) + "\""; }

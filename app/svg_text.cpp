@@ -1,26 +1,21 @@
 #include "app/svg_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
+
+#include "plugin/hierarchy/text_copy.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kEllipsis = "\u2026";
 
-// The length of the well-formed UTF-8 character at at; 0 for a broken byte.
+// The length of the well-formed UTF-8 character at at, by the window's own rule (no overlong
+// forms, no surrogates); 0 for a broken byte. An XML reader refuses a whole picture for one such byte.
 std::size_t Utf8Length(const std::string& text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80           ? 1
-                               : (lead >> 5) == 0x6  ? 2
-                               : (lead >> 4) == 0xE  ? 3
-                               : (lead >> 3) == 0x1E ? 4
-                                                     : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    for (std::size_t next = 1; next < length; ++next)
-        if ((static_cast<unsigned char>(text[at + next]) >> 6) != 0x2) return 0;
-    return length;
+    return Utf8SequenceLength(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
 }
 
 // A broken byte counts as one character of one byte.
@@ -36,6 +31,13 @@ char32_t CodePointAt(const std::string& text, std::size_t at, std::size_t length
     for (std::size_t next = 1; next < length; ++next)
         code = (code << 6) | (static_cast<unsigned char>(text[at + next]) & 0x3F);
     return code;
+}
+
+// XML 1.0 carries no control character but tab, newline and carriage return, and not U+FFFE or
+// U+FFFF; tab and carriage return show as '?' all the same, a newline only where asked for.
+bool XmlAllows(char32_t code, bool keepNewlines) {
+    if (code < ' ') return keepNewlines && code == '\n';
+    return code != 0xFFFE && code != 0xFFFF;
 }
 
 // The blocks of East Asian wide and fullwidth characters (Hangul, the CJK blocks, fullwidth forms
@@ -67,10 +69,9 @@ std::string XmlText(const std::string& text, bool keepNewlines) {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = Utf8Length(text, at);
         const char c = text[at];
-        const bool control = length == 1 && static_cast<unsigned char>(c) < ' ' && !(keepNewlines && c == '\n');
-        if (length == 0 || control) {
+        if (length == 0 || !XmlAllows(CodePointAt(text, at, length), keepNewlines)) {
             escaped += '?';
-            ++at;
+            at += std::max<std::size_t>(length, 1);
             continue;
         }
         switch (c) {

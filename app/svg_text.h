@@ -9,7 +9,7 @@ namespace app {
 
 std::string Number(double value);
 
-// Bytes that are not well-formed UTF-8, and control characters XML cannot carry, show as '?';
+// Bytes that are not well-formed UTF-8, and characters XML cannot carry, show as '?';
 // newline is kept when keepNewlines says so (a hover text of several lines).
 std::string XmlText(const std::string& text, bool keepNewlines = false);
 

@@ -31,7 +31,7 @@ constexpr const char* kMesh = R"({
   "polygons": [
     {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Spine", "BNWT": "spine"}},
     {"type": "BONE", "points": [1, 2], "tags": {"BONE": "<Neck & \"Head\">"}},
-    {"type": "BONE", "points": [3, 4]},
+    {"type": "BONE", "points": [3, 4], "tags": {"BNWT": ""}},
     {"type": "FACE", "points": [0, 3, 4]}
   ]
 }
@@ -124,7 +124,7 @@ TEST(SkeletonSvg, HoverShowsNameWeightMapAndDepth) {
     const std::string svg = Svg();
     EXPECT_EQ(Count(svg, "<title>Spine\nweight map: spine\ntop level</title>"), 2 * 2);
     EXPECT_EQ(Count(svg, "<title>&lt;Neck &amp; &quot;Head&quot;&gt;\nweight map: none\ndepth 1</title>"), 2 * 2);
-    EXPECT_EQ(Count(svg, "<title>Bone 3\nweight map: none\ntop level</title>"), 2 * 2);
+    EXPECT_EQ(Count(svg, "<title>Bone 3\nweight map: none\ntop level</title>"), 2 * 2);  // empty, as none
 }
 
 TEST(SkeletonSvg, TitleNamesTheMeshAndCountsItsOstrods) {
