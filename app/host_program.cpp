@@ -1,6 +1,7 @@
 #include "app/host_program.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -185,11 +186,14 @@ int Run(const Options& options) {
     LogFile log(options.log);
     modeler::Host host(std::move(mesh));
     host.RefuseEdits(options.refuseEdits);
+    host.NullPolygonAtCalls(options.nullPolygons);
+    host.FailCreatePointAtCalls(options.failCreatePoints);
     log.Attach(host);
     const CommandEnd end = RunCommand(options, script, host);
     if (end.status != kExitDone) return end.status;
     WriteChangedMesh(options, end, host);
-    if (options.svg) WriteSkeletonSvg(host.GetMesh(), *options.svg);
+    if (options.svg)
+        WriteSkeletonSvg(host.GetMesh(), std::filesystem::path(options.mesh).filename().string(), *options.svg);
     return end.interrupted ? kExitInterrupted : kExitDone;
 }
 

@@ -1,12 +1,10 @@
 #include "app/mesh_notes.h"
 
-#include <algorithm>
 #include <cctype>
 #include <map>
-#include <unordered_map>
 
+#include "app/skeleton_model.h"
 #include "plugin/hierarchy/ostrod_node.h"
-#include "plugin/hierarchy/unnamed_text.h"
 
 namespace app {
 namespace {
@@ -22,16 +20,6 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// The name the window shows for the Ostrod: its "BONE" tag as the window caches it, else the
-// window's text for an unnamed Ostrod.
-std::string ShownName(const modeler::Polygon& polygon, std::int32_t ordinal) {
-    const auto tag = polygon.tags.find(kTypeBone);
-    if (tag != polygon.tags.end()) return tag->second.substr(0, kNodeTextSize - 1);
-    char text[kNodeTextSize];
-    UnnamedTextFormat(text, sizeof text, ordinal);
-    return text;
 }
 
 std::string Listed(const std::vector<std::string>& names) {
@@ -59,18 +47,10 @@ std::vector<std::string> OstrodTypeNotes(const modeler::Mesh& mesh) {
     return notes;
 }
 
-std::optional<std::string> HiddenOstrodsNote(const modeler::Mesh& mesh, const std::vector<kx::TreeRow>& rows) {
-    std::unordered_map<std::string, std::size_t> shown;
-    for (const kx::TreeRow& row : rows) ++shown[row.text0];
+std::optional<std::string> HiddenOstrodsNote(const modeler::Mesh& mesh) {
     std::vector<std::string> hidden;
-    std::int32_t ordinal = 0;
-    for (const modeler::Polygon& polygon : mesh.Polygons()) {
-        if (polygon.type != kTypeBone) continue;
-        const std::string name = ShownName(polygon, ++ordinal);
-        const auto found = shown.find(name);
-        if (found != shown.end() && found->second > 0) --found->second;
-        else hidden.push_back(name);
-    }
+    for (const DrawnOstrod& ostrod : OstrodsOf(mesh))
+        if (!ostrod.depth) hidden.push_back(ostrod.name);
     if (hidden.empty()) return std::nullopt;
     const bool one = hidden.size() == 1;
     return Counted(hidden.size(), "Ostrod is", "Ostrods are") + " not shown: " +

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/kxtools3/driver.h"
 #include "platform/modeler/mesh.h"
 
 namespace app {
@@ -15,8 +14,8 @@ namespace app {
 // About the polygon types.
 std::vector<std::string> OstrodTypeNotes(const modeler::Mesh& mesh);
 
-// The Ostrods the rows do not show, read right after the window opened (every row expanded):
-// how many, and the first few names. Nullopt when every Ostrod is shown.
-std::optional<std::string> HiddenOstrodsNote(const modeler::Mesh& mesh, const std::vector<kx::TreeRow>& rows);
+// The Ostrods that the tree cannot show, as the window builds it from the mesh: how many, and the
+// first few names. Nullopt when every Ostrod is shown.
+std::optional<std::string> HiddenOstrodsNote(const modeler::Mesh& mesh);
 
 }  // namespace app

@@ -18,7 +18,7 @@ SessionWatch::SessionWatch(const modeler::Host& host, std::string meshName, kx::
 
 std::optional<kx::Input> SessionWatch::Next(WObjHandle window) {
     CheckDrop();
-    if (!looked_ && kx::IsTreeWindow(window)) FirstLook(window);
+    if (!looked_ && kx::IsTreeWindow(window)) FirstLook();
     std::optional<kx::Input> input = inner_ != nullptr ? inner_->Next(window) : std::nullopt;
     if (input && IsDrop(*input) && kx::IsTreeWindow(window)) {
         drop_ = DropBefore{*input, RowsOf(window), host_.Count(modeler::HostOp::EndEdit)};
@@ -27,14 +27,11 @@ std::optional<kx::Input> SessionWatch::Next(WObjHandle window) {
     return input;
 }
 
-void SessionWatch::FirstLook(WObjHandle window) {
+void SessionWatch::FirstLook() {
     looked_ = true;
     const modeler::Mesh& mesh = host_.GetMesh();
     for (const std::string& note : OstrodTypeNotes(mesh)) report_(meshName_ + ": " + note, Kind::Mesh);
-    // A failure raised while the tree was built leaves Ostrods out that no chain hides.
-    if (kx::FailureRaised()) return;
-    if (const std::optional<std::string> note = HiddenOstrodsNote(mesh, RowsOf(window)))
-        report_(meshName_ + ": " + *note, Kind::Mesh);
+    if (const std::optional<std::string> note = HiddenOstrodsNote(mesh)) report_(meshName_ + ": " + *note, Kind::Mesh);
 }
 
 // Asked at the next input, when the drop has been handled and the pane has read its rows again.

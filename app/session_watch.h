@@ -1,7 +1,7 @@
 // Watches the session from between the toolkit and the input source, so that nothing happens
-// silently: when the tree window first asks for input it reports what the mesh and the rows
-// show (no Ostrods, types that differ only in case, Ostrods hidden in closed chains), and after
-// every drop it reports a drop that was refused.
+// silently: when the tree window first asks for input it reports what the mesh holds that the
+// tree will not show (no Ostrods, types that differ only in case, Ostrods hidden in closed
+// chains), and after every drop it reports a drop that was refused.
 #pragma once
 
 #include <functional>
@@ -28,7 +28,7 @@ public:
     std::optional<kx::Input> Next(WObjHandle window) override;
 
 private:
-    void FirstLook(WObjHandle window);
+    void FirstLook();
     void CheckDrop();
 
     const modeler::Host& host_;

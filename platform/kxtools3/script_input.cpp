@@ -114,6 +114,8 @@ std::optional<Input> ScriptInput::Next(WObjHandle window) {
             state.out(RowsText(ShownTreePane(asking)));
         } else if (command.kind == Command::Kind::Print) {
             state.out(Draw(window) + "\n");
+        } else if (command.kind == Command::Kind::Caption) {
+            state.out(command.caption + "\n");
         } else {
             try {
                 Input input = Resolve(command, asking);
