@@ -21,13 +21,25 @@ constexpr Fallback kFallbacks[] = {
     {U'\u2026', L'~'},  // … cut
 };
 
-// Decodes the character at `at` and moves past it; the drawing is well-formed UTF-8.
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Decodes the character at `at` and moves past it. The drawing is well-formed UTF-8, but what the
+// user types into a field need not be: a byte that starts no whole character is kUnknown.
 char32_t Decode(std::string_view text, std::size_t& at) {
     const auto lead = static_cast<unsigned char>(text[at++]);
-    const int more = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t code = more == 0 ? lead : lead & (0x3F >> more);
-    for (int i = 0; i < more && at < text.size(); ++i)
-        code = (code << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+    if (lead < 0x80) return lead;
+    const std::size_t more = lead >= 0xC2 && lead <= 0xDF   ? 1
+                             : lead >= 0xE0 && lead <= 0xEF ? 2
+                             : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                            : 0;
+    if (more == 0 || at + more > text.size()) return kUnknown;
+    char32_t code = lead & (0x3F >> more);
+    for (std::size_t i = 0; i < more; ++i) {
+        const auto byte = static_cast<unsigned char>(text[at + i]);
+        if (!IsContinuation(byte)) return kUnknown;
+        code = (code << 6) | (byte & 0x3F);
+    }
+    at += more;
     return code;
 }
 

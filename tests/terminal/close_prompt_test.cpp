@@ -130,6 +130,13 @@ TEST_F(ClosePromptTest, CtrlCGoesBack) {
     EXPECT_EQ(prompt.Interrupt(), CloseAnswer::GoBack);
 }
 
+TEST(ScreenText, BytesThatAreNoCharacterShowAsQuestionMarks) {
+    // Half a character left by Backspace in a field, a stray continuation byte, Latin-1.
+    EXPECT_EQ(term::ScreenText("ab\xC3", true), L"ab?");
+    EXPECT_EQ(term::ScreenText("\x80x\xE9t\xE9", true), L"?x?t?");
+    EXPECT_EQ(term::ScreenText("\xE2\x80", false), L"??");
+}
+
 TEST(ScreenText, ATerminalWithoutUtf8GetsTheDrawingInAscii) {
     const std::string drawn = "|\u25be A \u251c\u2500\u25b8 B \u2502 \u2514\u2500\u2500 Lo\u2026 \xC3\x89t\xC3\xA9|";
     EXPECT_EQ(term::ScreenText(drawn, false), L"|- A |-+ B | `-- Lo~ ?t?|");
