@@ -379,7 +379,7 @@ TEST_F(Events, WithoutUsableEditNoDialogButRefreshTries) {
     }
     EXPECT_EQ(run->log.size(), logStart);
     EXPECT_EQ(Event(Top(), 0, 1), 0);
-    EXPECT_EQ(run->BeginModes(), (std::vector<int>{kEditModeLater, kEditModeLater}));
+    EXPECT_EQ(run->BeginModes(), (std::vector<int>{kEditModeActivation, kEditModeLater}));
     ASSERT_NE(tree->edit, nullptr);
     EXPECT_EQ(run->EndsOf(1), 1) << "the dead edit was ended again";
 }

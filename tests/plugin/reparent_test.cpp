@@ -16,7 +16,6 @@
 
 #include "plugin/hierarchy/reparent.h"
 #include "plugin/hierarchy/text_copy.h"
-#include "plugin/module/module_entry.h"
 #include "plugin/window/item_event.h"
 #include "tests/plugin/build_model.h"
 #include "tests/plugin/plugin_fixture.h"
@@ -539,9 +538,7 @@ TEST_F(Reparent, ScriptedDropsInAnActivation) {
     ASSERT_TRUE(parse.script != nullptr) << parse.error->message;
     std::string out;
     kx::ScriptInput input(parse.script, [&](std::string_view text) { out += text; });
-    kx::SetInputSource(&input);
-    EXPECT_EQ(ActivateOstrodTree(kActivationInterfaceVersion, 0, host.host.Context()), 0);
-    kx::SetInputSource(nullptr);
+    EXPECT_EQ(test_support::RunActivation(host.host, &input), 0);
     EXPECT_FALSE(input.Error().has_value()) << input.Error()->message;
     EXPECT_EQ(out,
               "0\t1\tHip\t--\n0\t1\tArm\t--\n1\t1\tKnee\t--\n2\t1\tFoot\t--\n\n"
