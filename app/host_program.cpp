@@ -1,6 +1,7 @@
 #include "app/host_program.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -168,11 +169,14 @@ int Run(const Options& options) {
     LogFile log(options.log);
     modeler::Host host(std::move(mesh));
     host.RefuseEdits(options.refuseEdits);
+    host.NullPolygonAtCalls(options.nullPolygons);
+    host.FailCreatePointAtCalls(options.failCreatePoints);
     log.Attach(host);
     const int status = RunCommand(options, script, host);
     if (status != kExitDone) return status;
     if (options.out) modeler::WriteMeshFile(host.GetMesh(), *options.out);
-    if (options.svg) WriteSkeletonSvg(host.GetMesh(), *options.svg);
+    if (options.svg)
+        WriteSkeletonSvg(host.GetMesh(), std::filesystem::path(options.mesh).filename().string(), *options.svg);
     return kExitDone;
 }
 

@@ -36,6 +36,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     Options options;
     options.module = (std::filesystem::path(ProgramFolder()) / kDefaultModule).string();
     std::vector<int> refused;
+    std::vector<int> nullPolygons, failCreatePoints;
     CLI::App cli{"Runs the OstrodTree command of a module on a mesh file, with the stand-in host and toolkit."};
     // Paths under wine begin with a slash too: never read them as /option.
     cli.allow_windows_style_options(false);
@@ -45,6 +46,12 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     cli.add_option("--out", options.out, "after the command, write the mesh to FILE");
     cli.add_option("--svg", options.svg, "after the command, draw the skeleton as an SVG picture into FILE");
     cli.add_option("--refuse-edit", refused, "refuse those beginEdit calls (counted from 1)")
+        ->delimiter(',')
+        ->check(CLI::Range(1, kMostCalls));
+    cli.add_option("--null-polygon", nullPolygons, "those queryPolygon calls (counted from 1) answer null")
+        ->delimiter(',')
+        ->check(CLI::Range(1, kMostCalls));
+    cli.add_option("--fail-create-point", failCreatePoints, "those createPoint calls (counted from 1) answer 0")
         ->delimiter(',')
         ->check(CLI::Range(1, kMostCalls));
     cli.add_option("--fail-toolkit", options.failToolkit, "the K-th failable toolkit operation raises a failure")
@@ -62,6 +69,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
         return kExitBadInput;
     }
     options.refuseEdits.insert(refused.begin(), refused.end());
+    options.nullPolygons.insert(nullPolygons.begin(), nullPolygons.end());
+    options.failCreatePoints.insert(failCreatePoints.begin(), failCreatePoints.end());
     return options;
 }
 

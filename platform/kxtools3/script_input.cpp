@@ -113,6 +113,8 @@ std::optional<Input> ScriptInput::Next(WObjHandle window) {
             state.out(RowsText(ShownTreePane(asking)));
         } else if (command.kind == Command::Kind::Print) {
             state.out(Draw(window) + "\n");
+        } else if (command.kind == Command::Kind::Caption) {
+            state.out(command.caption + "\n");
         } else {
             try {
                 return Resolve(command, asking);
