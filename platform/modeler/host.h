@@ -46,6 +46,8 @@ enum class HostOp {
 constexpr std::size_t kHostOpCount = std::size_t(HostOp::GetPolygonTag) + 1;
 const char* HostOpName(HostOp op);
 
+struct HostEdit;  // one edit granted by the host
+
 class Host {
 public:
     explicit Host(Mesh mesh = {});
@@ -88,7 +90,7 @@ public:
     const std::vector<std::string>& Faults() const { return faults_; }
 
 private:
-    friend struct ::HostEditState;
+    friend struct HostEdit;
     static MeshEdit* HOST_CALL BeginEditEntry(HostWord zero1, HostWord zero2, std::int32_t mode);
     MeshEdit* BeginEdit(HostWord zero1, HostWord zero2, std::int32_t mode);
     int Tally(HostOp op) { return ++counts_[std::size_t(op)]; }
@@ -100,8 +102,8 @@ private:
     // copied only if a snapshot is still held when an edit's changes are applied.
     std::shared_ptr<Mesh> mesh_;
     CommandContext context_{};
-    std::vector<std::unique_ptr<HostEditState>> edits_;
-    HostEditState* open_ = nullptr;
+    std::vector<std::unique_ptr<HostEdit>> edits_;
+    HostEdit* open_ = nullptr;
     std::array<int, kHostOpCount> counts_{};
     std::function<void(const std::string&)> log_;
     std::set<int> refusedEdits_;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_support.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -26,10 +26,9 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(DemoTour, EveryDrawingFollowsItsCaption) {
     const fs::path folder = fs::temp_directory_path() / ("demo-tour-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    const test_support::Outcome run =
-        test_support::RunCaught(test_support::Quoted(OSTROD_HOST) + " " + OSTROD_EXAMPLES "/humanoid.json --script " +
-                                    OSTROD_EXAMPLES "/demo.script --out " + (folder / "result.json").string(),
-                                folder);
+    const test_support::Outcome run = test_support::RunProgram(
+        {.argv = {OSTROD_HOST, OSTROD_EXAMPLES "/humanoid.json", "--script", OSTROD_EXAMPLES "/demo.script", "--out",
+                  (folder / "result.json").string()}});
     fs::remove_all(folder);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = Lines(run.out);

@@ -4,18 +4,20 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "tests/support/test_support.h"
+#include "tests/support/process.h"
+#include "tests/support/slurp.h"
 
 namespace {
 
 using test_support::Outcome;
-using test_support::Quoted;
-using test_support::RunCaught;
 using test_support::Slurp;
+using Words = std::vector<std::string>;
 
 namespace fs = std::filesystem;
 
@@ -61,18 +63,20 @@ protected:
         fs::create_directory_symlink(bin, Repo() / "build" / preset / "bin");
     }
 
-    Outcome Run(const std::string& arguments) {
-        return RunCaught("cd " + Quoted(Caller().string()) + " && PATH=" + Quoted(Tools().string()) + ":\"$PATH\" " +
-                             Quoted((Repo() / "run").string()) + " " + arguments,
-                         root_);
+    // ./run of the copy, from the caller's folder, with the cmake that does nothing first on PATH.
+    Outcome Run(const Words& arguments) {
+        Words argv{(Repo() / "run").string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const char* path = std::getenv("PATH");
+        return test_support::RunProgram(
+            {.argv = argv, .folder = Caller(), .environment = {{"PATH", Tools().string() + ":" + (path ? path : "")}}});
     }
 
     // Every path relative: the mesh, the script, the module, and what is written.
     void ExpectPathsAreTheCallers(const char* command, const fs::path& module) {
         fs::copy_file(module, Caller() / "module.p");
-        const Outcome run = Run(std::string(command) +
-                                " mesh.json --script session.script --module module.p --out out.json"
-                                " --log calls.log --svg skeleton.svg");
+        const Outcome run = Run({command, "mesh.json", "--script", "session.script", "--module", "module.p", "--out",
+                                 "out.json", "--log", "calls.log", "--svg", "skeleton.svg"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, kRows);
         for (const char* written : {"out.json", "calls.log", "skeleton.svg"})
@@ -100,20 +104,20 @@ TEST_F(RunFromAnotherFolder, HostUnderWineResolvesEveryPathThereAndWritesTheSame
 }
 
 TEST_F(RunFromAnotherFolder, DemoWritesItsResultThere) {
-    const Outcome run = Run("demo --out result.json");
+    const Outcome run = Run({"demo", "--out", "result.json"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(Caller() / "result.json")) << run.err;
     EXPECT_NE(run.err.find("the result is in result.json"), std::string::npos) << run.err;
 }
 
 TEST_F(RunFromAnotherFolder, DemoNeverWritesOverTheExample) {
-    const Outcome run = Run("demo --out " + Quoted((Repo() / "examples" / "humanoid.json").string()));
+    const Outcome run = Run({"demo", "--out", (Repo() / "examples" / "humanoid.json").string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("must not be the example"), std::string::npos) << run.err;
 }
 
 TEST_F(RunFromAnotherFolder, AnUnknownCommandIsNamedBeforeTheUsage) {
-    const Outcome run = Run("dmeo");
+    const Outcome run = Run({"dmeo"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind("./run: unknown command \"dmeo\"\nusage: ./run COMMAND", 0), 0u) << run.err;
 }

@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/process.h"
+#include "tests/support/slurp.h"
 #include "tests/support/test_folder.h"
-#include "tests/support/test_support.h"
 
 namespace {
 
 using test_support::Outcome;
-using test_support::Quoted;
-using test_support::RunCaught;
 using test_support::Slurp;
+using Words = std::vector<std::string>;
 
 namespace fs = std::filesystem;
 
@@ -39,11 +39,10 @@ protected:
         Write("mesh.json", kMesh);
     }
 
-    Outcome Host(const std::string& mesh, const std::string& script, const std::string& options = "") {
-        Write("session.script", script);
-        return RunCaught(Quoted(OSTROD_HOST) + " --module " + Quoted(OSTROD_MODULE) + " " + Quoted(Path(mesh)) +
-                             " --script " + Quoted(Path("session.script")) + " " + options,
-                         folder_);
+    Outcome Host(const std::string& mesh, const std::string& script, const Words& options = {}) {
+        Words argv{OSTROD_HOST, "--module", OSTROD_MODULE, Path(mesh), "--script", Write("session.script", script)};
+        argv.insert(argv.end(), options.begin(), options.end());
+        return test_support::RunProgram({.argv = argv});
     }
 };
 
@@ -51,23 +50,33 @@ TEST_F(SessionReports, ARefusedDropNamesItsScriptLineAndWhy) {
     const struct {
         const char* name;
         std::string script;
-        std::string options;
+        Words options;
         std::string said;  // empty: nothing is said about the drop
     } cases[] = {
-        {"into its own subtree", "drag \"Root\" onto \"Mid\"\n", "",
+        {"into its own subtree",
+         "drag \"Root\" onto \"Mid\"\n",
+         {},
          ":1: the drop was refused: \"Mid\" lies below \"Root\", the Ostrod dragged\n"},
-        {"onto itself", "rows\n# a comment\ndrag \"Mid\" onto \"Mid\"\n", "",
+        {"onto itself",
+         "rows\n# a comment\ndrag \"Mid\" onto \"Mid\"\n",
+         {},
          ":3: the drop was refused: \"Mid\" was dropped onto itself\n"},
-        {"an attach that would drag the new parent's tip", "drag \"First\" onto \"Second\"\n", "",
+        {"an attach that would drag the new parent's tip",
+         "drag \"First\" onto \"Second\"\n",
+         {},
          ":1: the drop was refused\n"},
-        {"no edit to work through", "drag \"Loose\" onto \"Mid\"\ndrag \"Mid\" top\n", "--refuse-edit 2",
+        {"no edit to work through",
+         "drag \"Loose\" onto \"Mid\"\ndrag \"Mid\" top\n",
+         {"--refuse-edit", "2"},
          ":2: the drop was refused: the host granted the window no edit after a move; a refresh asks again\n"},
-        {"a drop that moves", "drag \"Loose\" onto \"Mid\"\n", "", ""},
-        {"a top-level reorder", "drag \"Loose\" top\ndrag \"Loose\" top 2\n", "", ""},
+        {"a drop that moves", "drag \"Loose\" onto \"Mid\"\n", {}, ""},
+        {"a top-level reorder", "drag \"Loose\" top\ndrag \"Loose\" top 2\n", {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome run = Host("mesh.json", c.script, c.options + " --out " + Quoted(Path("out.json")));
+        Words options = c.options;
+        options.insert(options.end(), {"--out", Path("out.json")});
+        const Outcome run = Host("mesh.json", c.script, options);
         EXPECT_EQ(run.status, 0) << run.err;
         const std::size_t at = run.err.find(c.said.empty() ? "refused" : c.said);
         if (c.said.empty()) {
@@ -122,7 +131,7 @@ TEST_F(SessionReports, OstrodsHiddenInClosedChainsAreCountedAndNamedOnce) {
     const Outcome fine = Host("mesh.json", "rows\n");
     EXPECT_EQ(fine.err.find("not shown"), std::string::npos) << fine.err;
     // Nor is an Ostrod that a toolkit failure left out of the tree taken for one in a chain.
-    const Outcome failed = Host("mesh.json", "rows\n", "--fail-toolkit 7");
+    const Outcome failed = Host("mesh.json", "rows\n", {"--fail-toolkit", "7"});
     EXPECT_EQ(failed.out.find("Mid"), std::string::npos) << "the failure left Mid out: " << failed.out;
     EXPECT_EQ(failed.err.find("not shown"), std::string::npos) << failed.err;
 }
@@ -131,15 +140,14 @@ TEST_F(SessionReports, ChangesThatNothingWritesArePointedOut) {
     const struct {
         const char* name;
         std::string script;
-        std::string options;
+        Words options;
         bool warned;
     } cases[] = {
-        {"a move without --out", "drag \"Loose\" onto \"Mid\"\n", "", true},
-        {"a rename without --out", "double-click \"Loose\" 0\ntype \"Arm\"\nenter\n", "", true},
-        {"a rename with --out", "double-click \"Loose\" 0\ntype \"Arm\"\nenter\n", "--out " + Quoted(Path("o.json")),
-         false},
-        {"the same name again", "double-click \"Root\" 0\nenter\n", "", false},
-        {"only a reorder", "drag \"Loose\" top\n", "", false},
+        {"a move without --out", "drag \"Loose\" onto \"Mid\"\n", {}, true},
+        {"a rename without --out", "double-click \"Loose\" 0\ntype \"Arm\"\nenter\n", {}, true},
+        {"a rename with --out", "double-click \"Loose\" 0\ntype \"Arm\"\nenter\n", {"--out", Path("o.json")}, false},
+        {"the same name again", "double-click \"Root\" 0\nenter\n", {}, false},
+        {"only a reorder", "drag \"Loose\" top\n", {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,7 +12,7 @@
 #include "app/skeleton_svg.h"
 #include "platform/modeler/mesh_file.h"
 #include "tests/app/png_image.h"
-#include "tests/support/test_support.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -85,12 +85,15 @@ private:
         const fs::path pictures = folder_ / "pictures";
         fs::remove_all(pictures);
         fs::create_directories(pictures);
-        for (std::size_t at = 0; at < svgs.size(); ++at)
+        std::string names;
+        for (std::size_t at = 0; at < svgs.size(); ++at) {
             std::ofstream(pictures / (std::to_string(at) + ".svg"), std::ios::binary) << svgs[at];
+            names += std::to_string(at) + ".svg\n";
+        }
         const test_support::Outcome drawn =
-            test_support::RunCaught("(cd " + test_support::Quoted(pictures.string()) +
-                                        " && ls *.svg | xargs -P 4 -I{} rsvg-convert -o {}.png {})",
-                                    folder_);
+            test_support::RunProgram({.argv = {"xargs", "-P", "4", "-I{}", "rsvg-convert", "-o", "{}.png", "{}"},
+                                      .input = names,
+                                      .folder = pictures});
         EXPECT_EQ(drawn.status, 0) << "rsvg-convert (Debian's librsvg2-bin): " << drawn.err;
         std::vector<Image> images;
         for (std::size_t at = 0; at < svgs.size(); ++at) {

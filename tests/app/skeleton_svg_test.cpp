@@ -5,21 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/skeleton_svg.h"
 #include "platform/modeler/mesh_file.h"
-#include "tests/support/test_support.h"
+#include "tests/support/process.h"
+#include "tests/support/slurp.h"
 
 namespace {
 
-using test_support::Quoted;
-using test_support::RunCaught;
 using test_support::Slurp;
 
 namespace fs = std::filesystem;
@@ -195,12 +195,12 @@ protected:
         std::ofstream(folder_ / "drop.script", std::ios::binary) << "drag \"Spine\" onto 2\n";
     }
     void TearDown() override { fs::remove_all(folder_); }
-    int Host(const std::string& options) {
-        return RunCaught(Quoted(OSTROD_HOST) + " --module " + Quoted(OSTROD_MODULE) + " " +
-                             Quoted((folder_ / "mesh.json").string()) + " --script " +
-                             Quoted((folder_ / "drop.script").string()) + " " + options,
-                         folder_)
-            .status;
+    int Host(const std::vector<std::string>& options) {
+        std::vector<std::string> words{OSTROD_HOST,   "--module",
+                                       OSTROD_MODULE, (folder_ / "mesh.json").string(),
+                                       "--script",    (folder_ / "drop.script").string()};
+        words.insert(words.end(), options.begin(), options.end());
+        return test_support::RunProgram({.argv = words}).status;
     }
     fs::path folder_;
 };
@@ -209,7 +209,7 @@ protected:
 TEST_F(HostSvg, PicturesTheMeshAfterTheCommand) {
     const fs::path out = folder_ / "out.json";
     const fs::path svg = folder_ / "skeleton.svg";
-    ASSERT_EQ(Host("--out '" + out.string() + "' --svg '" + svg.string() + "'"), 0);
+    ASSERT_EQ(Host({"--out", out.string(), "--svg", svg.string()}), 0);
     EXPECT_EQ(Slurp(svg), app::SkeletonSvg(modeler::ReadMeshFile(out.string()), "mesh.json"));
     EXPECT_NE(Slurp(svg), Svg());  // the drop moved something
     for (const auto& entry : fs::directory_iterator(folder_)) EXPECT_NE(entry.path().extension(), ".tmp");
@@ -218,12 +218,12 @@ TEST_F(HostSvg, PicturesTheMeshAfterTheCommand) {
 TEST_F(HostSvg, WritesNothingWhenTheScriptIsBad) {
     std::ofstream(folder_ / "drop.script", std::ios::binary | std::ios::trunc) << "drag \"Nobody\" onto 0\n";
     const fs::path svg = folder_ / "skeleton.svg";
-    EXPECT_EQ(Host("--svg '" + svg.string() + "'"), 2);
+    EXPECT_EQ(Host({"--svg", svg.string()}), 2);
     EXPECT_FALSE(fs::exists(svg));
 }
 
 TEST_F(HostSvg, AnUnwritablePathIsBadInput) {
-    EXPECT_EQ(Host("--svg '" + (folder_ / "no-such-folder" / "skeleton.svg").string() + "'"), 2);
+    EXPECT_EQ(Host({"--svg", (folder_ / "no-such-folder" / "skeleton.svg").string()}), 2);
 }
 
 }  // namespace

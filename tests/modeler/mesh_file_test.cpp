@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/modeler/mesh_file.h"
-#include "tests/support/test_support.h"
+#include "tests/support/slurp.h"
 
 namespace modeler {
 namespace {

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/plugin/build_model.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/seeded_random.h"
 
 namespace plugin_test {
 namespace {
@@ -267,14 +267,13 @@ TEST_F(Hierarchy, OstrodWhoseNodeFailedLeavesItsChildrenOnTopAndTheOthersTheirNu
 
 // ---- differential: the build against a plain model ------------------------------------------
 
-std::vector<PolygonRow> RandomMesh(std::mt19937& random) {
-    std::uniform_int_distribution<int> count(0, 12), point(0, 6), pointCount(0, 3), kind(0, 5);
+std::vector<PolygonRow> RandomMesh(test_support::SeededRandom& random) {
     std::vector<PolygonRow> polygons;
-    int n = count(random);
+    int n = random.Between(0, 12);
     for (int i = 0; i < n; ++i) {
-        PolygonRow row{"P" + std::to_string(i), kind(random) == 0 ? kFace : kBone, {}};
-        int points = pointCount(random) == 0 ? pointCount(random) : 2;  // mostly two points
-        for (int p = 0; p < points; ++p) row.points.push_back(point(random));
+        PolygonRow row{"P" + std::to_string(i), random.Between(0, 5) == 0 ? kFace : kBone, {}};
+        int points = random.Between(0, 3) == 0 ? random.Between(0, 3) : 2;  // mostly two points
+        for (int p = 0; p < points; ++p) row.points.push_back(random.Between(0, 6));
         polygons.push_back(row);
     }
     return polygons;
@@ -282,7 +281,7 @@ std::vector<PolygonRow> RandomMesh(std::mt19937& random) {
 
 TEST_F(Hierarchy, BuildAgreesWithModelOnRandomMeshes) {
     for (unsigned seed = 1; seed <= 600; ++seed) {
-        std::mt19937 random(seed);
+        test_support::SeededRandom random(seed);
         std::vector<PolygonRow> polygons = RandomMesh(random);
         LabelledHost host(polygons);
         BareTree bare;

@@ -1,7 +1,6 @@
 // The text entry dialog and the item events: how the dialog closes and what it hands back, its
 // geometry, failures while it is built, and the refresh, rename and weight-map events through the
 // stand-in host, ending with a scripted session through the host program.
-#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -22,12 +21,10 @@
 #include "plugin/window/ask_text.h"
 #include "plugin/window/item_event.h"
 #include "tests/plugin/plugin_fixture.h"
-#include "tests/support/test_support.h"
+#include "tests/support/process.h"
 
 namespace plugin_test {
 namespace {
-
-using test_support::Quoted;
 
 constexpr TagType kBone = TagMake("BONE");
 constexpr TagType kPart = TagMake("PART");
@@ -422,7 +419,7 @@ TEST_F(Events, WithoutUsableEditNoDialogButRefreshTries) {
     }
     EXPECT_EQ(run->log.size(), logStart);
     EXPECT_EQ(Event(Top(), 0, 1), 0);
-    EXPECT_EQ(run->BeginModes(), (std::vector<int>{kEditModeLater, kEditModeLater}));
+    EXPECT_EQ(run->BeginModes(), (std::vector<int>{kEditModeActivation, kEditModeLater}));
     ASSERT_NE(tree->edit, nullptr);
     EXPECT_EQ(run->EndsOf(1), 1) << "the dead edit was ended again";
 }
@@ -477,10 +474,9 @@ TEST(HostProgramSession, RenamesWeightMapsCancelsAndRefreshesReachTheMeshFile) {
                              "double-click \"Bone 3\" 1\ntype \"nope\"\ndismiss\n"
                              "double-click \"Bone 3\" 0\ntype \"Arm\"\npress OK\n"
                              "click 2 1\nrows\n";
-    const test_support::Outcome run = test_support::RunCaught(
-        Quoted(OSTROD_HOST) + " " + Quoted(mesh.string()) + " --module " + Quoted(OSTROD_MODULE_FILE) + " --script " +
-            Quoted(script.string()) + " --out " + Quoted(out.string()),
-        folder);
+    const test_support::Outcome run =
+        test_support::RunProgram({.argv = {OSTROD_HOST, mesh.string(), "--module", OSTROD_MODULE_FILE, "--script",
+                                           script.string(), "--out", out.string()}});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "0\t1\tPelvis\t--\n1\t1\tBone 2\tknee-map\n0\t1\tArm\tarm\n\n");
     modeler::Mesh written = modeler::ReadMeshFile(out.string());

@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,10 +16,10 @@
 
 #include "plugin/hierarchy/node_text.h"
 #include "plugin/hierarchy/reparent.h"
-#include "plugin/module/module_entry.h"
 #include "plugin/window/item_event.h"
 #include "tests/plugin/build_model.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/seeded_random.h"
 
 namespace plugin_test {
 namespace {
@@ -535,9 +534,7 @@ TEST_F(Reparent, ScriptedDropsInAnActivation) {
     ASSERT_TRUE(parse.script != nullptr) << parse.error->message;
     std::string out;
     kx::ScriptInput input(parse.script, [&](std::string_view text) { out += text; });
-    kx::SetInputSource(&input);
-    EXPECT_EQ(ActivateOstrodTree(kActivationInterfaceVersion, 0, host.host.Context()), 0);
-    kx::SetInputSource(nullptr);
+    EXPECT_EQ(test_support::RunActivation(host.host, &input), 0);
     EXPECT_FALSE(input.Error().has_value()) << input.Error()->message;
     EXPECT_EQ(out,
               "0\t1\tHip\t--\n0\t1\tArm\t--\n1\t1\tKnee\t--\n2\t1\tFoot\t--\n\n"
@@ -641,19 +638,20 @@ struct Model {
     }
 };
 
-Model RandomModel(std::mt19937& random) {
-    std::uniform_int_distribution<int> count(1, 9), pointCount(0, 7), coordinate(-16, 16), kind(0, 7);
+Model RandomModel(test_support::SeededRandom& random) {
+    const auto coordinate = [&] { return random.Between(-16, 16); };
     Model model;
-    int points = 3 + count(random);
-    for (int p = 0; p < points; ++p)
-        model.points.push_back(Vec3{coordinate(random) / 4.0, coordinate(random) / 8.0, coordinate(random) / 3.0});
-    std::uniform_int_distribution<int> point(0, points - 1);
-    int polygons = count(random);
+    int points = 3 + random.Between(1, 9);
+    for (int p = 0; p < points; ++p) {
+        const double x = coordinate() / 4.0, y = coordinate() / 8.0, z = coordinate() / 3.0;
+        model.points.push_back(Vec3{x, y, z});
+    }
+    int polygons = random.Between(1, 9);
     for (int i = 0; i < polygons; ++i) {
-        int k = kind(random);
+        int k = random.Between(0, 7);
         PolygonRow row{LabelOf(std::size_t(i)), k == 0 ? kFace : kBone, {}};
-        int n = k == 0 ? 3 : k == 1 ? pointCount(random) % 4 : 2;
-        for (int p = 0; p < n; ++p) row.points.push_back(point(random));
+        int n = k == 0 ? 3 : k == 1 ? random.Between(0, 7) % 4 : 2;
+        for (int p = 0; p < n; ++p) row.points.push_back(random.Between(0, points - 1));
         model.polygons.push_back(row);
     }
     model.Rebuild();
@@ -663,24 +661,23 @@ Model RandomModel(std::mt19937& random) {
 TEST_F(Reparent, DropSequencesAgreeWithModel) {
     for (unsigned seed = 1; seed <= 400; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        std::mt19937 random(seed);
+        test_support::SeededRandom random(seed);
         Model model = RandomModel(random);
         std::vector<Poly> polygons;
         for (const PolygonRow& row : model.polygons) polygons.push_back(Poly{row.type, row.points, {}});
         Start(polygons, model.points);
         ASSERT_EQ(Tree(), ModelShape(model.polygons, kBone, &model.topOrder));
-        std::uniform_int_distribution<int> drops(1, 6), position(-1, 4), onto(0, 2);
-        for (int d = drops(random); d > 0; --d) {
+        for (int d = random.Between(1, 6); d > 0; --d) {
             std::vector<int> visible;
             for (const auto& entry : labels) {
                 if (OstrodNode* node = NodeFind(tree, entry.first, nullptr))
                     visible.push_back(int(std::find(ids.begin(), ids.end(), node->polygon) - ids.begin()));
             }
             if (visible.empty()) break;
-            std::uniform_int_distribution<std::size_t> pick(0, visible.size() - 1);
-            int moved = visible[pick(random)];
-            int target = onto(random) == 0 ? -1 : visible[pick(random)];
-            std::int32_t at = target < 0 ? position(random) : 0;
+            const auto pick = [&] { return visible[random.Below(static_cast<std::uint32_t>(visible.size()))]; };
+            int moved = pick();
+            int target = random.Between(0, 2) == 0 ? -1 : pick();
+            std::int32_t at = target < 0 ? random.Between(-1, 4) : 0;
             const int endsBefore = run->Lines("endEdit");
             const int beginsBefore = run->Lines("beginEdit");
             bool reached = model.Drop(moved, target, at);

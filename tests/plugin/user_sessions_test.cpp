@@ -12,13 +12,12 @@
 
 #include "platform/modeler/host.h"
 #include "platform/modeler/mesh_file.h"
-#include "tests/support/test_support.h"
+#include "tests/support/process.h"
 
 namespace plugin_test {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::Quoted;
 
 // Texts too long for the node's cache (99 characters) and for the dialog (79).
 const std::string kLong150(150, 'L');
@@ -51,7 +50,7 @@ const std::string kSharedEndMesh = R"({"points": [[0, 0, 0], [0, 1, 0], [0, 2, 0
 struct SessionCase {
     const char* name;
     std::string mesh;  // an example's file name, or the mesh itself
-    const char* options;
+    std::vector<std::string> options;
     const char* script;
     std::vector<std::string> shown;  // whole lines of the output, in this order
     // Polygons by index as written: each point's index and position, then the tags in code order.
@@ -65,46 +64,46 @@ std::string Row(int depth, const std::string& name, const std::string& weightMap
 
 // clang-format off
 const SessionCase kSessions[] = {
-    {"WeightMapSetOnUnnamedOstrodShows", kUnnamedMesh, "",
+    {"WeightMapSetOnUnnamedOstrodShows", kUnnamedMesh, {},
      "double-click \"Bone 2\" 1\ntype \"chest_w\"\nenter\ndouble-click 2 1\ntype \"head_w\"\npress OK\nrows\n",
      {Row(0, "Hip", "--"), Row(1, "Bone 2", "chest_w"), Row(2, "", "head_w")},
      {{1, "1(0, 1, 0) 2(0, 2, 0) BNWT=chest_w"}, {2, "2(0, 2, 0) 3(0, 3, 0) BNWT=head_w BONE="}}},
-    {"NameEmptiedStaysEmpty", "humanoid.json", "",
+    {"NameEmptiedStaysEmpty", "humanoid.json", {},
      "double-click \"Spine\" 0\ntype \"\"\npress OK\nrows\ndouble-click 1 0\nprint\npress OK\n",
      {Row(1, "", "spine"), Row(2, "Chest", "chest"), "|Name []                                        |"},
      {{3, "1(0, 1, 0) 2(0, 1.2, 0) BNWT=spine BONE= PART="}}},
-    {"WeightMapClearedStaysCleared", "humanoid.json", "",
+    {"WeightMapClearedStaysCleared", "humanoid.json", {},
      "double-click \"Chest\" 1\ntype \"\"\npress OK\nrows\ndouble-click \"Chest\" 1\nprint\npress OK\n",
      {Row(2, "Chest", "--"), "|Name []                                        |"},
      {{4, "2(0, 1.2, 0) 3(0, 1.45, 0) BNWT= BONE=Chest PART=Chest"}}},
-    {"LongNameShownTheSameAtEveryRead", kLongTextsMesh, "", "rows\nrows\n",
+    {"LongNameShownTheSameAtEveryRead", kLongTextsMesh, {}, "rows\nrows\n",
      {Row(1, kLong150.substr(0, 99), "--"), Row(2, kSplitAt99.substr(0, 98), "--"),
       Row(1, kLong150.substr(0, 99), "--"), Row(2, kSplitAt99.substr(0, 98), "--")},
      {}},
-    {"TextAcceptedAsPrefilledFromACutTextWritesNothing", kLongTextsMesh, "",
+    {"TextAcceptedAsPrefilledFromACutTextWritesNothing", kLongTextsMesh, {},
      "double-click 0 0\npress OK\ndouble-click 0 1\nenter\ndouble-click 1 0\npress OK\ndouble-click 2 0\npress OK\n"
      "rows\n",
      {Row(0, kSplitAt79, kLong150.substr(0, 99)), Row(1, kLong150.substr(0, 99), "--")},
      {}},
-    {"DetachWithoutNewPointIsRefusedAndKeepsRenames", "humanoid.json", "--fail-create-point 1",
+    {"DetachWithoutNewPointIsRefusedAndKeepsRenames", "humanoid.json", {"--fail-create-point", "1"},
      "double-click \"Spine\" 0\ntype \"Back\"\npress OK\ndrag \"Back\" top\nrows\ndouble-click \"Back\" 0\npress OK\n",
      {Row(0, "Pelvis", "pelvis"), Row(1, "Back", "spine"), Row(2, "Chest", "chest")},
      {{3, "1(0, 1, 0) 2(0, 1.2, 0) BNWT=spine BONE=Back PART=Back"}}},
-    {"AttachedWithoutNewEditDropAtTopIsADetachRefused", "shared-starts.json", "--refuse-edit 2",
+    {"AttachedWithoutNewEditDropAtTopIsADetachRefused", "shared-starts.json", {"--refuse-edit", "2"},
      "drag \"LooseA\" onto \"LeftBranch\"\ndrag \"LooseA\" top\nrows\n",
      {Row(0, "Trunk", "--"), Row(1, "LeftBranch", "--"), Row(2, "LooseA", "--"), Row(1, "RightBranch", "--"),
       Row(0, "LooseB", "--")},
      {{3, "2(-1, 2, 0) 5(-2, 3, 0) BONE=LooseA"}}},
-    {"AttachThatWouldMoveItsNewParentIsRefused", "shared-tips.json", "",
+    {"AttachThatWouldMoveItsNewParentIsRefused", "shared-tips.json", {},
      "drag \"SecondToJoint\" onto \"FromJoint\"\nrows\n",
      {Row(0, "FirstToJoint", "--"), Row(1, "FromJoint", "--"), Row(0, "SecondToJoint", "--")},
      {}},
     // The third queryPolygon is the check's look at Lower, which holds Side's tip.
-    {"RecordMissingDuringTheChecksRefusesTheAttach", kSharedEndMesh, "--null-polygon 3",
+    {"RecordMissingDuringTheChecksRefusesTheAttach", kSharedEndMesh, {"--null-polygon", "3"},
      "drag \"Upper\" onto \"Side\"\nrows\n",
      {Row(0, "Upper", "--"), Row(1, "Lower", "--"), Row(0, "Side", "--")},
      {}},
-    {"EmptyNameWithoutUsableEditShowsEmpty", "shared-starts.json", "--refuse-edit 2",
+    {"EmptyNameWithoutUsableEditShowsEmpty", "shared-starts.json", {"--refuse-edit", "2"},
      "double-click \"LooseB\" 0\ntype \"\"\npress OK\ndrag \"LooseA\" onto \"Trunk\"\nrows\n",
      {Row(0, "Trunk", "--"), Row(1, "LooseA", "--"), Row(1, "LeftBranch", "--"), Row(1, "RightBranch", "--"),
       Row(0, "", "--")},
@@ -159,10 +158,10 @@ TEST_P(UserSessions, ShowWhatTheMeshKeeps) {
     const bool example = c.mesh.front() != '{';
     const std::string mesh = example ? std::string(OSTROD_EXAMPLES) + "/" + c.mesh : Write("mesh.json", c.mesh);
     const std::string out = (folder_ / "out.json").string();
-    const test_support::Outcome run = test_support::RunCaught(
-        Quoted(OSTROD_HOST) + " " + Quoted(mesh) + " --module " + Quoted(OSTROD_MODULE_FILE) + " --script " +
-            Quoted(Write("session.script", c.script)) + " --out " + Quoted(out) + " " + c.options,
-        folder_);
+    std::vector<std::string> words{
+        OSTROD_HOST, mesh, "--module", OSTROD_MODULE_FILE, "--script", Write("session.script", c.script), "--out", out};
+    words.insert(words.end(), c.options.begin(), c.options.end());
+    const test_support::Outcome run = test_support::RunProgram({.argv = words});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(ShowsInOrder(run.out, c.shown)) << run.out;
 

@@ -15,9 +15,9 @@
 #include "plugin/hierarchy/pane_read.h"
 #include "plugin/hierarchy/reparent.h"
 #include "plugin/hierarchy/tree_build.h"
-#include "plugin/module/module_entry.h"
 #include "plugin/window/tree_window.h"
 #include "tests/plugin/build_model.h"
+#include "tests/support/activation.h"
 
 namespace reliability {
 namespace {
@@ -528,12 +528,7 @@ SessionOutcome RunSession(modeler::Mesh mesh, Producer& producer, const SessionS
     host.NullPolygonAtCalls(setup.faults.nullPolygonCalls);
     host.FailCreatePointAtCalls(setup.faults.failedCreatePointCalls);
     SessionInput input(producer, host, outcome, setup.modelChecks);
-    kx::SetInputSource(&input);
-    {
-        const modeler::Host::Scope current(host);
-        outcome.result = ActivateOstrodTree(kActivationInterfaceVersion, 0, host.Context());
-    }
-    kx::SetInputSource(nullptr);
+    outcome.result = test_support::RunActivation(host, &input);
     outcome.failableCount = kx::FailableCount();
     outcome.failureRaised = kx::FailureRaised();
     for (std::size_t op = 0; op < modeler::kHostOpCount; ++op)
