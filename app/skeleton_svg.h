@@ -10,8 +10,7 @@
 
 namespace app {
 
+// Every number in it is finite, whatever the mesh's coordinates.
 std::string SkeletonSvg(const modeler::Mesh& mesh);
-// Written whole or not at all; throws modeler::MeshWriteError.
-void WriteSkeletonSvg(const modeler::Mesh& mesh, const std::string& path);
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "platform/modeler/host.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
@@ -83,6 +84,9 @@ struct TagChange {
 using Change = std::variant<CreateChange, MoveChange, RemoveChange, PointsChange, TagChange>;
 
 std::string Id(std::uint32_t id) { return " " + std::to_string(id); }
+
+// A point at infinity or at NaN is no place in the mesh, and no mesh file could hold it.
+bool IsFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace
 
@@ -214,6 +218,11 @@ struct HostEditState {
     }
 
     PointId CreatePoint(const Vec3& position) {
+        if (!IsFinite(position)) {
+            Log(HostOp::CreatePoint, " " + FormatPosition(position) + " -> 0");
+            Fault("createPoint at " + FormatPosition(position) + ", which is no position: answered 0");
+            return 0;
+        }
         const PointId id = host->failedCreates_.contains(call) ? 0 : host->mesh_->ReservePointId();
         Log(HostOp::CreatePoint, " " + FormatPosition(position) + " -> " + std::to_string(id));
         if (id) {
@@ -318,6 +327,9 @@ void HOST_CALL RemovePointEntry(EditState s, PointId id) {
 void HOST_CALL MovePointEntry(EditState s, PointId id, const Vec3* p) {
     HostEditState& edit = E(s, Op::MovePoint);
     edit.Log(Op::MovePoint, [&] { return Id(id) + " " + FormatPosition(*p); });
+    if (!IsFinite(*p))
+        return edit.Fault("movePoint of point " + std::to_string(id) + " to " + FormatPosition(*p) +
+                          ", which is no position: change skipped");
     edit.changes.emplace_back(MoveChange{id, *p});
 }
 void HOST_CALL SetPolygonPointsEntry(EditState s, PolygonId id, std::int32_t count, const PointId* points) {
