@@ -104,6 +104,7 @@ struct OutputFile::State {
     }
 
     void ResolveMissing(DWORD why, DWORD attributes) {
+        if (why == ERROR_PATH_NOT_FOUND) Fail("its folder " + FolderOf(given) + " does not exist");
         if (why != ERROR_FILE_NOT_FOUND || attributes != INVALID_FILE_ATTRIBUTES) Fail(Words(why));
         const HANDLE folder = OpenExisting(FolderOf(given), 0);
         if (folder == INVALID_HANDLE_VALUE) Fail("its folder " + FolderOf(given) + " does not exist");

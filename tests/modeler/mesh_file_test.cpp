@@ -157,6 +157,18 @@ const Malformed kMalformed[] = {
     {"TooManyPointsInAPolygon", WithPolygon(PolygonOfPoints(kMaxPolygonPoints + 1)), 7, "more than 1023 points"},
     {"MostPointsInAPolygon", WithPolygon(PolygonOfPoints(kMaxPolygonPoints) + ", 1"), 7, "must be an object"},
     {"NestedTooDeep", Deep(kMaxNesting), 3, "nested more than"},
+    // A key written twice: where it is written again, whatever object holds it.
+    {"RepeatedTopKey", "{\"points\": [],\n\"polygons\": [],\n\n\"points\": []}", 4,
+     "the key \"points\" is written twice"},
+    {"RepeatedPolygonKey", WithPolygon("    {\"type\": \"BONE\", \"points\": [0],\n\"points\": [1]}"), 8,
+     "the key \"points\" is written twice"},
+    {"RepeatedTag",
+     WithPolygon(
+         "    {\"type\": \"BONE\", \"points\": [0]},\n    {\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": "
+         "\"a\", \"PART\": \"b\",\n\n\"BONE\": \"c\"}}"),
+     10, "the key \"BONE\" is written twice"},
+    {"ByteOrderMark", "\xEF\xBB\xBF" + WithPolygon("    {\"type\": 7, \"points\": [0]}"), 7, "type must be"},
+    {"CarriageReturns", "{\"points\": [],\r\"polygons\": [\r\n\r{\"type\": 7}]}", 4, "type must be"},
 };
 
 std::ostream& operator<<(std::ostream& out, const Malformed& c) { return out << c.name; }

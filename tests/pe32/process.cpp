@@ -26,6 +26,7 @@ public:
     void open(int fd, const char* path, int flags) {
         posix_spawn_file_actions_addopen(&actions_, fd, path, flags, kFileMode);
     }
+    void chdir(const char* folder) { posix_spawn_file_actions_addchdir_np(&actions_, folder); }
     const posix_spawn_file_actions_t* get() const { return &actions_; }
 
 private:
@@ -35,13 +36,15 @@ private:
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& stdoutPath,
-               const std::filesystem::path& stderrPath) {
+               const std::filesystem::path& stderrPath, const RunPlace& place) {
     // Every stream goes to a file: a server that a program leaves running (wine's) must not hold
-    // the test runner's pipes open.
+    // the test runner's pipes open. The streams' paths are made whole first: the program may start
+    // in another folder.
     FileActions actions;
-    actions.open(0, "/dev/null", O_RDONLY);
-    actions.open(1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
-    actions.open(2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+    actions.open(0, std::filesystem::absolute(place.input).c_str(), O_RDONLY);
+    actions.open(1, std::filesystem::absolute(stdoutPath).c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+    actions.open(2, std::filesystem::absolute(stderrPath).c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+    if (!place.folder.empty()) actions.chdir(place.folder.c_str());
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);

@@ -7,9 +7,15 @@
 
 namespace pe32 {
 
-// Standard input reads nothing. The result is the exit status, or 128 + the signal that ended
-// the program; throws std::runtime_error when the program cannot be started.
+// Where the program runs: its working folder (empty: the caller's) and what standard input reads.
+struct RunPlace {
+    std::filesystem::path folder;
+    std::filesystem::path input = "/dev/null";
+};
+
+// The result is the exit status, or 128 + the signal that ended the program; throws
+// std::runtime_error when the program cannot be started.
 int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& stdoutPath,
-               const std::filesystem::path& stderrPath);
+               const std::filesystem::path& stderrPath, const RunPlace& place = {});
 
 }  // namespace pe32
