@@ -59,6 +59,9 @@ struct Entry {
 };
 using Tree = std::map<std::string, Entry>;
 
+// A row is named by its case in test output.
+void PrintTo(const struct Row& row, std::ostream* out);
+
 std::ostream& operator<<(std::ostream& out, const Entry& e) {
     static const char* kinds[] = {"file", "link", "folder", "other"};
     out << kinds[int(e.kind)] << " " << std::oct << e.mode << std::dec << " ";
@@ -151,6 +154,8 @@ struct Row {
     As as = As::Root;
     std::function<void(const Folder&, const Outcome&)> alsoCheck = nullptr;
 };
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 void MeshAnd(const Folder& f) { f.Write("m.json", kMesh); }
 
@@ -522,6 +527,15 @@ const std::vector<Row>& Rows() {
     return rows;
 }
 
+// Whether a user who is neither the owner nor in the group can reach and run the program: every
+// folder on the way may be entered by others.
+bool OthersMayRun(const fs::path& program) {
+    for (fs::path folder = program.parent_path(); !folder.empty() && folder != folder.root_path();
+         folder = folder.parent_path())
+        if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
+    return true;
+}
+
 class HostFiles : public testing::TestWithParam<Row> {
 protected:
     static void SetUpTestSuite() { umask(kUmask); }
@@ -589,8 +603,8 @@ protected:
 
 TEST_P(HostFiles, NativeRun) {
     if (GetParam().as == As::Nobody && geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
-    if (GetParam().as == As::Nobody && fs::path(OSTROD_HOST).string().starts_with(fs::temp_directory_path().string()))
-        GTEST_SKIP();
+    if (GetParam().as == As::Nobody && !OthersMayRun(OSTROD_HOST))
+        GTEST_SKIP() << "another user cannot reach " << OSTROD_HOST;
     const Folder folder = Prepare("native");
     const Tree before = Snapshot(folder.Root());
     Check(folder, before, Run(folder, {OSTROD_HOST}, GetParam().as));
@@ -598,8 +612,9 @@ TEST_P(HostFiles, NativeRun) {
 
 // The PE32 host program on the same files: the same status, the same bytes on both streams, the
 // same files afterwards.
-TEST_P(HostFiles, UnderWineAsNatively) {
-    if (GetParam().where != Where::AlsoWine) GTEST_SKIP() << "a row about files wine does not see as Linux does";
+class HostFilesUnderWine : public HostFiles {};
+
+TEST_P(HostFilesUnderWine, AsNatively) {
     setenv("WINEPREFIX", OSTROD_WINEPREFIX, 1);
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
@@ -615,11 +630,22 @@ TEST_P(HostFiles, UnderWineAsNatively) {
     EXPECT_EQ(wineRun.err, nativeRun.err) << "standard error differs from the native run's";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, HostFiles, testing::ValuesIn(Rows()), [](const auto& row) {
+// The rows about streams, run under wine as well.
+std::vector<Row> WineRows() {
+    std::vector<Row> rows;
+    for (const Row& row : Rows())
+        if (row.where == Where::AlsoWine) rows.push_back(row);
+    return rows;
+}
+
+std::string RowName(const testing::TestParamInfo<Row>& row) {
     std::string name;
     for (const char c : std::string(row.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostFiles, testing::ValuesIn(Rows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Rows, HostFilesUnderWine, testing::ValuesIn(WineRows()), RowName);
 
 // The mesh written by a run that is killed at any moment: the old file or the new one, whole,
 // and nothing else in the folder.
