@@ -128,6 +128,8 @@ int Run(const Options& options) {
     outputs.Open();
     modeler::Host host(std::move(mesh));
     host.RefuseEdits(options.refuseEdits);
+    host.NullPolygonAtCalls(options.nullPolygons);
+    host.FailCreatePointAtCalls(options.failCreatePoints);
     if (outputs.Logging()) host.SetLog([&outputs](const std::string& line) { outputs.Log(line); });
     const int status = RunCommand(options, script, std::move(interactive), host);
     if (status == kExitBadInput) return status;

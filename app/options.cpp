@@ -68,7 +68,7 @@ std::string ProgramFolder() {
 std::variant<Options, int> ParseOptions(int argc, char** argv) {
     Options options;
     options.module = (std::filesystem::path(ProgramFolder()) / kDefaultModule).string();
-    std::optional<std::string> refused;
+    std::optional<std::string> refused, nullPolygons, failCreatePoints;
     std::optional<std::string> failAt;
     CLI::App cli{"Runs the OstrodTree command of a module on a mesh file, with the stand-in host and toolkit."};
     // Paths under wine begin with a slash too: never read them as /option.
@@ -79,12 +79,17 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     cli.add_option("--out", options.out, "after the command, write the mesh to FILE");
     cli.add_option("--svg", options.svg, "after the command, draw the skeleton as an SVG picture into FILE");
     cli.add_option("--refuse-edit", refused, "refuse those beginEdit calls (N[,M...], counted from 1)");
+    cli.add_option("--null-polygon", nullPolygons, "those queryPolygon calls (N[,M...], counted from 1) answer null");
+    cli.add_option("--fail-create-point", failCreatePoints,
+                   "those createPoint calls (N[,M...], counted from 1) answer 0");
     cli.add_option("--fail-toolkit", failAt, "the K-th failable toolkit operation raises a failure");
     cli.add_flag("--retry", options.retry, "a raised failure is retried (CkptPropogate answers nonzero)");
     cli.add_option("--log", options.log, "write one line per host call made by the module to FILE");
     try {
         cli.parse(argc, argv);
         if (refused) options.refuseEdits = PositiveList("--refuse-edit", *refused);
+        if (nullPolygons) options.nullPolygons = PositiveList("--null-polygon", *nullPolygons);
+        if (failCreatePoints) options.failCreatePoints = PositiveList("--fail-create-point", *failCreatePoints);
         if (failAt) {
             const std::optional<int> k = PositiveDecimal(*failAt);
             if (!k) throw CLI::ValidationError("--fail-toolkit", files::QuotedText(*failAt) + " " + kNotPositive);

@@ -1,5 +1,6 @@
 #include "app/output_files.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "app/skeleton_svg.h"
@@ -50,7 +51,10 @@ void CommitAll(std::vector<files::OutputFile*> outputs) {
 }  // namespace
 
 OutputFiles::OutputFiles(const Options& options)
-    : out_(Resolve(options.out)), svg_(Resolve(options.svg)), log_(Resolve(options.log)) {
+    : out_(Resolve(options.out)),
+      svg_(Resolve(options.svg)),
+      log_(Resolve(options.log)),
+      title_(std::filesystem::path(options.mesh).filename().string()) {
     std::vector<RunFile> all;
     all.push_back({"MESH", options.mesh, files::RegularFileIdentity(options.mesh)});
     if (options.script) all.push_back({"--script", *options.script, files::RegularFileIdentity(*options.script)});
@@ -79,7 +83,7 @@ void OutputFiles::Commit(const modeler::Mesh& mesh, bool done) {
         outputs.push_back(&*out_);
     }
     if (done && svg_) {
-        svg_->Write(SkeletonSvg(mesh));
+        svg_->Write(SkeletonSvg(mesh, title_));
         outputs.push_back(&*svg_);
     }
     if (log_) outputs.push_back(&*log_);

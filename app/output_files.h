@@ -33,6 +33,7 @@ private:
     std::optional<files::OutputFile> out_;
     std::optional<files::OutputFile> svg_;
     std::optional<files::OutputFile> log_;
+    std::string title_;  // the picture's: the mesh file's name
 };
 
 }  // namespace app

@@ -103,6 +103,9 @@ std::optional<Input> ScriptInput::Next(WObjHandle window) {
             state.out(RowsText(ShownTreePane(asking)));
         } else if (command.kind == Command::Kind::Print) {
             state.out(Draw(window) + "\n");
+        } else if (command.kind == Command::Kind::Caption) {
+            // A caption is a text from the script, shown like any other: controls as escapes.
+            state.out(files::VisibleControls(command.caption) + "\n");
         } else {
             try {
                 return Resolve(command, asking);

@@ -123,6 +123,13 @@ void ReadPress(const Args& args, Command& command) {
     command.button = args[0].text;
 }
 
+// A line of its own on standard output, so that a printed session says what each drawing shows.
+void ReadCaption(const Args& args, Command& command) {
+    if (!args[0].quoted) Refuse("usage: caption \"TEXT\": the text must be in quotes");
+    command.kind = Command::Kind::Caption;
+    command.caption = args[0].text;
+}
+
 void ReadType(const Args& args, Command& command) {
     if (!args[0].quoted) Refuse("usage: type \"TEXT\": the text must be in quotes");
     command.input.kind = Input::Kind::Type;
@@ -134,6 +141,7 @@ const std::vector<Grammar>& Commands() {
     static const std::vector<Grammar> commands = {
         {"rows", "usage: rows", 0, 0, [](const Args&, Command& c) { c.kind = Command::Kind::Rows; }},
         {"print", "usage: print", 0, 0, [](const Args&, Command& c) { c.kind = Command::Kind::Print; }},
+        {"caption", "usage: caption \"TEXT\"", 1, 1, ReadCaption},
         {"click", "usage: click ROW [COLUMN]", 1, 2,
          [](const Args& a, Command& c) {
              c.input.kind = K::Click;

@@ -71,6 +71,8 @@ const BuildCase kBuildCases[] = {
 };
 // clang-format on
 
+void PrintTo(const BuildCase& c, std::ostream* out) { *out << c.name; }
+
 class BuildRules : public PluginTest, public ::testing::WithParamInterface<BuildCase> {};
 
 TEST_P(BuildRules, GiveTheShape) {
@@ -253,12 +255,14 @@ TEST_F(Hierarchy, NodeCreateRetriedAfterFailure) {
     EXPECT_EQ(kx::OpenCheckpoints(), 0);
 }
 
-TEST_F(Hierarchy, OstrodWhoseNodeFailedLeavesItsChildrenOnTop) {
+TEST_F(Hierarchy, OstrodWhoseNodeFailedLeavesItsChildrenOnTopAndTheOthersTheirNumbers) {
     LabelledHost host({{"A", kBone, {0, 1}}, {"B", kBone, {1, 2}}, {"C", kBone, {2, 3}}});
     BareTree bare;
     kx::SetFailAt(2);  // the second node made, B's
     TreeRebuild(&bare.tree, host.run.Begin());
     EXPECT_EQ(Shape(&bare.tree, host.labels), "A C");
+    auto* c = static_cast<OstrodNode*>(ItemChildAt(&bare.tree, nullptr, 1));
+    EXPECT_STREQ(ItemText(&bare.tree, c, 0), "Bone 3") << "numbered by its place in the mesh, B counted";
 }
 
 // ---- differential: the build against a plain model ------------------------------------------

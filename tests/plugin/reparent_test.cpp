@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "plugin/hierarchy/node_text.h"
 #include "plugin/hierarchy/reparent.h"
-#include "plugin/hierarchy/text_copy.h"
 #include "plugin/module/module_entry.h"
 #include "plugin/window/item_event.h"
 #include "tests/plugin/build_model.h"
@@ -111,14 +111,17 @@ protected:
     void MarkCaches(OstrodNode* node = nullptr) {
         for (std::int32_t i = 0; i < ItemChildCount(tree, node); ++i) {
             auto* child = static_cast<OstrodNode*>(ItemChildAt(tree, node, i));
-            TextCopy(child->name, "marked", kNodeTextSize);
+            NodeTextSet(child, kNodeTextName, "marked");
             MarkCaches(child);
         }
     }
+    // A createPoint that made no point changed nothing.
     int ChangingCallsFrom(std::size_t logStart) const {
         int calls = 0;
         for (std::size_t i = logStart; i < run->log.size(); ++i) {
-            for (const char* name : kChangingCalls) calls += run->log[i].rfind(name, 0) == 0 ? 1 : 0;
+            const std::string& line = run->log[i];
+            if (line.rfind("createPoint", 0) == 0 && line.ends_with(" -> 0")) continue;
+            for (const char* name : kChangingCalls) calls += line.rfind(name, 0) == 0 ? 1 : 0;
         }
         return calls;
     }
@@ -135,7 +138,7 @@ protected:
 
 // ---- refused drops ----------------------------------------------------------------------------
 
-enum class Inject { None, NullMoved, NullParent, NoEdit };
+enum class Inject { None, NullMoved, NullParent, NullBelowMoved, NoEdit, NoNewPoint };
 
 struct RefusalCase {
     const char* name;
@@ -165,8 +168,17 @@ const RefusalCase kRefusals[] = {
     {"ParentTipIsInMovedSubtree", {{kBone, {0, 1}}, {kBone, {1, 2}}, {kBone, {7, 2}}}, "A", "C", Inject::None},
     {"ParentTipIsDeepInSubtree", {{kBone, {0, 1}}, {kBone, {1, 2}}, {kBone, {2, 3}}, {kBone, {7, 3}}}, "A", "D",
      Inject::None},
+    // B's tip is C's start: C sits under A, the first Ostrod ending there, and B would drag it along.
+    {"ParentStartIsMovedTip", {{kBone, {0, 2}}, {kBone, {1, 2}}, {kBone, {2, 3}}}, "B", "C", Inject::None},
+    // C, below B, ends where D starts; D sits under A, the first Ostrod ending there.
+    {"ParentStartIsInMovedSubtree", {{kBone, {7, 3}}, {kBone, {0, 1}}, {kBone, {1, 3}}, {kBone, {3, 4}}}, "B", "D",
+     Inject::None},
+    {"ParentThirdPointIsMovedTip", {{kBone, {0, 1}}, {kBone, {5, 6, 1}}}, "A", "B", Inject::None},
+    {"RecordBelowMovedMissing", {{kBone, {0, 1}}, {kBone, {1, 2}}, {kBone, {1, 3}}, {kBone, {5, 6}}}, "A", "D",
+     Inject::NullBelowMoved},
     {"NoUsableEditAttach", {{kBone, {0, 1}}, {kBone, {5, 6}}}, "A", "B", Inject::NoEdit},
     {"NoUsableEditDetach", {{kBone, {0, 1}}, {kBone, {1, 2}}}, "B", kTop, Inject::NoEdit},
+    {"NewStartPointNotMade", {{kBone, {0, 1}}, {kBone, {1, 2}}, {kBone, {2, 3}}}, "B", kTop, Inject::NoNewPoint},
 };
 // clang-format on
 
@@ -179,6 +191,8 @@ TEST_P(Refusals, ChangeNothingAndUpdateNothing) {
     Start(c.polygons);
     if (c.inject == Inject::NullMoved) run->host.NullPolygons({Id(c.moved)});
     if (c.inject == Inject::NullParent) run->host.NullPolygons({Id(c.target)});
+    if (c.inject == Inject::NullBelowMoved) run->host.NullPolygons({Id("C")});
+    if (c.inject == Inject::NoNewPoint) run->host.FailCreatePointAtCalls({1});
     if (c.inject == Inject::NoEdit) {
         tree->edit->endEdit(tree->edit->state, 0, 0);  // as after a move whose new edit was refused
         tree->edit = nullptr;
@@ -429,24 +443,6 @@ TEST_F(Reparent, PlaceInTheTargetListLastsWhenNoNewEditCame) {
     }
 }
 
-// ---- the host cannot make the detached Ostrod's start point -----------------------------------
-
-TEST_F(Reparent, DetachWithoutNewPointEndsNothingAndRestoresTheTree) {
-    Start({{kBone, {0, 1}}, {kBone, {1, 2}}, {kBone, {2, 3}}});
-    run->host.FailCreatePointAtCalls({1});
-    MeshEdit* edit = tree->edit;
-    MarkCaches();
-    const std::size_t logStart = run->log.size();
-    Drop("B", kTop);
-    EXPECT_EQ(tree->edit, edit);
-    EXPECT_EQ(LinesFrom(logStart, "endEdit"), 0);
-    EXPECT_EQ(LinesFrom(logStart, "beginEdit"), 0);
-    EXPECT_EQ(LinesFrom(logStart, "setPolygonPoints"), 0);
-    EXPECT_EQ(Tree(), "A(B(C))");
-    EXPECT_EQ(PaneRows(), "01Bone 1 11Bone 2 21Bone 3 ") << "the pane did not read the rebuilt tree";
-    EXPECT_EQ(Written(), before);
-}
-
 // ---- TranslateSubtree ----------------------------------------------------------------------------
 
 struct TranslateCase {
@@ -616,11 +612,13 @@ struct Model {
         std::vector<int>& own = polygons[std::size_t(moved)].points;
         if (own.size() < 2 || (target >= 0 && polygons[std::size_t(target)].points.size() < 2)) return false;
         if (target >= 0) {
-            int tip = polygons[std::size_t(target)].points[1];
+            const std::vector<int>& parent = polygons[std::size_t(target)].points;
+            int tip = parent[1];
             std::set<int> translated{own[1]};
             for (int d : below)
                 translated.insert(polygons[std::size_t(d)].points.begin(), polygons[std::size_t(d)].points.end());
-            if (translated.count(tip)) return false;
+            for (int p : parent)
+                if (translated.count(p)) return false;  // the attach would drag its new parent along
             const Vec3 to = points[std::size_t(tip)], from = points[std::size_t(own[0])];
             const Vec3 offset{to.x - from.x, to.y - from.y, to.z - from.z};
             for (int p : translated) {

@@ -1,8 +1,10 @@
-// The skeleton picture: what it draws for each polygon, in which view, escaped, and that the host
-// program writes it after the command, whole.
+// The skeleton picture as text: what it draws for each polygon, in which view, escaped, what the
+// hover texts, the title and the legend say, and that the host program writes it after the
+// command, whole.
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,9 +29,9 @@ namespace fs = std::filesystem;
 constexpr const char* kMesh = R"({
   "points": [[0, 0, 0], [0, 1, 0], [0, 2, 1], [1, 0, 0], [1, 1, 0]],
   "polygons": [
-    {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Spine"}},
+    {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Spine", "BNWT": "spine"}},
     {"type": "BONE", "points": [1, 2], "tags": {"BONE": "<Neck & \"Head\">"}},
-    {"type": "BONE", "points": [3, 4]},
+    {"type": "BONE", "points": [3, 4], "tags": {"BNWT": ""}},
     {"type": "FACE", "points": [0, 3, 4]}
   ]
 }
@@ -41,14 +43,14 @@ int Count(const std::string& text, const std::string& what) {
     return count;
 }
 
-std::string Svg() { return app::SkeletonSvg(modeler::ParseMesh(kMesh, "mesh.json")); }
+std::string Svg() { return app::SkeletonSvg(modeler::ParseMesh(kMesh, "mesh.json"), "mesh.json"); }
 
 TEST(SkeletonSvg, DrawsEachOstrodInBothViewsAndOtherPolygonsFaintly) {
     const std::string svg = Svg();
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-    EXPECT_EQ(Count(svg, "<g>"), 2);
-    EXPECT_EQ(Count(svg, "<line "), 3 * 2);
-    EXPECT_EQ(Count(svg, "<circle "), 3 * 2 * 2);
+    EXPECT_EQ(Count(svg, "<g class=\"view\">"), 2);
+    EXPECT_EQ(Count(svg, "<line class=\"bone\""), 3 * 2);
+    EXPECT_EQ(Count(svg, "<circle class=\"joint\""), 3 * 2 * 2);
     EXPECT_EQ(Count(svg, "<polygon "), 2);  // the face, once per view
     EXPECT_EQ(Count(svg, ">Spine</text>"), 2);
     EXPECT_EQ(Count(svg, ">Bone 3</text>"), 2);  // no name: as the tree window shows it
@@ -84,7 +86,7 @@ struct Line {
 };
 
 std::vector<Line> Lines(const std::string& svg) {
-    const std::regex line(R"re(<line x1="([-0-9.]+)" y1="([-0-9.]+)" x2="([-0-9.]+)" y2="([-0-9.]+)")re");
+    const std::regex line(R"re(<line class="bone" x1="([-0-9.]+)" y1="([-0-9.]+)" x2="([-0-9.]+)" y2="([-0-9.]+)")re");
     std::vector<Line> lines;
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), line); it != std::sregex_iterator(); ++it)
         lines.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
@@ -109,10 +111,79 @@ TEST(SkeletonSvg, ProjectsFrontAndSideWithYUp) {
 }
 
 TEST(SkeletonSvg, DrawsAnEmptyMeshAsTwoEmptyViews) {
-    const std::string svg = app::SkeletonSvg(modeler::Mesh{});
-    EXPECT_EQ(Count(svg, "<rect "), 2);
-    EXPECT_EQ(Count(svg, "<line "), 0);
+    const std::string svg = app::SkeletonSvg(modeler::Mesh{}, "empty.json");
+    EXPECT_EQ(Count(svg, "<g class=\"view\">"), 2);
+    EXPECT_EQ(Count(svg, "<line class=\"bone\""), 0);
+    EXPECT_NE(svg.find("empty.json: no Ostrods"), std::string::npos);
     EXPECT_EQ(svg.find("nan"), std::string::npos);
+}
+
+// Each Ostrod's bone and name carry the same hover text: the name, the weight map and where it
+// sits in the tree.
+TEST(SkeletonSvg, HoverShowsNameWeightMapAndDepth) {
+    const std::string svg = Svg();
+    EXPECT_EQ(Count(svg, "<title>Spine\nweight map: spine\ntop level</title>"), 2 * 2);
+    EXPECT_EQ(Count(svg, "<title>&lt;Neck &amp; &quot;Head&quot;&gt;\nweight map: none\ndepth 1</title>"), 2 * 2);
+    EXPECT_EQ(Count(svg, "<title>Bone 3\nweight map: none\ntop level</title>"), 2 * 2);  // empty, as none
+}
+
+TEST(SkeletonSvg, TitleNamesTheMeshAndCountsItsOstrods) {
+    EXPECT_NE(Svg().find(">mesh.json: 3 Ostrods</text>"), std::string::npos);
+    const std::string rings = app::SkeletonSvg(modeler::ReadMeshFile(OSTROD_EXAMPLES "/rings.json"), "rings.json");
+    EXPECT_NE(rings.find("of them in closed chains</text>"), std::string::npos);
+}
+
+std::vector<std::string> LegendTexts(const std::string& svg) {
+    const std::size_t from = svg.find("<g class=\"legend\">");
+    const std::string legend = svg.substr(from, svg.find("<text class=\"notes\"", from) - from);
+    const std::regex text(R"(<text[^>]*>([^<]*)</text>)");
+    std::vector<std::string> texts;
+    for (auto it = std::sregex_iterator(legend.begin(), legend.end(), text); it != std::sregex_iterator(); ++it)
+        texts.push_back((*it)[1]);
+    return texts;
+}
+
+// The legend lists the colours the picture uses, and no others.
+TEST(SkeletonSvg, LegendListsTheKindsShown) {
+    EXPECT_EQ(LegendTexts(Svg()), (std::vector<std::string>{"top level", "depth 1", "other polygons"}));
+    const std::string humanoid =
+        app::SkeletonSvg(modeler::ReadMeshFile(OSTROD_EXAMPLES "/humanoid.json"), "humanoid.json");
+    EXPECT_EQ(LegendTexts(humanoid),
+              (std::vector<std::string>{"left: .L _L Left", "right: .R _R Right", "top level", "depth 1", "depth 2",
+                                        "depth 3", "depth 4", "depth 5 and deeper", "other polygons"}));
+    const std::string rings = app::SkeletonSvg(modeler::ReadMeshFile(OSTROD_EXAMPLES "/rings.json"), "rings.json");
+    const std::vector<std::string> ringKinds = LegendTexts(rings);
+    EXPECT_EQ(std::count(ringKinds.begin(), ringKinds.end(), "in a closed chain, not in the tree"), 1);
+}
+
+modeler::Mesh OneBone(const std::string& name) {
+    modeler::Mesh mesh;
+    const PointId start = mesh.AddPoint({0, 0, 0});
+    const PointId tip = mesh.AddPoint({0, 1, 0});
+    mesh.AddPolygon(TagMake("BONE"), {start, tip}, {{TagMake("BONE"), name}});
+    return mesh;
+}
+
+TEST(SkeletonSvg, ALongNameIsShortenedWithTheWholeNameOnHover) {
+    const std::string name = "Metacarpal_Proximal_Phalanx_Of_The_Index.L";
+    const std::string svg = app::SkeletonSvg(OneBone(name), "long.json");
+    EXPECT_EQ(Count(svg, ">Metacarpal_Proximal_Pha\u2026</text>"), 2);
+    EXPECT_EQ(Count(svg, "<title>" + name + "\n"), 2 * 2);
+}
+
+// A crowd too thick for every name: the names that fit are drawn, the notes say how many did not.
+TEST(SkeletonSvg, NamesThatFindNoRoomAreCountedInTheNotes) {
+    modeler::Mesh mesh;
+    const PointId start = mesh.AddPoint({0, 0, 0});
+    for (int at = 0; at < 600; ++at)
+        mesh.AddPolygon(TagMake("BONE"), {start, mesh.AddPoint({at % 2 ? 1.0 : -1.0, 1, 0})},
+                        {{TagMake("BONE"), "Finger" + std::to_string(at)}});
+    const std::string svg = app::SkeletonSvg(mesh, "crowd.json");
+    const std::regex note(R"re(Hover over a bone or a name [^<]* (\d+) names found no room)re");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(svg, match, note));
+    EXPECT_EQ(std::stoi(match[1]) + Count(svg, "<text class=\"name\""), 2 * 600);
+    EXPECT_GT(Count(svg, "<text class=\"name\""), 2 * 40);
 }
 
 class HostSvg : public testing::Test {
@@ -139,7 +210,7 @@ TEST_F(HostSvg, PicturesTheMeshAfterTheCommand) {
     const fs::path out = folder_ / "out.json";
     const fs::path svg = folder_ / "skeleton.svg";
     ASSERT_EQ(Host("--out '" + out.string() + "' --svg '" + svg.string() + "'"), 0);
-    EXPECT_EQ(Slurp(svg), app::SkeletonSvg(modeler::ReadMeshFile(out.string())));
+    EXPECT_EQ(Slurp(svg), app::SkeletonSvg(modeler::ReadMeshFile(out.string()), "mesh.json"));
     EXPECT_NE(Slurp(svg), Svg());  // the drop moved something
     for (const auto& entry : fs::directory_iterator(folder_)) EXPECT_NE(entry.path().extension(), ".tmp");
 }
