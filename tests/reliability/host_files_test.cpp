@@ -155,7 +155,17 @@ struct Row {
     std::function<void(const Folder&, const Outcome&)> alsoCheck = nullptr;
 };
 
-void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+// The case's words joined by single underscores, as test names are.
+std::string Identifier(const char* name) {
+    std::string identifier;
+    for (const char c : std::string(name)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) identifier += c;
+        else if (!identifier.empty() && identifier.back() != '_') identifier += '_';
+    }
+    return identifier;
+}
+
+void PrintTo(const Row& row, std::ostream* out) { *out << Identifier(row.name); }
 
 void MeshAnd(const Folder& f) { f.Write("m.json", kMesh); }
 
@@ -638,11 +648,7 @@ std::vector<Row> WineRows() {
     return rows;
 }
 
-std::string RowName(const testing::TestParamInfo<Row>& row) {
-    std::string name;
-    for (const char c : std::string(row.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
+std::string RowName(const testing::TestParamInfo<Row>& row) { return Identifier(row.param.name); }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostFiles, testing::ValuesIn(Rows()), RowName);
 INSTANTIATE_TEST_SUITE_P(Rows, HostFilesUnderWine, testing::ValuesIn(WineRows()), RowName);
