@@ -148,13 +148,16 @@ TEST_F(HostProgram, BadInputIsExitTwoWithFileAndLine) {
          {Write("bad.json", "{\"points\": [\n[0, 0]], \"polygons\": []}")},
          TEST_MODULE_GOOD,
          Path("bad.json") + ":2: "},
-        {"missing mesh", {Path("none.json")}, TEST_MODULE_GOOD, Path("none.json") + ": cannot be opened"},
+        {"missing mesh", {Path("none.json")}, TEST_MODULE_GOOD, Path("none.json") + ": no such file"},
         {"module", {mesh_}, TEST_MODULE_BAD_SYNC, "sync number"},
         {"option", {mesh_, "--refuse-edit", "one"}, TEST_MODULE_GOOD, "--refuse-edit"},
         {"call number 0", {mesh_, "--null-polygon", "0"}, TEST_MODULE_GOOD, "--null-polygon"},
         {"call number list", {mesh_, "--fail-create-point", "2,x"}, TEST_MODULE_GOOD, "--fail-create-point"},
         {"no mesh", {}, TEST_MODULE_GOOD, "MESH"},
-        {"out folder", {mesh_, "--out", Path("no/such/folder.json")}, TEST_MODULE_GOOD, "cannot write"},
+        {"out folder",
+         {mesh_, "--out", Path("no/such/folder.json")},
+         TEST_MODULE_GOOD,
+         Path("no/such/folder.json") + ": its folder " + Path("no/such") + " does not exist"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

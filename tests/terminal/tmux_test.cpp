@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/shell_word.h"
 #include "tests/support/slurp.h"
 
 namespace {
@@ -59,12 +60,8 @@ constexpr const char* kResult = R"({
 
 bool TmuxPresent() { return test_support::RunProgram({.argv = {"tmux", "-V"}}).status == 0; }
 
-// One shell word holding text exactly: tmux runs the session's command through the shell.
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+// tmux runs the session's command through the shell.
+using test_support::ShellWord;
 
 class TerminalFrontEnd : public testing::Test {
 protected:
@@ -89,9 +86,9 @@ protected:
     std::string Path(const char* name) const { return (folder_ / name).string(); }
 
     void Start() {
-        const std::string host = Quoted(OSTROD_HOST) + " " + Quoted(Path("mesh.json")) + " --out " +
-                                 Quoted(Path("out.json")) + " 2>" + Quoted(Path("stderr"));
-        const std::string inner = host + "; echo $? >" + Quoted(Path("status"));
+        const std::string host = ShellWord(OSTROD_HOST) + " " + ShellWord(Path("mesh.json")) + " --out " +
+                                 ShellWord(Path("out.json")) + " 2>" + ShellWord(Path("stderr"));
+        const std::string inner = host + "; echo $? >" + ShellWord(Path("status"));
         const test_support::Outcome started =
             Tmux({"new-session", "-d", "-x", std::to_string(kColumns), "-y", std::to_string(kLines), inner});
         ASSERT_EQ(started.status, 0) << started.err;
