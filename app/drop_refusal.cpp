@@ -1,5 +1,7 @@
 #include "app/drop_refusal.h"
 
+#include "platform/files/visible_text.h"
+
 namespace app {
 namespace {
 
@@ -21,8 +23,6 @@ bool Below(const std::vector<kx::TreeRow>& rows, int top, int row) {
     return true;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 }  // namespace
 
 std::optional<std::string> RefusedDrop(const DropBefore& before, const std::vector<kx::TreeRow>& rows, int editsEnded,
@@ -35,10 +35,11 @@ std::optional<std::string> RefusedDrop(const DropBefore& before, const std::vect
     if (drop.kind == kx::Input::Kind::DragTop && dragged.depth == 0) return std::nullopt;
     if (drop.kind == kx::Input::Kind::DragOnto && drop.target >= 0 && drop.target < count) {
         if (drop.target == drop.row)
-            return std::string(kRefused) + ": " + Quoted(dragged.text0) + " was dropped onto itself";
+            return std::string(kRefused) + ": " + files::QuotedText(dragged.text0) + " was dropped onto itself";
         if (Below(before.rows, drop.row, drop.target))
-            return std::string(kRefused) + ": " + Quoted(before.rows[static_cast<std::size_t>(drop.target)].text0) +
-                   " lies below " + Quoted(dragged.text0) + ", the Ostrod dragged";
+            return std::string(kRefused) + ": " +
+                   files::QuotedText(before.rows[static_cast<std::size_t>(drop.target)].text0) + " lies below " +
+                   files::QuotedText(dragged.text0) + ", the Ostrod dragged";
     }
     if (!editOpen)
         return std::string(kRefused) + ": the host granted the window no edit after a move; a refresh asks again";

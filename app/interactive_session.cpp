@@ -13,6 +13,8 @@
 #define OSTROD_ISATTY isatty
 #endif
 
+#include "platform/files/located_problem.h"
+#include "platform/files/visible_text.h"
 #if defined(OSTROD_TERMINAL)
 #include "platform/terminal/terminal_input.h"
 #endif
@@ -21,8 +23,13 @@ namespace app {
 namespace {
 
 constexpr const char* kEditedSuffix = "-edited";
+constexpr const char* kProgram = "ostrod-host";
 
-void Say(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+// With nothing a terminal would take for a code.
+void Say(const std::string& message) {
+    const std::string line = files::VisibleControls(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
 
 }  // namespace
 
@@ -46,16 +53,14 @@ struct InteractiveSession::Terminal {
     std::unique_ptr<term::TerminalInput> input;
 };
 
-std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string& meshFile,
-                                                             std::function<bool()> unsaved) {
+std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string& meshFile, std::function<bool()> unsaved,
+                                                             Refuse refuse) {
     if (!OSTROD_ISATTY(0) || !OSTROD_ISATTY(1)) return nullptr;
     std::string why;
     auto terminal = std::make_unique<Terminal>();
-    terminal->input = term::TerminalInput::Open(why, {std::move(unsaved), meshFile, SuggestedSavePath(meshFile)});
-    if (!terminal->input) {
-        Say("ostrod-host: " + why + ": the window is closed at once");
-        return nullptr;
-    }
+    terminal->input =
+        term::TerminalInput::Open(why, {std::move(unsaved), meshFile, SuggestedSavePath(meshFile), std::move(refuse)});
+    if (!terminal->input) throw files::ProblemError(kProgram, why);
     return std::unique_ptr<InteractiveSession>(new InteractiveSession(std::move(terminal)));
 }
 
@@ -80,9 +85,9 @@ void InteractiveSession::Close() {
 
 struct InteractiveSession::Terminal {};
 
-std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string&, std::function<bool()>) {
+std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string&, std::function<bool()>, Refuse) {
     if (OSTROD_ISATTY(0) && OSTROD_ISATTY(1))
-        Say("ostrod-host: no interactive front end in this build: the window is closed at once");
+        Say(std::string(kProgram) + ": no interactive front end in this build: the window is closed at once");
     return nullptr;
 }
 

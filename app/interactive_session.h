@@ -14,10 +14,13 @@ namespace app {
 
 class InteractiveSession {
 public:
-    // Null, with the reason said on standard error, when there is no terminal to use.
-    // `unsaved` answers whether closing now would lose changes; the prompt then offers a new file
-    // beside `meshFile`.
-    static std::unique_ptr<InteractiveSession> Open(const std::string& meshFile, std::function<bool()> unsaved);
+    // Null when standard input and output are not both a terminal, or (said on standard error)
+    // when this build has no front end; throws files::ProblemError when the terminal is there but
+    // cannot be used. `unsaved` answers whether closing now would lose changes; the prompt then
+    // offers a new file beside `meshFile`, and takes no file that `refuse` has a reason against.
+    using Refuse = std::function<std::optional<std::string>(const std::string& path)>;
+    static std::unique_ptr<InteractiveSession> Open(const std::string& meshFile, std::function<bool()> unsaved,
+                                                    Refuse refuse);
     ~InteractiveSession();
     InteractiveSession(const InteractiveSession&) = delete;
     InteractiveSession& operator=(const InteractiveSession&) = delete;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/skeleton_model.h"
+#include "platform/files/visible_text.h"
 #include "plugin/hierarchy/ostrod_node.h"
 
 namespace app {
@@ -16,8 +17,6 @@ std::string Upper(std::string text) {
     return text;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 std::string Counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -25,7 +24,7 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
 std::string Listed(const std::vector<std::string>& names) {
     std::string list;
     for (std::size_t index = 0; index < names.size() && index < kNamesShown; ++index)
-        list += (index == 0 ? "" : ", ") + Quoted(names[index]);
+        list += (index == 0 ? "" : ", ") + files::QuotedText(names[index]);
     if (names.size() > kNamesShown) list += " and " + std::to_string(names.size() - kNamesShown) + " more";
     return list;
 }
@@ -42,7 +41,7 @@ std::vector<std::string> OstrodTypeNotes(const modeler::Mesh& mesh) {
     std::vector<std::string> notes;
     if (ostrods == 0) notes.push_back("no polygon has the type \"BONE\": the tree has no Ostrods to show");
     for (const auto& [type, count] : lookalikes)
-        notes.push_back(Counted(count, "polygon has", "polygons have") + " the type " + Quoted(type) +
+        notes.push_back(Counted(count, "polygon has", "polygons have") + " the type " + files::QuotedText(type) +
                         ", which is not an Ostrod: types are case-sensitive, and an Ostrod's is \"BONE\"");
     return notes;
 }

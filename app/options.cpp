@@ -16,6 +16,8 @@
 #endif
 
 #include "app/exit_status.h"
+#include "platform/files/located_problem.h"
+#include "platform/files/visible_text.h"
 
 namespace app {
 namespace {
@@ -25,9 +27,6 @@ constexpr const char* kDefaultModule = "OstrodTree.p";
 constexpr int kMostCalls = std::numeric_limits<int>::max();
 // A misspelling this many edits or fewer from an option is taken for it.
 constexpr std::size_t kMostEditsForAHint = 2;
-
-// The range is checked as the option's own rule; the help shows the argument's form alone.
-CLI::Validator Counted(long most) { return CLI::Range(1L, most).description(""); }
 
 std::size_t EditDistance(std::string_view a, std::string_view b) {
     std::vector<std::size_t> row(b.size() + 1);
@@ -71,6 +70,36 @@ std::optional<std::string> UnknownOption(const CLI::App& cli, int argc, char** a
     return std::nullopt;
 }
 
+constexpr const char* kNotPositive = "is not a positive whole number in plain decimals";
+
+// A count of calls as a person writes it: decimal digits only, no sign, no base prefix, no space,
+// at least 1. CLI11 would also take "0x10" and "+3", and let "1,,2" through as "1,2".
+std::optional<int> PositiveDecimal(std::string_view text) {
+    if (text.empty() || text.size() > std::to_string(kMostCalls).size()) return std::nullopt;
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > kMostCalls) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// "N[,M...]": every item a positive decimal.
+std::set<int> PositiveList(const std::string& option, std::string_view text) {
+    std::set<int> values;
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::optional<int> value = PositiveDecimal(text.substr(at, comma - at));
+        if (!value)
+            throw CLI::ValidationError(option, files::QuotedText(text.substr(at, comma - at)) + " in " +
+                                                   files::QuotedText(text) + " " + kNotPositive);
+        values.insert(*value);
+        if (comma == text.size()) return values;
+        at = comma + 1;
+    }
+}
+
 }  // namespace
 
 std::string ProgramFolder() {
@@ -86,8 +115,8 @@ std::string ProgramFolder() {
 std::variant<Options, int> ParseOptions(int argc, char** argv) {
     Options options;
     options.module = (std::filesystem::path(ProgramFolder()) / kDefaultModule).string();
-    std::vector<int> refused;
-    std::vector<int> nullPolygons, failCreatePoints;
+    std::optional<std::string> refused, nullPolygons, failCreatePoints;
+    std::optional<std::string> failAt;
     CLI::App cli{"Runs the OstrodTree command of a module on a mesh file, with the stand-in host and toolkit.",
                  kProgramName};
     // Paths under wine begin with a slash too: never read them as /option.
@@ -100,37 +129,34 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     cli.add_option("--out", options.out, "after the command, write the mesh to FILE")->type_name("FILE");
     cli.add_option("--svg", options.svg, "after the command, draw the skeleton as an SVG picture into FILE")
         ->type_name("FILE");
-    cli.add_option("--refuse-edit", refused, "refuse those beginEdit calls (counted from 1)")
-        ->delimiter(',')
-        ->check(Counted(kMostCalls))
-        ->type_name("N[,M...]");
+    cli.add_option("--refuse-edit", refused, "refuse those beginEdit calls (counted from 1)")->type_name("N[,M...]");
     cli.add_option("--null-polygon", nullPolygons, "those queryPolygon calls (counted from 1) answer null")
-        ->delimiter(',')
-        ->check(Counted(kMostCalls))
         ->type_name("N[,M...]");
     cli.add_option("--fail-create-point", failCreatePoints, "those createPoint calls (counted from 1) answer 0")
-        ->delimiter(',')
-        ->check(Counted(kMostCalls))
         ->type_name("N[,M...]");
-    cli.add_option("--fail-toolkit", options.failToolkit, "the K-th failable toolkit operation raises a failure")
-        ->check(Counted(kMostCalls))
-        ->type_name("K");
+    cli.add_option("--fail-toolkit", failAt, "the K-th failable toolkit operation raises a failure")->type_name("K");
     cli.add_flag("--retry", options.retry, "a raised failure is retried (CkptPropogate answers nonzero)");
     cli.add_option("--log", options.log, "write one line per host call made by the module to FILE")->type_name("FILE");
     try {
         cli.parse(argc, argv);
+        if (refused) options.refuseEdits = PositiveList("--refuse-edit", *refused);
+        if (nullPolygons) options.nullPolygons = PositiveList("--null-polygon", *nullPolygons);
+        if (failCreatePoints) options.failCreatePoints = PositiveList("--fail-create-point", *failCreatePoints);
+        if (failAt) {
+            const std::optional<int> k = PositiveDecimal(*failAt);
+            if (!k) throw CLI::ValidationError("--fail-toolkit", files::QuotedText(*failAt) + " " + kNotPositive);
+            options.failToolkit = *k;
+        }
     } catch (const CLI::CallForHelp&) {
         std::fputs(cli.help().c_str(), stdout);
         return kExitDone;
     } catch (const CLI::ParseError& error) {
         const std::optional<std::string> unknown = UnknownOption(cli, argc, argv);
-        std::fprintf(stderr, "%s: %s\n", kProgramName, unknown ? unknown->c_str() : error.what());
-        std::fprintf(stderr, "Run with --help for the options.\n");
+        const std::string message = files::Describe({kProgramName, 0, unknown ? *unknown : error.what()}) +
+                                    "\nRun with --help for the options.\n";
+        std::fwrite(message.data(), 1, message.size(), stderr);
         return kExitBadInput;
     }
-    options.refuseEdits.insert(refused.begin(), refused.end());
-    options.nullPolygons.insert(nullPolygons.begin(), nullPolygons.end());
-    options.failCreatePoints.insert(failCreatePoints.begin(), failCreatePoints.end());
     return options;
 }
 

@@ -9,7 +9,6 @@
 #include "app/label_layout.h"
 #include "app/skeleton_model.h"
 #include "app/svg_text.h"
-#include "platform/modeler/mesh_file.h"
 #include "plugin/abi/mesh_edit.h"
 
 namespace app {
@@ -136,28 +135,34 @@ Bounds BoundsOf(const modeler::Mesh& mesh) {
 }
 
 // One scale for both views, so that lengths compare across them; each view centred in its square.
+// Differences are taken of halves: the range of coordinates near the largest double would not be
+// finite, and nothing drawn from it would be a number.
 class Projection {
 public:
     explicit Projection(const Bounds& bounds) : bounds_(bounds) {
-        double range = kSmallestRange;
-        for (std::size_t axis = 0; axis < 3; ++axis) range = std::max(range, Range(axis));
-        scale_ = (kPanel - 2 * kInset) / range;
+        double halfRange = kSmallestRange / 2;
+        for (std::size_t axis = 0; axis < 3; ++axis) halfRange = std::max(halfRange, HalfRange(axis));
+        scale_ = (kPanel - 2 * kInset) / 2 / halfRange;
     }
     static double Left(std::size_t index) { return kMargin + static_cast<double>(index) * (kPanel + kMargin); }
     static Box Frame(std::size_t index) { return {Left(index), kPanelTop, kPanel, kPanel}; }
     Spot At(const View& view, std::size_t index, const Coordinates& c) const {
         const auto across = static_cast<std::size_t>(view.across);
-        const double x = Left(index) + (c[across] - bounds_.low[across]) * scale_ + Centring(across);
-        const double y = kPanelTop + kPanel - ((c[1] - bounds_.low[1]) * scale_ + Centring(1));
+        const double x = Left(index) + Drawn(c, across) + Centring(across);
+        const double y = kPanelTop + kPanel - (Drawn(c, 1) + Centring(1));
         return {x, y};
     }
 
 private:
-    double Range(std::size_t axis) const { return bounds_.high[axis] - bounds_.low[axis]; }
-    double Centring(std::size_t axis) const { return (kPanel - Range(axis) * scale_) / 2; }
+    double HalfRange(std::size_t axis) const { return bounds_.high[axis] / 2 - bounds_.low[axis] / 2; }
+    // How far from the low edge the coordinate is drawn, in picture units.
+    double Drawn(const Coordinates& c, std::size_t axis) const {
+        return (c[axis] / 2 - bounds_.low[axis] / 2) * (2 * scale_);
+    }
+    double Centring(std::size_t axis) const { return (kPanel - HalfRange(axis) * (2 * scale_)) / 2; }
 
     Bounds bounds_;
-    double scale_ = 1;
+    double scale_ = 1;  // picture units per unit
 };
 
 struct LegendItem {
@@ -340,9 +345,5 @@ private:
 }  // namespace
 
 std::string SkeletonSvg(const modeler::Mesh& mesh, const std::string& title) { return Picture(mesh, title).Svg(); }
-
-void WriteSkeletonSvg(const modeler::Mesh& mesh, const std::string& title, const std::string& path) {
-    modeler::WriteFileWhole(SkeletonSvg(mesh, title), path);
-}
 
 }  // namespace app

@@ -13,8 +13,7 @@
 namespace app {
 
 // title: what the picture is of, the mesh file's name say; the count of Ostrods is added to it.
+// Every number in it is finite, whatever the mesh's coordinates.
 std::string SkeletonSvg(const modeler::Mesh& mesh, const std::string& title);
-// Written whole or not at all; throws modeler::MeshWriteError.
-void WriteSkeletonSvg(const modeler::Mesh& mesh, const std::string& title, const std::string& path);
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/session.h"
+#include "platform/files/output_file.h"
 #include "platform/modeler/mesh_file.h"
 #include "tests/support/process.h"
 
@@ -107,7 +108,7 @@ void HumanoidDemo(benchmark::State& state) {
 
 void LargestMesh(benchmark::State& state) {
     const std::string script = Files().Path("large.script");
-    modeler::WriteFileWhole(kLargeScript, script);
+    files::WriteWholeFile(script, kLargeScript);
     HostProgram(state, {MeshFileOfSize(kLargestOstrods, kLargestOthers), "--script", script, "--out",
                         Files().Path("large-out.json")});
 }

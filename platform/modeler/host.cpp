@@ -1,6 +1,7 @@
 #include "platform/modeler/host.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
@@ -105,6 +106,8 @@ bool Alters(const Change& change, const Mesh& mesh) {
     }
     return true;  // a point made or removed
 }
+// A point at infinity or at NaN is no place in the mesh, and no mesh file could hold it.
+bool IsFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace
 
@@ -196,6 +199,11 @@ struct HostEdit {
     }
 
     PointId CreatePoint(const Vec3& position) {
+        if (!IsFinite(position)) {
+            Log(HostOp::CreatePoint, " " + FormatPosition(position) + " -> 0");
+            Fault("createPoint at " + FormatPosition(position) + ", which is no position: answered 0");
+            return 0;
+        }
         const PointId id = host->failedCreates_.contains(call) ? 0 : host->mesh_->ReservePointId();
         Log(HostOp::CreatePoint, " " + FormatPosition(position) + " -> " + std::to_string(id));
         if (id) {
@@ -212,6 +220,9 @@ struct HostEdit {
 
     void MovePoint(PointId id, const Vec3& position) {
         Log(HostOp::MovePoint, [&] { return Id(id) + " " + FormatPosition(position); });
+        if (!IsFinite(position))
+            return Fault("movePoint of point " + std::to_string(id) + " to " + FormatPosition(position) +
+                         ", which is no position: change skipped");
         changes.emplace_back(MoveChange{id, position});
     }
 

@@ -11,7 +11,8 @@
 //   of every such polygon too, so the mesh stays whole and can be written; because the module
 //   only ever removes points no polygon uses, each such case is also recorded as a fault, which
 //   the host program reports as a failed run. Changes naming a point or polygon the mesh does not
-//   have are skipped and recorded as faults the same way.
+//   have are skipped and recorded as faults the same way, and so are a movePoint or createPoint
+//   at a position that is not finite (createPoint then answers 0).
 // - A call on an edit after its endEdit stops the program with a message. Ended edits stay
 //   allocated until the host goes, so such a call is caught rather than read freed memory.
 #pragma once

@@ -36,8 +36,14 @@ bool Is(KeyPress key, char c) { return key.key == Key::Char && (key.ch == c || k
 
 }  // namespace
 
-ClosePrompt::ClosePrompt(std::string input, std::string suggested)
-    : input_(std::move(input)), suggested_(std::move(suggested)) {}
+ClosePrompt::ClosePrompt(std::string input, std::string suggested, SaveCheck check)
+    : input_(std::move(input)), suggested_(std::move(suggested)), check_(std::move(check)) {}
+
+bool ClosePrompt::Refused() {
+    const std::optional<std::string> why = check_ ? check_(path_) : std::nullopt;
+    if (why) note_ = *why;
+    return why.has_value();
+}
 
 CloseAnswer ClosePrompt::Key(KeyPress key) {
     switch (stage_) {
@@ -69,7 +75,11 @@ CloseAnswer ClosePrompt::Name(KeyPress key) {
         return CloseAnswer::Undecided;
     }
     path_ = Expanded(field_.Text());
-    switch (Check(path_, input_)) {
+    const Target target = Check(path_, input_);
+    // Asked before the question of writing over: a name that will be refused is not worth one.
+    if ((target == Target::Free || target == Target::Exists || target == Target::IsInput) && Refused())
+        return CloseAnswer::Undecided;
+    switch (target) {
         case Target::Free: return CloseAnswer::Write;
         case Target::Empty: note_ = "type the name of a file"; break;
         case Target::Folder: note_ = path_ + " is a folder"; break;

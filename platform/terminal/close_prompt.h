@@ -4,6 +4,8 @@
 // once the user says so; a name that cannot be written is refused at once, with the reason.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,13 @@ namespace term {
 
 enum class CloseAnswer { Undecided, GoBack, Discard, Write };
 
+// What the program that writes the file knows against a name (it is one of the run's other
+// outputs, say): the reason, or nullopt when the file can be written.
+using SaveCheck = std::function<std::optional<std::string>(const std::string& path)>;
+
 class ClosePrompt {
 public:
-    ClosePrompt(std::string input, std::string suggested);
+    ClosePrompt(std::string input, std::string suggested, SaveCheck check = {});
 
     CloseAnswer Key(KeyPress key);
     // Ctrl-C at the prompt goes back to the window, as Esc does.
@@ -35,9 +41,12 @@ private:
     CloseAnswer Choose(KeyPress key);
     CloseAnswer Name(KeyPress key);
     CloseAnswer Confirm(KeyPress key);
+    // Whether the program's check refused the name, the reason then noted.
+    bool Refused();
 
     std::string input_;
     std::string suggested_;
+    SaveCheck check_;
     Stage stage_ = Stage::Choose;
     FieldEditor field_;
     std::string path_;

@@ -21,6 +21,7 @@
 #include "platform/terminal/dialog_keys.h"
 #include "platform/terminal/key_help.h"
 #include "platform/terminal/paint.h"
+#include "platform/terminal/terminal_check.h"
 #include "platform/terminal/tree_keys.h"
 #include "platform/terminal/tree_rows.h"
 
@@ -287,7 +288,7 @@ int TerminalInput::State::PaintPrompt(int width, int height) {
 
 std::optional<kx::Input> TerminalInput::State::RequestClose(bool byInterrupt) {
     if (work.unsaved && work.unsaved()) {
-        prompt.emplace(work.input, work.suggested);
+        prompt.emplace(work.input, work.suggested, work.check);
         promptByInterrupt = byInterrupt;
         return std::nullopt;
     }
@@ -509,6 +510,10 @@ std::optional<kx::Input> TerminalInput::State::NextForDialog(WObjHandle window) 
 }
 
 std::unique_ptr<TerminalInput> TerminalInput::Open(std::string& why, UnsavedWork work) {
+    if (std::optional<std::string> problem = TerminalProblem()) {
+        why = "the terminal cannot be used: " + *problem;
+        return nullptr;
+    }
     auto state = std::make_unique<State>();
     state->work = std::move(work);
     std::setlocale(LC_CTYPE, "");
@@ -523,7 +528,7 @@ std::unique_ptr<TerminalInput> TerminalInput::Open(std::string& why, UnsavedWork
     state->terminal = newterm(nullptr, stdout, stdin);
     if (state->terminal == nullptr) {
         sigaction(SIGINT, &state->previousInterrupt, nullptr);
-        why = "the terminal cannot be used (is TERM set?)";
+        why = "the terminal cannot be used";
         return nullptr;
     }
     cbreak();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/kxtools3/driver.h"
+#include "platform/terminal/close_prompt.h"
 
 namespace term {
 
@@ -16,6 +17,7 @@ struct UnsavedWork {
     std::function<bool()> unsaved;  // whether the mesh has changes that nothing will write
     std::string input;              // the mesh file the session opened
     std::string suggested;          // the file the prompt offers to write them to
+    SaveCheck check;                // what the program has against a file named there
 };
 
 // How the status line shows a notice: what the user should know, or an action that was refused.

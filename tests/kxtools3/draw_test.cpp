@@ -73,8 +73,9 @@ TEST_F(Drawing, TextsKeepTheirCellsLongShortOrNotUtf8) {
     EXPECT_NE(lines[2].find("LLLL\u2026 "), std::string::npos) << lines[2];
     EXPECT_NE(lines[2].find("www\u2026|"), std::string::npos) << lines[2];
     EXPECT_NE(lines[3].find("  \xC3\x89paule "), std::string::npos) << lines[3];
-    EXPECT_NE(lines[4].find("  bad?? "), std::string::npos) << lines[4];
-    EXPECT_NE(lines[4].find("tab?here"), std::string::npos) << lines[4];
+    // What is not UTF-8, and a control character, as the escapes every other place shows them by.
+    EXPECT_NE(lines[4].find("  bad\\xFF\\xC3 "), std::string::npos) << lines[4];
+    EXPECT_NE(lines[4].find("tab\\there"), std::string::npos) << lines[4];
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ const TreePaneCallbacks kAskingCallbacks = {
 
 struct RunResult {
     std::string out;
-    std::optional<kx::ScriptError> error;
+    std::optional<files::LocatedProblem> error;
     int left = 0;
     std::vector<std::string> outcomes;
     int pumps = 0;

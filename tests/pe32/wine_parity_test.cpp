@@ -1,6 +1,6 @@
 // The PE32 host program, toolkit and module under wine behave as the native build does: for every
-// example session and for a set of generated ones, the same standard output, exit status, written
-// mesh and host-call log, byte for byte.
+// example session and for a set of generated ones, the same standard output and standard error,
+// exit status, written mesh and host-call log, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,6 +150,7 @@ protected:
                                               << native.stderrText.value_or("") << "\nwine stderr:\n"
                                               << wine.stderrText.value_or("");
         EXPECT_TRUE(SameBytes("standard output", native.stdoutText, wine.stdoutText));
+        EXPECT_TRUE(SameBytes("standard error", native.stderrText, wine.stderrText));
         EXPECT_TRUE(SameBytes("--out mesh", native.mesh, wine.mesh));
         EXPECT_TRUE(SameBytes("--log", native.log, wine.log));
         return native.status;

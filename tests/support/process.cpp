@@ -68,6 +68,9 @@ public:
     FileActions& operator=(const FileActions&) = delete;
 
     void Dup(int fd, int onto) { posix_spawn_file_actions_adddup2(&actions_, fd, onto); }
+    void Open(int onto, const std::filesystem::path& file) {
+        posix_spawn_file_actions_addopen(&actions_, onto, file.c_str(), O_RDONLY, 0);
+    }
     void ChangeFolder(const std::filesystem::path& folder) {
         posix_spawn_file_actions_addchdir_np(&actions_, folder.c_str());
     }
@@ -104,7 +107,8 @@ Outcome RunProgram(const Program& program) {
     ScratchFile in, out, err;
     in.Write(program.input);
     FileActions actions;
-    actions.Dup(in.fd(), 0);
+    if (program.inputFile.empty()) actions.Dup(in.fd(), 0);
+    else actions.Open(0, program.inputFile);
     actions.Dup(out.fd(), 1);
     actions.Dup(err.fd(), 2);
     if (!program.folder.empty()) actions.ChangeFolder(program.folder);

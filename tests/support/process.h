@@ -20,6 +20,8 @@ struct Program {
     std::vector<std::string> argv{};
     // Its standard input, whole; it reads end of file after it.
     std::string input{};
+    // When given, standard input is read from this file (a fifo, a device) instead of input.
+    std::filesystem::path inputFile{};
     // Its working directory; empty: this process's. A program given by a relative path is found
     // from there.
     std::filesystem::path folder{};

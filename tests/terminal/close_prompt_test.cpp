@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,31 @@ TEST_F(ClosePromptTest, RefusesANameThatCannotBeWrittenAtOnce) {
         EXPECT_TRUE(Shows(prompt, c.shown)) << c.path;
         EXPECT_GE(prompt.FieldLine(), 0) << "the name can be changed at once";
     }
+}
+
+// The program that writes the file may know more against a name (one of its other outputs).
+TEST_F(ClosePromptTest, TakesNoNameTheProgramRefuses) {
+    std::vector<std::string> asked;
+    const term::SaveCheck check = [&](const std::string& path) -> std::optional<std::string> {
+        asked.push_back(path);
+        if (path == Path("taken.json") || path == Path("log.txt")) return path + " is this run's --log";
+        return std::nullopt;
+    };
+    for (const char* refused : {"taken.json", "log.txt"}) {
+        SCOPED_TRACE(refused);
+        term::ClosePrompt prompt(Path("mesh.json"), Path(refused), check);
+        EXPECT_EQ(Type(prompt, "w{Enter}"), CloseAnswer::Undecided);
+        EXPECT_TRUE(Shows(prompt, "is this run's --log"));
+        EXPECT_FALSE(Shows(prompt, "write over it?")) << "no question about a file that will not be taken";
+        EXPECT_GE(prompt.FieldLine(), 0) << "the name can be changed at once";
+    }
+    term::ClosePrompt prompt(Path("mesh.json"), Path("mesh-edited.json"), check);
+    EXPECT_EQ(Type(prompt, "w{Enter}"), CloseAnswer::Write);
+    EXPECT_EQ(asked.back(), Path("mesh-edited.json"));
+    asked.clear();
+    term::ClosePrompt empty(Path("mesh.json"), Path("mesh-edited.json"), check);
+    Type(empty, "w" + Erase() + "{Enter}");
+    EXPECT_TRUE(asked.empty()) << "an empty name is refused before the program is asked";
 }
 
 TEST_F(ClosePromptTest, CtrlCGoesBack) {

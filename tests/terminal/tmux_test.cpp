@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/shell_word.h"
 #include "tests/support/slurp.h"
 
 namespace {
@@ -59,12 +60,8 @@ constexpr const char* kResult = R"({
 
 bool TmuxPresent() { return test_support::RunProgram({.argv = {"tmux", "-V"}}).status == 0; }
 
-// One shell word holding text exactly: tmux runs the session's command through the shell.
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+// tmux runs the session's command through the shell.
+using test_support::ShellWord;
 
 class TerminalFrontEnd : public testing::Test {
 protected:
@@ -90,9 +87,9 @@ protected:
 
     // The drawing's guide lines need a UTF-8 terminal, as most are.
     void Start(const std::string& options = "--out out.json") {
-        const std::string host = "cd " + Quoted(folder_.string()) + " && LC_ALL=C.UTF-8 " + Quoted(OSTROD_HOST) +
-                                 " mesh.json " + options + " 2>" + Quoted(Path("stderr"));
-        const std::string inner = host + "; echo $? >" + Quoted(Path("status"));
+        const std::string host = "cd " + ShellWord(folder_.string()) + " && LC_ALL=C.UTF-8 " + ShellWord(OSTROD_HOST) +
+                                 " mesh.json " + options + " 2>" + ShellWord(Path("stderr"));
+        const std::string inner = host + "; echo $? >" + ShellWord(Path("status"));
         const test_support::Outcome started =
             Tmux({"new-session", "-d", "-x", std::to_string(kColumns), "-y", std::to_string(kLines), inner});
         ASSERT_EQ(started.status, 0) << started.err;
@@ -243,6 +240,39 @@ TEST_F(TerminalFrontEnd, ClosingWithChangesAndNoOutAsksWhereToWriteThem) {
     EXPECT_NE(Slurp(Path("mesh-edited.json")).find("\"BONE\": \"Arm\""), std::string::npos);
     EXPECT_NE(Slurp(Path("stderr")).find("the changed mesh is in mesh-edited.json"), std::string::npos);
     EXPECT_EQ(Slurp(Path("mesh.json")), kMesh) << "the mesh opened is never written over unasked";
+}
+
+// The file named there is written as --out is: never one of the run's other outputs, a link kept
+// and the file it names replaced with its mode.
+TEST_F(TerminalFrontEnd, TheFileNamedOnClosingIsWrittenAsOutIs) {
+    std::ofstream(Path("target.json")) << "old";
+    fs::permissions(Path("target.json"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("target.json", Path("link.json"));
+    ASSERT_NO_FATAL_FAILURE(Start("--log log.txt"));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"End", "m", "Up", "Up", "p"}));  // Loose onto Root: the mesh changes
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Loose"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("w: write them to a file"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"w"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[mesh-edited.json "));
+    const Words erase(std::string("mesh-edited.json").size(), "BSpace");
+    ASSERT_NO_FATAL_FAILURE(Keys(erase));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "log.txt"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("log.txt is this run's --log: name another file"));
+    ASSERT_NO_FATAL_FAILURE(Keys(Words(std::string("log.txt").size(), "BSpace")));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "link.json"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("link.json exists: write over it?"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"y"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+    EXPECT_TRUE(fs::is_symlink(Path("link.json")));
+    EXPECT_NE(Slurp(Path("target.json")).find("Loose"), std::string::npos);
+    EXPECT_EQ(fs::status(Path("target.json")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(Slurp(Path("log.txt")).find("beginEdit"), std::string::npos) << "the log is the log";
+    EXPECT_EQ(Slurp(Path("mesh.json")), kMesh);
 }
 
 TEST_F(TerminalFrontEnd, QuestionMarkShowsTheKeysAndSlashFindsARow) {
