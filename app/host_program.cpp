@@ -1,73 +1,42 @@
 #include "app/host_program.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
 
-#if defined(_WIN32)
-#include <io.h>
-#define OSTROD_ISATTY _isatty
-#else
-#include <unistd.h>
-#define OSTROD_ISATTY isatty
-#endif
-
 #include "app/exit_status.h"
-#include "app/skeleton_svg.h"
+#include "app/interactive_session.h"
+#include "app/output_files.h"
+#include "app/session_watch.h"
+#include "platform/files/input_file.h"
+#include "platform/files/located_problem.h"
+#include "platform/files/visible_text.h"
 #include "platform/kxtools3/driver.h"
 #include "platform/modeler/host.h"
 #include "platform/modeler/mesh_file.h"
 #include "platform/modeler/module_loader.h"
-#if defined(OSTROD_TERMINAL)
-#include "platform/terminal/terminal_input.h"
-#endif
 
 namespace app {
 namespace {
 
 constexpr const char* kStdinName = "<stdin>";
+constexpr const char* kProgram = "ostrod-host";
 
-// Ends the run at once with that status; the message has been given.
-struct ExitWith {
-    int status;
-};
+// Whole, even with a NUL in it, and with nothing a terminal would take for a code.
+void Say(const std::string& message) {
+    const std::string line = files::VisibleControls(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
 
-void Say(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+void SayProblem(const files::LocatedProblem& problem) { Say(files::Describe(problem)); }
 
 void WriteOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-std::string Located(const kx::ScriptError& error) {
-    return error.file + ":" + std::to_string(error.line) + ": " + error.message;
-}
-
-std::optional<std::string> ReadText(const std::string& path) {
-    std::ifstream file;
-    if (path != "-") {
-        file.open(path, std::ios::binary);
-        if (!file) return std::nullopt;
-    }
-    std::istream& in = path == "-" ? std::cin : file;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return text;
-}
-
-// The parsed script, null for none; throws ExitWith when the script is bad.
+// The parsed script, null for none; throws files::ProblemError when it is bad.
 std::shared_ptr<const kx::Script> LoadScript(const Options& options) {
     if (!options.script) return nullptr;
     const std::string name = *options.script == "-" ? kStdinName : *options.script;
-    const std::optional<std::string> text = ReadText(*options.script);
-    if (!text) {
-        Say(name + ": cannot be read");
-        throw ExitWith{kExitBadInput};
-    }
-    kx::ScriptParse parsed = kx::ParseScript(*text, name);
-    if (parsed.error) {
-        Say(Located(*parsed.error));
-        throw ExitWith{kExitBadInput};
-    }
+    kx::ScriptParse parsed = kx::ParseScript(files::ReadInputFile(*options.script, name), name);
+    if (parsed.error) throw files::ProblemError(*parsed.error);
     return parsed.script;
 }
 
@@ -75,7 +44,7 @@ std::shared_ptr<const kx::Script> LoadScript(const Options& options) {
 bool ReportLeftBehind(const modeler::Host& host) {
     bool any = false;
     const auto leak = [&](const std::string& what) {
-        Say("ostrod-host: left behind: " + what);
+        Say(std::string(kProgram) + ": left behind: " + what);
         any = true;
     };
     const std::vector<kx::LiveBlock> blocks = kx::LiveBlocks();
@@ -87,51 +56,50 @@ bool ReportLeftBehind(const modeler::Host& host) {
     if (const int frames = kx::OpenCheckpoints()) leak(std::to_string(frames) + " checkpoint frame(s) still open");
     if (const int edit = host.OpenEdit()) leak("edit #" + std::to_string(edit) + " is still open");
     for (const std::string& fault : host.Faults()) {
-        Say("ostrod-host: host fault: " + fault);
+        Say(std::string(kProgram) + ": host fault: " + fault);
         any = true;
     }
     return any;
 }
 
-class LogFile {
-public:
-    explicit LogFile(const std::optional<std::string>& path) {
-        if (!path) return;
-        file_.open(*path, std::ios::binary | std::ios::trunc);
-        if (!file_) {
-            Say(*path + ": cannot be written");
-            throw ExitWith{kExitBadInput};
-        }
-    }
-    void Attach(modeler::Host& host) {
-        if (file_.is_open()) host.SetLog([this](const std::string& line) { file_ << line << '\n' << std::flush; });
-    }
-
-private:
-    std::ofstream file_;
+// How the command ended, for what is written after it.
+struct CommandEnd {
+    int status = kExitDone;
+    std::optional<std::string> saveTo;  // the file chosen when the window was closed
+    bool discarded = false;             // the changes were let go on purpose
+    bool interrupted = false;           // Ctrl-C closed the window
 };
 
-// Without a script, a person at a terminal drives the window; anywhere else it closes at once.
-std::unique_ptr<kx::InputSource> InteractiveInput() {
-    if (!OSTROD_ISATTY(0) || !OSTROD_ISATTY(1)) return nullptr;
-#if defined(OSTROD_TERMINAL)
-    std::string why;
-    if (std::unique_ptr<term::TerminalInput> terminal = term::TerminalInput::Open(why)) return terminal;
-    Say("ostrod-host: " + why + ": the window is closed at once");
-#else
-    Say("ostrod-host: no interactive front end in this build: the window is closed at once");
-#endif
-    return nullptr;
+// Where the watch's reports go: at the terminal, its status line (what concerns the mesh also on
+// standard error afterwards); else standard error, a refused drop naming the script's line.
+SessionWatch::Report Reporter(const kx::ScriptInput* script, InteractiveSession* terminal) {
+    return [script, terminal](const std::string& text, SessionWatch::Kind kind) {
+        const bool refused = kind == SessionWatch::Kind::Refused;
+        if (terminal != nullptr) return terminal->Notice(text, refused, !refused);
+        if (refused && script != nullptr) return SayProblem({script->File(), script->LastLine(), text});
+        Say(text);
+    };
 }
 
-// Runs the command; answers its status before the mesh is written.
-int RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& script, modeler::Host& host) {
+// Without a script, a person at a terminal drives the window; anywhere else it closes at once. A
+// terminal that is there but cannot be used is bad input, found before anything runs. Closing
+// with changes nothing would write asks where to write them, as the run's outputs allow.
+std::unique_ptr<InteractiveSession> OpenInteractive(const Options& options, const modeler::Host& host,
+                                                    const OutputFiles& outputs) {
+    return InteractiveSession::Open(
+        options.mesh, [&options, &host] { return !options.out && host.MeshChanged(); },
+        [&outputs](const std::string& path) { return outputs.WhyNotMeshTo(path); });
+}
+
+// Runs the command; answers its status before anything is written.
+CommandEnd RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& script,
+                      std::unique_ptr<InteractiveSession> interactive, modeler::Host& host) {
     const modeler::Module module(options.module);
     std::unique_ptr<kx::ScriptInput> input;
-    std::unique_ptr<kx::InputSource> interactive;
     if (script) input = std::make_unique<kx::ScriptInput>(script, WriteOut);
-    else interactive = InteractiveInput();
-    kx::SetInputSource(input ? input.get() : interactive.get());
+    kx::InputSource* source = input ? input.get() : interactive ? &interactive->Input() : nullptr;
+    SessionWatch watch(host, options.mesh, source, Reporter(input.get(), interactive.get()));
+    kx::SetInputSource(&watch);
     kx::SetRetry(options.retry);
     if (options.failToolkit > 0) kx::SetFailAt(options.failToolkit);
     std::int32_t result = 0;
@@ -140,40 +108,68 @@ int RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& 
         result = module.Activate(host.Context());
     }
     kx::SetInputSource(nullptr);
+    CommandEnd end;
     // The terminal is given back before anything is reported on it.
-    interactive.reset();
+    if (interactive) {
+        interactive->Close();
+        end = {kExitDone, interactive->SaveTo(), interactive->Discarded(), interactive->Interrupted()};
+    }
     std::fflush(stdout);
 
-    int status = kExitDone;
     if (result != 0) {
-        Say("ostrod-host: the command answered " + std::to_string(result));
-        status = kExitFailed;
+        Say(std::string(kProgram) + ": the command answered " + std::to_string(result));
+        end.status = kExitFailed;
     }
-    if (ReportLeftBehind(host)) status = kExitFailed;
+    if (ReportLeftBehind(host)) end.status = kExitFailed;
     // What was left behind is freed while the module that made it is still loaded.
     kx::Reset();
     if (input && input->Error()) {
-        Say(Located(*input->Error()));
-        return kExitBadInput;
+        SayProblem(*input->Error());
+        end.status = kExitBadInput;
+        return end;
     }
-    if (input && input->CommandsLeft() > 0)
-        Say("ostrod-host: " + std::to_string(input->CommandsLeft()) +
-            " script command(s) left over when the command ended");
-    return status;
+    if (input && input->LeftOver()) SayProblem(*input->LeftOver());
+    return end;
+}
+
+// The file chosen when the window was closed takes --out's place, with all its checks.
+void ChooseMeshOutput(const CommandEnd& end, OutputFiles& outputs) {
+    if (end.status == kExitDone && end.saveTo) outputs.MeshTo(*end.saveTo);
+}
+
+// Changes that go nowhere are never let go without a word, unless the user chose to discard them.
+void SayWhereTheMeshWent(const Options& options, const CommandEnd& end, const modeler::Host& host) {
+    if (options.out) return;
+    if (end.saveTo) return Say(std::string(kProgram) + ": the changed mesh is in " + *end.saveTo);
+    if (!end.discarded && host.MeshChanged())
+        Say(std::string(kProgram) +
+            ": the mesh was changed, but the changes are not written anywhere: give --out FILE to keep them");
 }
 
 int Run(const Options& options) {
+    OutputFiles outputs(options);
     modeler::Mesh mesh = modeler::ReadMeshFile(options.mesh);
     const std::shared_ptr<const kx::Script> script = LoadScript(options);
-    LogFile log(options.log);
     modeler::Host host(std::move(mesh));
+    std::unique_ptr<InteractiveSession> interactive = script ? nullptr : OpenInteractive(options, host, outputs);
+    outputs.Open();
     host.RefuseEdits(options.refuseEdits);
-    log.Attach(host);
-    const int status = RunCommand(options, script, host);
-    if (status != kExitDone) return status;
-    if (options.out) modeler::WriteMeshFile(host.GetMesh(), *options.out);
-    if (options.svg) WriteSkeletonSvg(host.GetMesh(), *options.svg);
-    return kExitDone;
+    host.NullPolygonAtCalls(options.nullPolygons);
+    host.FailCreatePointAtCalls(options.failCreatePoints);
+    if (outputs.Logging()) host.SetLog([&outputs](const std::string& line) { outputs.Log(line); });
+    const CommandEnd end = RunCommand(options, script, std::move(interactive), host);
+    if (end.status == kExitBadInput) return end.status;
+    try {
+        ChooseMeshOutput(end, outputs);
+        outputs.Commit(host.GetMesh(), end.status == kExitDone);
+    } catch (const files::ProblemError& error) {
+        SayProblem(error.Problem());
+        // A run that failed already keeps its status: the first problem is the one to look at.
+        return end.status == kExitDone ? kExitBadInput : end.status;
+    }
+    if (end.status != kExitDone) return end.status;
+    SayWhereTheMeshWent(options, end, host);
+    return end.interrupted ? kExitInterrupted : kExitDone;
 }
 
 }  // namespace
@@ -181,16 +177,8 @@ int Run(const Options& options) {
 int RunHostProgram(const Options& options) {
     try {
         return Run(options);
-    } catch (const ExitWith& exit) {
-        return exit.status;
-    } catch (const modeler::MeshFileException& error) {
-        Say(error.what());
-        return kExitBadInput;
-    } catch (const modeler::ModuleError& error) {
-        Say(error.what());
-        return kExitBadInput;
-    } catch (const modeler::MeshWriteError& error) {
-        Say(error.what());
+    } catch (const files::ProblemError& error) {
+        SayProblem(error.Problem());
         return kExitBadInput;
     }
 }

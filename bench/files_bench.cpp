@@ -1,9 +1,6 @@
 // Loading and saving mesh files, and the host program as a whole: process start to exit on the
 // humanoid example, its peak memory on the largest mesh, and sessions on a 100k-triangle character
 // read against the session that only opens and closes the window.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <benchmark/benchmark.h>
 
@@ -17,9 +14,9 @@
 #include <vector>
 
 #include "bench/session.h"
+#include "platform/files/output_file.h"
 #include "platform/modeler/mesh_file.h"
-
-extern char** environ;
+#include "tests/support/process.h"
 
 namespace bench {
 namespace {
@@ -82,33 +79,14 @@ void Save(benchmark::State& state) {
 
 std::string ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path().string(); }
 
-// Runs ostrod-host through ostrod-bench-peak with its input and output on /dev/null; answers its
-// peak resident size in megabytes, or a negative number when it did not exit with status 0.
+// Runs ostrod-host through ostrod-bench-peak with its input empty; answers its peak resident size
+// in megabytes, or a negative number when it did not exit with status 0.
 double RunHost(const std::vector<std::string>& arguments) {
     std::vector<std::string> words{ProgramFolder() + "/ostrod-bench-peak", ProgramFolder() + "/ostrod-host"};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    char text[32] = {};
-    const ssize_t got = spawned == 0 ? read(pipeEnds[0], text, sizeof text - 1) : -1;
-    close(pipeEnds[0]);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || got <= 0) return -1;
-    return std::strtod(text, nullptr) / kKilobytesPerMegabyte;
+    const test_support::Outcome run = test_support::RunProgram({.argv = words});
+    if (run.status != 0 || run.out.empty()) return -1;
+    return std::strtod(run.out.c_str(), nullptr) / kKilobytesPerMegabyte;
 }
 
 void HostProgram(benchmark::State& state, const std::vector<std::string>& arguments) {
@@ -134,7 +112,7 @@ void HumanoidDemo(benchmark::State& state) {
 
 void LargestMesh(benchmark::State& state) {
     const std::string script = Files().Path("large.script");
-    modeler::WriteFileWhole(kLargeScript, script);
+    files::WriteWholeFile(script, kLargeScript);
     HostProgram(state, {MeshFileOfSize(kLargestOstrods, kLargestOthers), "--script", script, "--out",
                         Files().Path("large-out.json")});
 }
@@ -169,7 +147,7 @@ void CharacterRounds(benchmark::State& state, int rig) {
     std::vector<std::string> scripts;
     for (const CharacterSession& session : sessions) {
         scripts.push_back(Files().Path("character-" + std::to_string(rig) + "-" + session.name + ".script"));
-        modeler::WriteFileWhole(session.script, scripts.back());
+        files::WriteWholeFile(scripts.back(), session.script);
     }
     std::vector<double> fastest(sessions.size(), std::numeric_limits<double>::infinity());
     double peak = 0;

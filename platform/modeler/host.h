@@ -11,7 +11,8 @@
 //   of every such polygon too, so the mesh stays whole and can be written; because the module
 //   only ever removes points no polygon uses, each such case is also recorded as a fault, which
 //   the host program reports as a failed run. Changes naming a point or polygon the mesh does not
-//   have are skipped and recorded as faults the same way.
+//   have are skipped and recorded as faults the same way, and so are a movePoint or createPoint
+//   at a position that is not finite (createPoint then answers 0).
 // - A call on an edit after its endEdit stops the program with a message. Ended edits stay
 //   allocated until the host goes, so such a call is caught rather than read freed memory.
 #pragma once
@@ -45,6 +46,8 @@ enum class HostOp {
 };
 constexpr std::size_t kHostOpCount = std::size_t(HostOp::GetPolygonTag) + 1;
 const char* HostOpName(HostOp op);
+
+struct HostEdit;  // one edit granted by the host
 
 // The polygons as scans hand them out: their records, and their point lists laid end to end
 // after them, so that a scan that reads every polygon's points walks memory in order. The records
@@ -88,11 +91,15 @@ public:
 
     // The number (#n in the log, from 1) of the edit now open, or 0.
     int OpenEdit() const;
+    // Whether the mesh differs from the one the host was given, counting the changes the open
+    // edit holds as if it ended now. A change that sets what is already there does not count; a
+    // change undone by a later one still does.
+    bool MeshChanged() const;
     // Misuse that did not stop the program, in the order it happened.
     const std::vector<std::string>& Faults() const { return faults_; }
 
 private:
-    friend struct ::HostEditState;
+    friend struct HostEdit;
     static MeshEdit* HOST_CALL BeginEditEntry(HostWord zero1, HostWord zero2, std::int32_t mode);
     MeshEdit* BeginEdit(HostWord zero1, HostWord zero2, std::int32_t mode);
     int Tally(HostOp op) { return ++counts_[std::size_t(op)]; }
@@ -111,8 +118,8 @@ private:
     std::shared_ptr<PolygonLayout> layout_;
     const Mesh* layoutMesh_ = nullptr;  // the mesh layout_ was laid out for
     CommandContext context_{};
-    std::vector<std::unique_ptr<HostEditState>> edits_;
-    HostEditState* open_ = nullptr;
+    std::vector<std::unique_ptr<HostEdit>> edits_;
+    HostEdit* open_ = nullptr;
     std::array<int, kHostOpCount> counts_{};
     std::function<void(const std::string&)> log_;
     std::set<int> refusedEdits_;
@@ -120,6 +127,7 @@ private:
     std::set<int> nullPolygonCalls_;
     std::set<int> failedCreates_;
     std::vector<std::string> faults_;
+    bool meshAltered_ = false;  // by a change an ended edit applied
 };
 
 // How the log writes a position: every number exactly, as the shortest text that reads back.

@@ -1,21 +1,20 @@
 // ostrod-host end to end, through the small test module: what it prints, what it writes, its
 // exit status and its messages.
-#include <sys/wait.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
-#include "tests/support/test_support.h"
+#include "tests/support/process.h"
+#include "tests/support/slurp.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
 using test_support::Outcome;
-using test_support::Quoted;
-using test_support::RunCaught;
 using test_support::Slurp;
+using Words = std::vector<std::string>;
 
 namespace fs = std::filesystem;
 
@@ -28,37 +27,35 @@ constexpr const char* kMesh =
 // Rows of the test module: one per polygon, its name (or "Polygon N") and its type.
 constexpr const char* kRows = "0\t0\tHip\tBONE\n0\t0\tPolygon 2\tFACE\n\n";
 
-class HostProgram : public testing::Test {
+class HostProgram : public test_support::TestFolder {
 protected:
+    HostProgram() : TestFolder("app") {}
     void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / (std::string("app-") + test->name() + "-" + std::to_string(getpid()));
-        fs::create_directories(folder_);
+        TestFolder::SetUp();
         mesh_ = Write("mesh.json", kMesh);
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
-    std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream(folder_ / name, std::ios::binary) << text;
-        return (folder_ / name).string();
+    static Words HostWords(const Words& arguments, const std::string& module) {
+        Words words{OSTROD_HOST, "--module", module};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return words;
     }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-
-    Outcome Host(const std::string& arguments, const std::string& module = TEST_MODULE_GOOD) {
-        return RunCaught(Quoted(OSTROD_HOST) + " --module " + Quoted(module) + " " + arguments, folder_);
+    Outcome Host(const Words& arguments, const std::string& module = TEST_MODULE_GOOD) {
+        return test_support::RunProgram({.argv = HostWords(arguments, module)});
     }
-    Outcome Scripted(const std::string& script, const std::string& options = "",
+    Outcome Scripted(const std::string& script, const Words& options = {},
                      const std::string& module = TEST_MODULE_GOOD) {
-        return Host("'" + mesh_ + "' --script '" + Write("script", script) + "' " + options, module);
+        Words arguments{mesh_, "--script", Write("script", script)};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return Host(arguments, module);
     }
 
-    fs::path folder_;
     std::string mesh_;
 };
 
 TEST_F(HostProgram, PrintsRowsAndWritesTheChangedMesh) {
     const Outcome run =
-        Scripted("rows  # the polygons\nclick 1\ndouble-click \"Hip\" 0\n", "--out '" + Path("out.json") + "'");
+        Scripted("rows  # the polygons\nclick 1\ndouble-click \"Hip\" 0\n", {"--out", Path("out.json")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kRows);
     EXPECT_EQ(Slurp(Path("out.json")),
@@ -69,15 +66,14 @@ TEST_F(HostProgram, PrintsRowsAndWritesTheChangedMesh) {
 }
 
 TEST_F(HostProgram, ScriptFromStandardInput) {
-    const std::string command = std::string("'") + OSTROD_HOST + "' --module '" + TEST_MODULE_GOOD + "' '" + mesh_ +
-                                "' --script - <<'EOF' >'" + Path("stdout") + "' 2>/dev/null\nrows\nEOF";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(Slurp(Path("stdout")), kRows);
+    const Outcome run =
+        test_support::RunProgram({.argv = HostWords({mesh_, "--script", "-"}, TEST_MODULE_GOOD), .input = "rows\n"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kRows);
 }
 
 TEST_F(HostProgram, ASyntaxErrorStopsBeforeTheModuleRuns) {
-    const Outcome run =
-        Scripted("rows\n\nfrobnicate 3\n", "--log '" + Path("log") + "' --out '" + Path("out.json") + "'");
+    const Outcome run = Scripted("rows\n\nfrobnicate 3\n", {"--log", Path("log"), "--out", Path("out.json")});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(Path("script") + ":3: "), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
@@ -86,7 +82,7 @@ TEST_F(HostProgram, ASyntaxErrorStopsBeforeTheModuleRuns) {
 }
 
 TEST_F(HostProgram, ACommandThatCannotApplyFailsTheRunAndWritesNothing) {
-    const Outcome run = Scripted("rows\nclick 1\nclick 7\n", "--out '" + Path("out.json") + "'");
+    const Outcome run = Scripted("rows\nclick 1\nclick 7\n", {"--out", Path("out.json")});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(Path("script") + ":3: "), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(Path("out.json")));
@@ -94,7 +90,7 @@ TEST_F(HostProgram, ACommandThatCannotApplyFailsTheRunAndWritesNothing) {
 
 TEST_F(HostProgram, RefusedEditLeavesTheScriptOverAndTheMeshAlone) {
     const Outcome run =
-        Scripted("rows\nclick 0\n", "--refuse-edit 1 --log '" + Path("log") + "' --out '" + Path("out.json") + "'");
+        Scripted("rows\nclick 0\n", {"--refuse-edit", "1", "--log", Path("log"), "--out", Path("out.json")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("2 script command(s) left over"), std::string::npos) << run.err;
@@ -103,7 +99,7 @@ TEST_F(HostProgram, RefusedEditLeavesTheScriptOverAndTheMeshAlone) {
 }
 
 TEST_F(HostProgram, LogsEveryHostCall) {
-    const Outcome run = Scripted("click 0\n", "--log '" + Path("log") + "'");
+    const Outcome run = Scripted("click 0\n", {"--log", Path("log")});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string log = Slurp(Path("log"));
     EXPECT_EQ(log.rfind("beginEdit 0 0 0 -> #1\nscanPolygons #1 1\nscanPolygons #1 1\ngetPolygonTag #1 ", 0), 0u)
@@ -112,18 +108,18 @@ TEST_F(HostProgram, LogsEveryHostCall) {
 }
 
 TEST_F(HostProgram, AToolkitFailureIsRetriedOnlyWhenAsked) {
-    const Outcome failed = Scripted("rows\n", "--fail-toolkit 2");
+    const Outcome failed = Scripted("rows\n", {"--fail-toolkit", "2"});
     EXPECT_EQ(failed.status, 0) << failed.err;
     EXPECT_EQ(failed.out, "") << "no window was made";
     EXPECT_NE(failed.err.find("left over"), std::string::npos);
 
-    const Outcome retried = Scripted("rows\n", "--fail-toolkit 2 --retry");
+    const Outcome retried = Scripted("rows\n", {"--fail-toolkit", "2", "--retry"});
     EXPECT_EQ(retried.status, 0) << retried.err;
     EXPECT_EQ(retried.out, kRows);
 }
 
 TEST_F(HostProgram, WhatTheCommandLeavesBehindFailsTheRun) {
-    const Outcome run = Scripted("rows\n", "--out '" + Path("out.json") + "'", TEST_MODULE_LEAKS);
+    const Outcome run = Scripted("rows\n", {"--out", Path("out.json")}, TEST_MODULE_LEAKS);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("toolkit block(s) still allocated"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("a window still exists"), std::string::npos) << run.err;
@@ -134,17 +130,29 @@ TEST_F(HostProgram, WhatTheCommandLeavesBehindFailsTheRun) {
 TEST_F(HostProgram, BadInputIsExitTwoWithFileAndLine) {
     const struct {
         const char* name;
-        std::string arguments;
+        Words arguments;
         std::string module;
         std::string message;
     } cases[] = {
-        {"mesh", "'" + Write("bad.json", "{\"points\": [\n[0, 0]], \"polygons\": []}") + "'", TEST_MODULE_GOOD,
+        {"mesh",
+         {Write("bad.json", "{\"points\": [\n[0, 0]], \"polygons\": []}")},
+         TEST_MODULE_GOOD,
          Path("bad.json") + ":2: "},
-        {"missing mesh", "'" + Path("none.json") + "'", TEST_MODULE_GOOD, Path("none.json") + ": cannot be opened"},
-        {"module", "'" + mesh_ + "'", TEST_MODULE_BAD_SYNC, "sync number"},
-        {"option", "'" + mesh_ + "' --refuse-edit one", TEST_MODULE_GOOD, "--refuse-edit"},
-        {"no mesh", "", TEST_MODULE_GOOD, "MESH"},
-        {"out folder", "'" + mesh_ + "' --out '" + Path("no/such/folder.json") + "'", TEST_MODULE_GOOD, "cannot write"},
+        {"missing mesh", {Path("none.json")}, TEST_MODULE_GOOD, Path("none.json") + ": no such file"},
+        {"module", {mesh_}, TEST_MODULE_BAD_SYNC, "sync number"},
+        {"option", {mesh_, "--refuse-edit", "one"}, TEST_MODULE_GOOD, "--refuse-edit"},
+        {"call number 0", {mesh_, "--null-polygon", "0"}, TEST_MODULE_GOOD, "--null-polygon"},
+        {"call number list", {mesh_, "--fail-create-point", "2,x"}, TEST_MODULE_GOOD, "--fail-create-point"},
+        {"no mesh", {}, TEST_MODULE_GOOD, "MESH"},
+        {"out folder",
+         {mesh_, "--out", Path("no/such/folder.json")},
+         TEST_MODULE_GOOD,
+         Path("no/such/folder.json") + ": its folder " + Path("no/such") + " does not exist"},
+        {"misspelled option",
+         {mesh_, "--otu", "x.json"},
+         TEST_MODULE_GOOD,
+         "unknown option --otu; did you mean --out?"},
+        {"unknown option", {mesh_, "--frobnicate"}, TEST_MODULE_GOOD, "unknown option --frobnicate\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,8 +163,19 @@ TEST_F(HostProgram, BadInputIsExitTwoWithFileAndLine) {
     }
 }
 
+TEST_F(HostProgram, HelpNamesTheProgramAndTheArgumentsForms) {
+    const Outcome run = Host({"--help"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("Usage: ostrod-host [OPTIONS] MESH\n"), run.out.find('\n') + 1) << run.out;
+    for (const char* form : {"--module PATH ", "--script FILE ", "--out FILE ", "--refuse-edit N[,M...]",
+                             "--null-polygon N[,M...]", "--fail-toolkit K ", "--log FILE ", "--svg FILE "})
+        EXPECT_NE(run.out.find(form), std::string::npos) << form << "\n" << run.out;
+    EXPECT_EQ(run.out.find("TEXT"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(" in ["), std::string::npos) << run.out;
+}
+
 TEST_F(HostProgram, WithoutAScriptTheWindowClosesAtOnce) {
-    const Outcome run = Host("'" + mesh_ + "' --out '" + Path("out.json") + "'");
+    const Outcome run = Host({mesh_, "--out", Path("out.json")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Slurp(Path("out.json")), kMesh);
