@@ -16,6 +16,7 @@
 
 #include "app/exit_status.h"
 #include "app/skeleton_svg.h"
+#include "platform/importer/model_file.h"
 #include "platform/kxtools3/driver.h"
 #include "platform/modeler/host.h"
 #include "platform/modeler/mesh_file.h"
@@ -163,7 +164,9 @@ int RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& 
 }
 
 int Run(const Options& options) {
-    modeler::Mesh mesh = modeler::ReadMeshFile(options.mesh);
+    importer::ImportedModel model = importer::OpenModelFile(options.mesh);
+    for (const std::string& notice : model.notices) Say(notice);
+    modeler::Mesh mesh = std::move(model.mesh);
     const std::shared_ptr<const kx::Script> script = LoadScript(options);
     LogFile log(options.log);
     modeler::Host host(std::move(mesh));

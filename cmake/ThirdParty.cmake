@@ -19,4 +19,6 @@ else()
   find_package(GTest REQUIRED)
   find_package(Curses REQUIRED)
   find_package(benchmark QUIET)
+  # Model import (platform/importer) is native only: the PE32 host program reads mesh JSON alone.
+  find_package(assimp 5.2 REQUIRED)
 endif()

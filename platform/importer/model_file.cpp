@@ -1,0 +1,82 @@
+#include "platform/importer/model_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/modeler/mesh_file.h"
+#if defined(OSTROD_IMPORT)
+#include "platform/importer/assimp_import.h"
+#endif
+
+namespace importer {
+namespace {
+
+constexpr std::size_t kHeadBytes = 64;
+constexpr const char* kJsonExtension = "json";
+
+std::string LowerExtension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension;
+}
+
+bool OpensLikeJson(std::string_view head) {
+    const auto first = std::find_if(head.begin(), head.end(), [](unsigned char c) { return !std::isspace(c); });
+    return first != head.end() && *first == '{';
+}
+
+std::string Head(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(kHeadBytes, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    return head;
+}
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& message) {
+    throw modeler::MeshFileException(modeler::MeshFileError{path, 0, message});
+}
+
+ImportedModel Import(const std::string& path) {
+#if defined(OSTROD_IMPORT)
+    if (!std::ifstream(path, std::ios::binary)) Refuse(path, "cannot be opened");
+    try {
+        ImportedModel model = ImportInChild(path);
+        for (std::string& notice : model.notices) notice = path + ": " + notice;
+        return model;
+    } catch (const ImportRefused& refused) {
+        Refuse(path, refused.what());
+    }
+#else
+    Refuse(path,
+           "is not a mesh JSON file, and this build reads no other format (the Linux build of ostrod-host "
+           "imports FBX, glTF, Collada, BVH and the other formats assimp reads)");
+#endif
+}
+
+}  // namespace
+
+ModelKind KindOf(const std::string& path, std::string_view head) {
+    const std::string extension = LowerExtension(path);
+    if (extension == kJsonExtension) return ModelKind::MeshJson;
+#if defined(OSTROD_IMPORT)
+    if (ImporterClaims(extension)) return ModelKind::Imported;
+    return OpensLikeJson(head) ? ModelKind::MeshJson : ModelKind::Imported;
+#else
+    return extension.empty() && OpensLikeJson(head) ? ModelKind::MeshJson : ModelKind::NotReadHere;
+#endif
+}
+
+ImportedModel OpenModelFile(const std::string& path) {
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(path, error);
+    const ModelKind kind = regular ? KindOf(path, Head(path)) : ModelKind::MeshJson;
+    if (kind == ModelKind::MeshJson) return ImportedModel{modeler::ReadMeshFile(path), {}};
+    return Import(path);
+}
+
+}  // namespace importer
