@@ -12,9 +12,19 @@
 namespace importer {
 namespace {
 
+MeshDraft DraftOf(const std::string& path, Assimp::Importer& importer) {
+    ConfigureImporter(importer);
+    const aiScene* scene = importer.ReadFile(path, kReadFlags);
+    if (scene == nullptr) throw ImportRefused(std::string("assimp cannot read it: ") + importer.GetErrorString());
+    return DraftFromScene(*scene);
+}
+
+// Runs in the child. Its importer, and the scene with it, is never freed: the child ends as soon as
+// the answer is sent, and the system takes the memory back whole faster than assimp gives it back
+// piece by piece.
 std::string ImportInAnswer(const std::string& path) {
     try {
-        return EncodeAnswer(ImportHere(path));
+        return EncodeAnswer(DraftOf(path, *new Assimp::Importer));
     } catch (const ImportRefused& refused) {
         return EncodeRefusal(refused.what());
     } catch (const std::bad_alloc&) {
@@ -37,10 +47,7 @@ bool ImporterClaims(const std::string& extension) {
 
 ImportedModel ImportHere(const std::string& path) {
     Assimp::Importer importer;
-    ConfigureImporter(importer);
-    const aiScene* scene = importer.ReadFile(path, kReadFlags);
-    if (scene == nullptr) throw ImportRefused(std::string("assimp cannot read it: ") + importer.GetErrorString());
-    return MeshFromScene(*scene);
+    return ToModel(DraftOf(path, importer));
 }
 
 ImportedModel ImportInChild(const std::string& path, const ChildLimits& limits) {
@@ -51,7 +58,7 @@ ImportedModel ImportInChild(const std::string& path, const ChildLimits& limits) 
         throw ImportRefused("importing sent an answer that makes no sense (" + error->message + ")");
     WireAnswer& answer = std::get<WireAnswer>(decoded);
     if (const WireRefusal* refusal = std::get_if<WireRefusal>(&answer)) throw ImportRefused(refusal->message);
-    return std::move(std::get<ImportedModel>(answer));
+    return ToModel(std::get<MeshDraft>(answer));
 }
 
 }  // namespace importer

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 // Exit statuses of the child's own making.
 constexpr int kChildThrew = 120;
 constexpr int kChildCannotAnswer = 121;
-constexpr std::size_t kReadChunk = 1 << 16;
+constexpr int kPipeBytes = 1 << 20;
 constexpr auto kReapStep = std::chrono::milliseconds(1);
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
@@ -70,10 +71,10 @@ void SetUpChild(const ChildLimits& limits) {
     LimitAddressSpace(limits.addressSpace);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t wrote = write(fd, bytes + done, size - done);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) return false;
         done += std::size_t(wrote);
@@ -81,6 +82,8 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The answer goes framed: its length in eight bytes, then the bytes, so that the caller takes it
+// into a buffer of the right size and knows it whole the moment the last byte is in.
 [[noreturn]] void RunChild(int fd, const std::function<std::string()>& work, const ChildLimits& limits) {
     SetUpChild(limits);
     std::string answer;
@@ -89,7 +92,11 @@ bool WriteAll(int fd, const std::string& bytes) {
     } catch (...) {
         _exit(kChildThrew);
     }
-    _exit(WriteAll(fd, answer) ? 0 : kChildCannotAnswer);
+    const std::uint64_t length = answer.size();
+    const bool sent = WriteAll(fd, reinterpret_cast<const char*>(&length), sizeof length) &&
+                      WriteAll(fd, answer.data(), answer.size());
+    close(fd);  // the caller hears the end now, while the child's memory is still being given back
+    _exit(sent ? 0 : kChildCannotAnswer);
 }
 
 int MillisecondsLeft(Clock::time_point deadline) {
@@ -97,44 +104,65 @@ int MillisecondsLeft(Clock::time_point deadline) {
     return left <= 0 ? 0 : left > 1'000'000 ? 1'000'000 : int(left);
 }
 
-enum class Reading { Done, TimedOut, TooLong, Failed };
-
-Reading ReadAnswer(int fd, Clock::time_point deadline, std::size_t most, std::string& answer, int& error) {
-    char chunk[kReadChunk];
+// Waits until fd can be read or the deadline passes; false on the deadline or an error (set).
+bool WaitFor(int fd, Clock::time_point deadline, int& error) {
     for (;;) {
         pollfd wait{fd, POLLIN, 0};
         const int ready = poll(&wait, 1, MillisecondsLeft(deadline));
+        if (ready > 0) return true;
         if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) {
-            error = errno;
-            return Reading::Failed;
-        }
-        if (ready == 0) return Reading::TimedOut;
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = errno;
-            return Reading::Failed;
-        }
-        if (got == 0) return Reading::Done;
-        if (answer.size() + std::size_t(got) > most) return Reading::TooLong;
-        answer.append(chunk, std::size_t(got));
+        error = ready < 0 ? errno : 0;
+        return false;
     }
 }
 
-// The child's wait status; a child still running at the deadline is killed first.
+enum class Reading { Whole, Ended, TimedOut, TooLong, Failed };
+
+Reading ReadAnswer(int fd, Clock::time_point deadline, std::size_t most, std::string& answer, int& error) {
+    std::uint64_t length = 0;
+    bool framed = false;
+    std::size_t got = 0;
+    for (;;) {
+        char* into = framed ? answer.data() + got : reinterpret_cast<char*>(&length) + got;
+        const std::size_t want = framed ? answer.size() - got : sizeof length - got;
+        if (framed && want == 0) return Reading::Whole;
+        if (!WaitFor(fd, deadline, error)) return error != 0 ? Reading::Failed : Reading::TimedOut;
+        const ssize_t count = read(fd, into, want);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            error = errno;
+            return Reading::Failed;
+        }
+        if (count == 0) return Reading::Ended;
+        got += std::size_t(count);
+        if (!framed && got == sizeof length) {
+            if (length > most) return Reading::TooLong;
+            answer.resize(std::size_t(length));
+            framed = true;
+            got = 0;
+        }
+    }
+}
+
+// The child's wait status; a child still running at the deadline is killed first. A descriptor
+// for the process, where the system has them, wakes the wait the moment the child ends.
 int Reap(pid_t child, Clock::time_point deadline, bool& killed) {
     int status = 0;
+    const int process = int(syscall(SYS_pidfd_open, child, 0));
     for (;;) {
         const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) return status;
-        if (done < 0 && errno != EINTR) return 0;
-        if (Clock::now() >= deadline) break;
-        std::this_thread::sleep_for(kReapStep);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR) break;
+        if (Clock::now() >= deadline) {
+            killed = true;
+            kill(child, SIGKILL);
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+            break;
+        }
+        int ignored = 0;
+        if (process < 0 || !WaitFor(process, deadline, ignored)) std::this_thread::sleep_for(kReapStep);
     }
-    killed = true;
-    kill(child, SIGKILL);
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    if (process >= 0) close(process);
     return status;
 }
 
@@ -161,6 +189,7 @@ ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLim
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return ChildOutcome{std::nullopt, std::string("could not start: ") + strerror(errno)};
+    fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);  // fewer turns for a large answer; the default will do
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0) {
@@ -179,16 +208,27 @@ ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLim
     int error = 0;
     const Reading reading = ReadAnswer(ends[0], deadline, limits.answerBytes, answer, error);
     close(ends[0]);
+    if (reading == Reading::Whole) {
+        // A whole answer is all the caller needs: the child is reaped on a thread of its own while
+        // the system takes its memory back, which for a large import takes a while.
+        std::thread([child, deadline] {
+            bool killed = false;
+            Reap(child, deadline, killed);
+        }).detach();
+        return ChildOutcome{std::move(answer), {}};
+    }
+    const bool heard = reading == Reading::Ended;
     bool killed = false;
-    const int status = Reap(child, reading == Reading::Done ? deadline : Clock::now(), killed);
-    if (reading == Reading::TimedOut || (killed && reading == Reading::Done))
+    const int status = Reap(child, heard ? deadline : Clock::now(), killed);
+    if (reading == Reading::TimedOut || (killed && heard))
         return ChildOutcome{std::nullopt, "took longer than " + Seconds(limits.time) + " and was stopped"};
     if (reading == Reading::TooLong)
         return ChildOutcome{std::nullopt,
                             "answered more than " + std::to_string(limits.answerBytes) + " bytes and was stopped"};
     if (reading == Reading::Failed)
         return ChildOutcome{std::nullopt, std::string("could not be heard: ") + strerror(error)};
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ChildOutcome{std::move(answer), {}};
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return ChildOutcome{std::nullopt, "ended before its answer was whole"};
     return ChildOutcome{std::nullopt, DescribeEnd(status)};
 }
 

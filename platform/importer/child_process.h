@@ -6,7 +6,9 @@
 // take the caller's input nor write into the caller's output; it ends with _exit, so the
 // caller's buffered output and exit handlers run once, in the caller. Fault handlers installed by
 // sanitizers or a fuzzer are put back to the system's defaults in the child: a fault there is the
-// child's death, reported by the caller, not a report of the caller's own.
+// child's death, reported by the caller, not a report of the caller's own. Once the answer is
+// whole the caller has it: the child is reaped by a thread of its own, and killed if it has not
+// ended by the time limit.
 #pragma once
 
 #include <chrono>

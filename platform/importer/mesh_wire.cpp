@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 #include "platform/modeler/mesh_file.h"
 
@@ -20,14 +19,16 @@ constexpr std::size_t kLeastTextBytes = sizeof(std::uint32_t);
 
 class Writer {
 public:
-    void Bytes(const void* data, std::size_t size) { out_.append(static_cast<const char*>(data), size); }
+    void Bytes(const void* data, std::size_t size) {
+        if (size > 0) out_.append(static_cast<const char*>(data), size);
+    }
     void U8(std::uint8_t value) { Bytes(&value, sizeof value); }
     void U32(std::uint32_t value) { Bytes(&value, sizeof value); }
-    void F64(double value) { Bytes(&value, sizeof value); }
     void Text(const std::string& text) {
         U32(static_cast<std::uint32_t>(text.size()));
         Bytes(text.data(), text.size());
     }
+    void Reserve(std::size_t size) { out_.reserve(size); }
     std::string Take() { return std::move(out_); }
 
 private:
@@ -42,17 +43,19 @@ class Reader {
 public:
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}
 
-    [[noreturn]] void Fail(const std::string& message) const {
-        throw Malformed{"at byte " + std::to_string(at_) + ": " + message};
+    [[noreturn]] void Fail(const std::string& message) const { FailAt(at_, message); }
+    [[noreturn]] void FailAt(std::size_t at, const std::string& message) const {
+        throw Malformed{"at byte " + std::to_string(at) + ": " + message};
     }
+    std::size_t At() const { return at_; }
     void Take(void* into, std::size_t size) {
         if (bytes_.size() - at_ < size) Fail("the answer ends early");
+        if (size == 0) return;  // an empty list has no memory to copy into
         std::memcpy(into, bytes_.data() + at_, size);
         at_ += size;
     }
     std::uint8_t U8() { return Value<std::uint8_t>(); }
     std::uint32_t U32() { return Value<std::uint32_t>(); }
-    double F64() { return Value<double>(); }
     // A count of items each at least least bytes long, refused when the bytes left cannot hold them.
     std::uint32_t Count(std::size_t limit, std::size_t least, const char* what) {
         const std::uint32_t count = U32();
@@ -92,74 +95,81 @@ private:
     std::size_t at_ = 0;
 };
 
-void WritePolygon(Writer& out, const modeler::Polygon& polygon,
-                  const std::unordered_map<PointId, std::uint32_t>& index) {
-    out.U32(polygon.type);
-    out.U32(static_cast<std::uint32_t>(polygon.points.size()));
-    for (const PointId point : polygon.points) out.U32(index.at(point));
-    out.U32(static_cast<std::uint32_t>(polygon.tags.size()));
-    for (const auto& [code, text] : polygon.tags) {
-        out.U32(code);
-        out.Text(text);
+static_assert(sizeof(Vec3) == kPointBytes, "points cross as one block of doubles");
+
+// The points as one block; a point that is not finite is refused where it ends.
+void ReadPoints(Reader& in, std::uint32_t count, MeshDraft& draft) {
+    const std::size_t start = in.At();
+    draft.points.resize(count);
+    in.Take(draft.points.data(), count * kPointBytes);
+    for (std::uint32_t p = 0; p < count; ++p) {
+        const Vec3& point = draft.points[p];
+        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+            in.FailAt(start + (p + 1) * kPointBytes, "a coordinate is not a finite number");
     }
 }
 
-Vec3 ReadPoint(Reader& in) {
-    const double x = in.F64(), y = in.F64(), z = in.F64();
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) in.Fail("a coordinate is not a finite number");
-    return Vec3{x, y, z};
-}
-
-void ReadPolygon(Reader& in, modeler::Mesh& mesh) {
+void ReadPolygon(Reader& in, MeshDraft& draft) {
     const TagType type = in.Code("a polygon type");
     const std::uint32_t corners = in.Count(modeler::kMaxPolygonPoints, sizeof(std::uint32_t), "corners");
-    std::vector<PointId> points(corners);
-    for (PointId& point : points) {
+    const std::uint32_t firstCorner = std::uint32_t(draft.corners.size());
+    for (std::uint32_t c = 0; c < corners; ++c) {
         const std::uint32_t index = in.U32();
-        if (index >= mesh.Points().size()) in.Fail("point index " + std::to_string(index) + " is out of range");
-        point = mesh.Points()[index].id;
+        if (index >= draft.points.size()) in.Fail("point index " + std::to_string(index) + " is out of range");
+        draft.corners.push_back(index);
     }
     const std::uint32_t tagCount = in.Count(kMaxWireTags, kLeastTagBytes, "tags");
-    std::map<TagType, std::string> tags;
+    const std::uint32_t firstTag = std::uint32_t(draft.tags.size());
     for (std::uint32_t t = 0; t < tagCount; ++t) {
         const TagType code = in.Code("a tag code");
-        if (!tags.empty() && code <= tags.rbegin()->first) in.Fail("tags are not in code order");
-        tags.emplace_hint(tags.end(), code, in.Text());
+        if (t > 0 && code <= draft.tags.back().first) in.Fail("tags are not in code order");
+        draft.tags.emplace_back(code, in.Text());
     }
-    mesh.AddPolygon(type, std::move(points), std::move(tags));
+    draft.polygons.push_back(DraftPolygon{type, firstCorner, corners, firstTag, tagCount});
 }
 
-ImportedModel ReadModel(Reader& in) {
-    ImportedModel model;
+MeshDraft ReadDraft(Reader& in) {
+    MeshDraft draft;
     const std::uint32_t notices = in.Count(kMaxWireNotices, kLeastTextBytes, "notices");
-    for (std::uint32_t n = 0; n < notices; ++n) model.notices.push_back(in.Text());
+    for (std::uint32_t n = 0; n < notices; ++n) draft.notices.push_back(in.Text());
     const std::uint32_t points = in.Count(modeler::kMaxMeshElements, kPointBytes, "points");
-    for (std::uint32_t p = 0; p < points; ++p) model.mesh.AddPoint(ReadPoint(in));
+    ReadPoints(in, points, draft);
     const std::uint32_t polygons = in.Count(modeler::kMaxMeshElements, kLeastPolygonBytes, "polygons");
-    for (std::uint32_t p = 0; p < polygons; ++p) ReadPolygon(in, model.mesh);
-    return model;
+    draft.polygons.reserve(polygons);
+    for (std::uint32_t p = 0; p < polygons; ++p) ReadPolygon(in, draft);
+    return draft;
+}
+
+std::size_t EncodedSize(const MeshDraft& draft) {
+    std::size_t size = kMagic.size() + 1 + 3 * sizeof(std::uint32_t) + draft.points.size() * kPointBytes +
+                       draft.polygons.size() * kLeastPolygonBytes + draft.corners.size() * sizeof(std::uint32_t);
+    for (const std::string& notice : draft.notices) size += kLeastTextBytes + notice.size();
+    for (const auto& tag : draft.tags) size += kLeastTagBytes + tag.second.size();
+    return size;
 }
 
 }  // namespace
 
-std::string EncodeAnswer(const ImportedModel& model) {
+std::string EncodeAnswer(const MeshDraft& draft) {
     Writer out;
+    out.Reserve(EncodedSize(draft));
     out.Bytes(kMagic.data(), kMagic.size());
     out.U8(kModel);
-    out.U32(static_cast<std::uint32_t>(model.notices.size()));
-    for (const std::string& notice : model.notices) out.Text(notice);
-    const std::vector<modeler::Point>& points = model.mesh.Points();
-    std::unordered_map<PointId, std::uint32_t> index;
-    index.reserve(points.size());
-    out.U32(static_cast<std::uint32_t>(points.size()));
-    for (const modeler::Point& point : points) {
-        index.emplace(point.id, static_cast<std::uint32_t>(index.size()));
-        out.F64(point.position.x);
-        out.F64(point.position.y);
-        out.F64(point.position.z);
+    out.U32(static_cast<std::uint32_t>(draft.notices.size()));
+    for (const std::string& notice : draft.notices) out.Text(notice);
+    out.U32(static_cast<std::uint32_t>(draft.points.size()));
+    out.Bytes(draft.points.data(), draft.points.size() * kPointBytes);
+    out.U32(static_cast<std::uint32_t>(draft.polygons.size()));
+    for (const DraftPolygon& polygon : draft.polygons) {
+        out.U32(polygon.type);
+        out.U32(polygon.cornerCount);
+        out.Bytes(draft.corners.data() + polygon.firstCorner, polygon.cornerCount * sizeof(std::uint32_t));
+        out.U32(polygon.tagCount);
+        for (std::uint32_t t = 0; t < polygon.tagCount; ++t) {
+            out.U32(draft.tags[polygon.firstTag + t].first);
+            out.Text(draft.tags[polygon.firstTag + t].second);
+        }
     }
-    out.U32(static_cast<std::uint32_t>(model.mesh.Polygons().size()));
-    for (const modeler::Polygon& polygon : model.mesh.Polygons()) WritePolygon(out, polygon, index);
     return out.Take();
 }
 
@@ -179,7 +189,7 @@ std::variant<WireAnswer, DecodeError> DecodeAnswer(std::string_view bytes) {
         if (std::string_view(magic, sizeof magic) != kMagic) in.Fail("not an import answer");
         const std::uint8_t kind = in.U8();
         if (kind != kRefusal && kind != kModel) in.Fail("unknown kind of answer " + std::to_string(kind));
-        WireAnswer answer = kind == kModel ? WireAnswer{ReadModel(in)} : WireAnswer{WireRefusal{in.Text()}};
+        WireAnswer answer = kind == kModel ? WireAnswer{ReadDraft(in)} : WireAnswer{WireRefusal{in.Text()}};
         in.End();
         return answer;
     } catch (const Malformed& malformed) {

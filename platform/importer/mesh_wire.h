@@ -1,5 +1,5 @@
-// The import's answer as it crosses from the child process to the host program: an imported
-// model, or a refusal with its message, in a compact binary form.
+// The import's answer as it crosses from the child process to the host program: the mesh draft,
+// or a refusal with its message, in a compact binary form.
 //
 // The reader takes the bytes as outside input. It checks every count against the bytes that are
 // left before it allocates, and every value against what a mesh file may hold (indices in range,
@@ -21,7 +21,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/importer/imported_model.h"
+#include "platform/importer/mesh_draft.h"
 
 namespace importer {
 
@@ -33,9 +33,9 @@ struct WireRefusal {
     std::string message;
 };
 
-using WireAnswer = std::variant<ImportedModel, WireRefusal>;
+using WireAnswer = std::variant<MeshDraft, WireRefusal>;
 
-std::string EncodeAnswer(const ImportedModel& model);
+std::string EncodeAnswer(const MeshDraft& draft);
 std::string EncodeRefusal(const std::string& message);
 
 // The answer, or what is wrong with the bytes ("at byte N: ...").

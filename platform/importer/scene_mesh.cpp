@@ -1,10 +1,11 @@
 #include "platform/importer/scene_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/importer/scene_joints.h"
 #include "platform/importer/scene_nodes.h"
@@ -15,20 +16,6 @@ namespace {
 
 // A vertex's own coordinates, bit for bit, with -0 taken as 0: "the same position" is the same
 // numbers, as in the file, before any transform.
-struct PositionKey {
-    std::uint32_t x, y, z;
-    bool operator==(const PositionKey&) const = default;
-};
-
-struct PositionKeyHash {
-    std::size_t operator()(const PositionKey& k) const {
-        std::uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
-        h = (h ^ (h >> 29) ^ k.y) * 0xBF58476D1CE4E5B9ull;
-        h = (h ^ (h >> 31) ^ k.z) * 0x94D049BB133111EBull;
-        return std::size_t(h ^ (h >> 32));
-    }
-};
-
 std::uint32_t Bits(float value) {
     if (value == 0.0f) value = 0.0f;
     std::uint32_t bits;
@@ -36,26 +23,75 @@ std::uint32_t Bits(float value) {
     return bits;
 }
 
+bool SamePosition(const aiVector3D& a, const aiVector3D& b) {
+    return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z);
+}
+
+std::size_t PositionHash(const aiVector3D& p) {
+    std::uint64_t h = Bits(p.x) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29) ^ Bits(p.y)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 31) ^ Bits(p.z)) * 0x94D049BB133111EBull;
+    return std::size_t(h ^ (h >> 32));
+}
+
+// Joins the vertices of one mesh that have the same position: an open-addressed table of vertex
+// numbers, each the first of its position, kept small (four bytes a slot, at least one and a half
+// slots a vertex) because a mesh of many vertices makes it larger than the caches.
+class PositionJoin {
+public:
+    void Reset(const aiVector3D* vertices, std::size_t count) {
+        std::size_t size = kLeastSlots;
+        while (size < count + count / 2) size *= 2;
+        slots_.assign(size, kEmpty);
+        mask_ = size - 1;
+        vertices_ = vertices;
+    }
+    // The first vertex met with the same position as vertex v: v itself when there is none yet.
+    std::uint32_t FirstOf(std::uint32_t v) {
+        const aiVector3D& position = vertices_[v];
+        for (std::size_t at = PositionHash(position) & mask_;; at = (at + 1) & mask_) {
+            if (slots_[at] == kEmpty) return slots_[at] = v;
+            if (SamePosition(vertices_[slots_[at]], position)) return slots_[at];
+        }
+    }
+
+private:
+    static constexpr std::size_t kLeastSlots = 16;
+    static constexpr std::uint32_t kEmpty = ~std::uint32_t(0);
+    std::vector<std::uint32_t> slots_;
+    std::size_t mask_ = 0;
+    const aiVector3D* vertices_ = nullptr;
+};
+
 bool Finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 std::string MeshName(const aiMesh& mesh, unsigned index) {
     return "mesh " + std::to_string(index) + " (\"" + mesh.mName.C_Str() + "\")";
 }
 
-class MeshBuilder {
+// Points and polygons in the order the mesh has them: mesh instances as the nodes are walked, then
+// the joints.
+class DraftBuilder {
 public:
-    explicit MeshBuilder(const aiScene& scene) : scene_(scene) {}
+    explicit DraftBuilder(const aiScene& scene) : scene_(scene) {}
+
+    // Room for what the walk will add, so that the lists grow once.
+    void MakeRoom(std::size_t points, std::size_t polygons, std::size_t corners) {
+        draft_.points.reserve(points);
+        draft_.polygons.reserve(polygons);
+        draft_.corners.reserve(corners);
+    }
 
     void AddMeshInstance(unsigned index, const Affine& world) {
         if (index >= scene_.mNumMeshes || scene_.mMeshes == nullptr || scene_.mMeshes[index] == nullptr)
             throw ImportRefused("a node shows mesh " + std::to_string(index) + ", which the scene does not have");
         const aiMesh& mesh = *scene_.mMeshes[index];
-        const std::vector<PointId> pointOf = AddVertices(mesh, index, world);
-        AddFaces(mesh, index, pointOf);
+        AddVertices(mesh, index, world);
+        AddFaces(mesh, index);
     }
 
     void AddJoints(const SceneNodes& nodes, const std::vector<Joint>& joints) {
-        std::vector<PointId> pointOf(joints.size(), 0);
+        std::vector<std::uint32_t> pointOf(joints.size(), 0);
         for (std::size_t j = 0; j < joints.size(); ++j) {
             const Joint& joint = joints[j];
             if (joint.parent < 0 && !joint.hasChild) continue;  // a lone joint: no Ostrod would use its point
@@ -63,49 +99,50 @@ public:
             const Vec3 position = Origin(nodes.world[std::size_t(joint.node)]);
             if (!Finite(position)) throw ImportRefused("joint \"" + name + "\": its position is not a finite number");
             CountPoint();
-            pointOf[j] = model_.mesh.AddPoint(position);
+            pointOf[j] = draft_.AddPoint(position);
             if (joint.parent < 0) continue;
-            std::map<TagType, std::string> tags{{kBoneTag, name}, {kPartTag, name}};
-            if (joint.weighted) tags[kWeightTag] = name;
+            std::vector<std::pair<TagType, std::string>> tags;  // in code order: "BNWT" < "BONE" < "PART"
+            if (joint.weighted) tags.emplace_back(kWeightTag, name);
+            tags.emplace_back(kBoneTag, name);
+            tags.emplace_back(kPartTag, name);
+            const std::uint32_t ends[] = {pointOf[std::size_t(joint.parent)], pointOf[j]};
             CountPolygon();
-            model_.mesh.AddPolygon(kBoneType, {pointOf[std::size_t(joint.parent)], pointOf[j]}, std::move(tags));
+            draft_.AddPolygon(kBoneType, ends, 2, std::move(tags));
             ++ostrods_;
         }
     }
 
-    ImportedModel Take(std::size_t jointCount) {
-        if (jointCount == 0) model_.notices.push_back(kNoJoints);
+    MeshDraft Take(std::size_t jointCount) {
+        if (jointCount == 0) draft_.notices.push_back(kNoJoints);
         else if (ostrods_ == 0)
-            model_.notices.push_back(std::to_string(jointCount) +
+            draft_.notices.push_back(std::to_string(jointCount) +
                                      " joint(s) found, none with a parent joint: no Ostrods");
-        return std::move(model_);
+        return std::move(draft_);
     }
 
 private:
-    std::vector<PointId> AddVertices(const aiMesh& mesh, unsigned index, const Affine& world) {
+    // Fills pointOf_: each vertex's point, a position met before in this mesh taking that point.
+    void AddVertices(const aiMesh& mesh, unsigned index, const Affine& world) {
         if (mesh.mNumVertices > 0 && mesh.mVertices == nullptr)
             throw ImportRefused(MeshName(mesh, index) + " has no list of its vertices");
-        std::vector<PointId> pointOf(mesh.mNumVertices);
-        std::unordered_map<PositionKey, PointId, PositionKeyHash> joined;
-        joined.reserve(mesh.mNumVertices);
+        pointOf_.resize(mesh.mNumVertices);
+        joined_.Reset(mesh.mVertices, mesh.mNumVertices);
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-            const aiVector3D& p = mesh.mVertices[v];
-            const PositionKey key{Bits(p.x), Bits(p.y), Bits(p.z)};
-            const auto [at, added] = joined.try_emplace(key, 0);
-            if (added) {
-                const Vec3 position = Apply(world, p);
-                if (!Finite(position))
-                    throw ImportRefused(MeshName(mesh, index) + ", vertex " + std::to_string(v) +
-                                        ": a coordinate is not a finite number");
-                CountPoint();
-                at->second = model_.mesh.AddPoint(position);
+            const std::uint32_t first = joined_.FirstOf(v);
+            if (first != v) {
+                pointOf_[v] = pointOf_[first];
+                continue;
             }
-            pointOf[v] = at->second;
+            const Vec3 position = Apply(world, mesh.mVertices[v]);
+            if (!Finite(position))
+                throw ImportRefused(MeshName(mesh, index) + ", vertex " + std::to_string(v) +
+                                    ": a coordinate is not a finite number");
+            CountPoint();
+            pointOf_[v] = draft_.AddPoint(position);
         }
-        return pointOf;
     }
 
-    void AddFaces(const aiMesh& mesh, unsigned index, const std::vector<PointId>& pointOf) {
+    void AddFaces(const aiMesh& mesh, unsigned index) {
         if (mesh.mNumFaces > 0 && mesh.mFaces == nullptr)
             throw ImportRefused(MeshName(mesh, index) + " has no list of its faces");
         for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
@@ -116,47 +153,67 @@ private:
             if (face.mNumIndices > modeler::kMaxPolygonPoints)
                 throw ImportRefused(where() + " has " + std::to_string(face.mNumIndices) + " corners; at most " +
                                     std::to_string(modeler::kMaxPolygonPoints) + " are held");
-            std::vector<PointId> corners(face.mNumIndices);
+            corners_.resize(face.mNumIndices);
             for (unsigned c = 0; c < face.mNumIndices; ++c) {
-                if (face.mIndices[c] >= pointOf.size())
+                if (face.mIndices[c] >= pointOf_.size())
                     throw ImportRefused(where() + " names vertex " + std::to_string(face.mIndices[c]) +
-                                        " of a mesh of " + std::to_string(pointOf.size()));
-                corners[c] = pointOf[face.mIndices[c]];
+                                        " of a mesh of " + std::to_string(pointOf_.size()));
+                corners_[c] = pointOf_[face.mIndices[c]];
             }
             const TagType type = face.mNumIndices >= 3 ? kFaceType : face.mNumIndices == 2 ? kLineType : kVertexType;
             CountPolygon();
-            model_.mesh.AddPolygon(type, std::move(corners));
+            draft_.AddPolygon(type, corners_.data(), face.mNumIndices);
         }
     }
 
-    void CountPoint() {
-        if (model_.mesh.Points().size() == modeler::kMaxMeshElements)
+    void CountPoint() const {
+        if (draft_.points.size() == modeler::kMaxMeshElements)
             throw ImportRefused("more than " + std::to_string(modeler::kMaxMeshElements) + " points");
     }
-    void CountPolygon() {
-        if (model_.mesh.Polygons().size() == modeler::kMaxMeshElements)
+    void CountPolygon() const {
+        if (draft_.polygons.size() == modeler::kMaxMeshElements)
             throw ImportRefused("more than " + std::to_string(modeler::kMaxMeshElements) + " polygons");
     }
 
     const aiScene& scene_;
-    ImportedModel model_;
+    MeshDraft draft_;
     std::size_t ostrods_ = 0;
+    // Scratch of the mesh and face being added, kept to spare allocations.
+    std::vector<std::uint32_t> pointOf_;
+    PositionJoin joined_;
+    std::vector<std::uint32_t> corners_;
 };
 
 }  // namespace
 
-ImportedModel MeshFromScene(const aiScene& scene) {
+MeshDraft DraftFromScene(const aiScene& scene) {
     const SceneNodes nodes = FlattenNodes(scene);
     const std::vector<Joint> joints = FindJoints(scene, nodes);
-    MeshBuilder builder(scene);
+    DraftBuilder builder(scene);
+    std::size_t vertices = 0, faces = 0;
+    for (const aiNode* node : nodes.nodes) {
+        if (node->mNumMeshes > 0 && node->mMeshes == nullptr)
+            throw ImportRefused("node \"" + std::string(node->mName.C_Str()) + "\" has no list of its meshes");
+        for (unsigned m = 0; m < node->mNumMeshes; ++m) {
+            const unsigned index = node->mMeshes[m];
+            if (index >= scene.mNumMeshes || scene.mMeshes == nullptr || scene.mMeshes[index] == nullptr) continue;
+            vertices += scene.mMeshes[index]->mNumVertices;
+            faces += scene.mMeshes[index]->mNumFaces;
+        }
+    }
+    // A guess for the corners, triangles being the most common face; the points' and polygons'
+    // counts are at most these, and bounded as a mesh file is.
+    builder.MakeRoom(std::min(vertices, modeler::kMaxMeshElements) + joints.size(),
+                     std::min(faces, modeler::kMaxMeshElements) + joints.size(),
+                     3 * std::min(faces, modeler::kMaxMeshElements) + 2 * joints.size());
     for (std::size_t i = 0; i < nodes.nodes.size(); ++i) {
         const aiNode& node = *nodes.nodes[i];
-        if (node.mNumMeshes > 0 && node.mMeshes == nullptr)
-            throw ImportRefused("node \"" + std::string(node.mName.C_Str()) + "\" has no list of its meshes");
         for (unsigned m = 0; m < node.mNumMeshes; ++m) builder.AddMeshInstance(node.mMeshes[m], nodes.world[i]);
     }
     builder.AddJoints(nodes, joints);
     return builder.Take(joints.size());
 }
+
+ImportedModel MeshFromScene(const aiScene& scene) { return ToModel(DraftFromScene(scene)); }
 
 }  // namespace importer

@@ -15,6 +15,7 @@
 #include <assimp/scene.h>
 
 #include "platform/importer/imported_model.h"
+#include "platform/importer/mesh_draft.h"
 
 namespace importer {
 
@@ -30,6 +31,7 @@ constexpr const char* kNoJoints = "no joints found";
 
 // Throws ImportRefused for a scene the host cannot hold: a face naming a vertex its mesh does not
 // have, a coordinate that is not finite, more points or polygons than a mesh file holds.
-ImportedModel MeshFromScene(const aiScene& scene);
+MeshDraft DraftFromScene(const aiScene& scene);
+ImportedModel MeshFromScene(const aiScene& scene);  // the draft made the host's mesh
 
 }  // namespace importer

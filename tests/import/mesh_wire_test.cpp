@@ -17,27 +17,28 @@ namespace {
 
 using importer::DecodeAnswer;
 using importer::DecodeError;
-using importer::ImportedModel;
+using importer::MeshDraft;
 using importer::WireAnswer;
 using importer::WireRefusal;
 
-ImportedModel SmallModel() {
-    ImportedModel model;
-    model.notices = {"1 joint(s) found, none with a parent joint: no Ostrods"};
-    const PointId a = model.mesh.AddPoint({0, 0, 0});
-    const PointId b = model.mesh.AddPoint({0.1, -2.5e-300, 1e300});
-    const PointId c = model.mesh.AddPoint({-0.0, 3, 4});
-    model.mesh.AddPolygon(TagMake("FACE"), {a, b, c});
-    model.mesh.AddPolygon(TagMake("VRTX"), {c});
-    model.mesh.AddPolygon(TagMake("BONE"), {a, b},
-                          {{TagMake("BNWT"), "w"}, {TagMake("BONE"), "Hip \xE9"}, {TagMake("PART"), ""}});
-    return model;
+MeshDraft SmallDraft() {
+    MeshDraft draft;
+    draft.notices = {"1 joint(s) found, none with a parent joint: no Ostrods"};
+    draft.AddPoint({0, 0, 0});
+    draft.AddPoint({0.1, -2.5e-300, 1e300});
+    draft.AddPoint({-0.0, 3, 4});
+    const std::uint32_t face[] = {0, 1, 2}, vertex[] = {2}, bone[] = {0, 1};
+    draft.AddPolygon(TagMake("FACE"), face, 3);
+    draft.AddPolygon(TagMake("VRTX"), vertex, 1);
+    draft.AddPolygon(TagMake("BONE"), bone, 2,
+                     {{TagMake("BNWT"), "w"}, {TagMake("BONE"), "Hip \xE9"}, {TagMake("PART"), ""}});
+    return draft;
 }
 
 // What the answer holds, as a mesh file writes it, with its notices: equal texts, equal models.
 std::string Written(const WireAnswer& answer) {
     if (const WireRefusal* refusal = std::get_if<WireRefusal>(&answer)) return "refused: " + refusal->message;
-    const ImportedModel& model = std::get<ImportedModel>(answer);
+    const importer::ImportedModel model = importer::ToModel(std::get<MeshDraft>(answer));
     std::string text = modeler::FormatMesh(model.mesh);
     for (const std::string& notice : model.notices) text += "notice: " + notice + "\n";
     return text;
@@ -56,12 +57,11 @@ std::string RefusedWith(const std::string& bytes) {
 }
 
 TEST(MeshWire, AModelComesBackAsItWasSentAndIsTheOneFormThatWritesIt) {
-    const ImportedModel model = SmallModel();
-    const std::string bytes = importer::EncodeAnswer(model);
+    const std::string bytes = importer::EncodeAnswer(SmallDraft());
     const WireAnswer back = Decoded(bytes);
-    EXPECT_EQ(Written(back), Written(WireAnswer{SmallModel()}));
-    EXPECT_EQ(importer::EncodeAnswer(std::get<ImportedModel>(back)), bytes);
-    EXPECT_EQ(std::signbit(std::get<ImportedModel>(back).mesh.Points()[2].position.x), true);
+    EXPECT_EQ(Written(back), Written(WireAnswer{SmallDraft()}));
+    EXPECT_EQ(importer::EncodeAnswer(std::get<MeshDraft>(back)), bytes);
+    EXPECT_EQ(std::signbit(std::get<MeshDraft>(back).points[2].x), true);
 }
 
 TEST(MeshWire, ARefusalComesBackWithItsMessage) {
@@ -71,7 +71,7 @@ TEST(MeshWire, ARefusalComesBackWithItsMessage) {
 }
 
 TEST(MeshWire, AnAnswerCutShortAtAnyByteIsRefused) {
-    const std::string bytes = importer::EncodeAnswer(SmallModel());
+    const std::string bytes = importer::EncodeAnswer(SmallDraft());
     for (std::size_t size = 0; size < bytes.size(); ++size)
         EXPECT_NE(RefusedWith(bytes.substr(0, size)), "(taken)") << "cut to " << size << " bytes";
 }
@@ -91,10 +91,10 @@ constexpr std::size_t kFirstText = 69;
 constexpr std::size_t kSecondTag = 70;
 
 std::string OnePolygon() {
-    ImportedModel model;
-    const PointId p = model.mesh.AddPoint({1, 2, 3});
-    model.mesh.AddPolygon(TagMake("BONE"), {p}, {{TagMake("BONE"), "a"}, {TagMake("PART"), "b"}});
-    return importer::EncodeAnswer(model);
+    MeshDraft draft;
+    const std::uint32_t corner = draft.AddPoint({1, 2, 3});
+    draft.AddPolygon(TagMake("BONE"), &corner, 1, {{TagMake("BONE"), "a"}, {TagMake("PART"), "b"}});
+    return importer::EncodeAnswer(draft);
 }
 
 template <typename T>

@@ -47,6 +47,11 @@ public:
             mesh->mFaces[f].mNumIndices = unsigned(faces[f].size());
             mesh->mFaces[f].mIndices = new unsigned[faces[f].size()];
             for (std::size_t c = 0; c < faces[f].size(); ++c) mesh->mFaces[f].mIndices[c] = faces[f][c];
+            const std::size_t n = faces[f].size();
+            mesh->mPrimitiveTypes |= n == 1   ? aiPrimitiveType_POINT
+                                     : n == 2 ? aiPrimitiveType_LINE
+                                     : n == 3 ? aiPrimitiveType_TRIANGLE
+                                              : aiPrimitiveType_POLYGON;
         }
         meshes_.push_back(mesh);
         return int(meshes_.size()) - 1;
