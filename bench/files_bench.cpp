@@ -1,9 +1,5 @@
 // Loading and saving mesh files, and the host program as a whole: process start to exit on the
 // humanoid example, and its peak memory on the largest mesh.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/run_program.h"
+#include "bench/scratch.h"
 #include "bench/session.h"
 #include "platform/modeler/mesh_file.h"
-
-extern char** environ;
 
 namespace bench {
 namespace {
@@ -24,35 +20,11 @@ namespace fs = std::filesystem;
 
 constexpr double kFileMinSeconds = 0.2;
 constexpr double kProgramMinSeconds = 1.0;
-constexpr double kKilobytesPerMegabyte = 1024.0;
 constexpr int kLargestOstrods = 1000;
 constexpr int kLargestOthers = 100000;
 // A refresh and an attach, so that the peak covers the edits a session makes and not only the
 // mesh being read and written.
 constexpr const char* kLargeScript = "click 0\ndrag \"Ostrod 1000\" onto \"Ostrod 1\"\nclose\n";
-
-// A folder of this run's files, gone when the run ends.
-class Scratch {
-public:
-    Scratch() : dir_(fs::temp_directory_path() / ("ostrod-bench-" + std::to_string(getpid()))) {
-        fs::create_directories(dir_);
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-private:
-    fs::path dir_;
-};
-
-Scratch& Files() {
-    static Scratch scratch;
-    return scratch;
-}
 
 std::string MeshFileOfSize(int ostrods, int others) {
     const std::string path = Files().Path("mesh-" + std::to_string(ostrods) + "-" + std::to_string(others) + ".json");
@@ -74,37 +46,6 @@ void Save(benchmark::State& state) {
     const BenchMesh& mesh = MeshOfSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const std::string path = Files().Path("saved.json");
     for (auto _ : state) modeler::WriteMeshFile(mesh.mesh, path);
-}
-
-std::string ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path().string(); }
-
-// Runs ostrod-host through ostrod-bench-peak with its input and output on /dev/null; answers its
-// peak resident size in megabytes, or a negative number when it did not exit with status 0.
-double RunHost(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words{ProgramFolder() + "/ostrod-bench-peak", ProgramFolder() + "/ostrod-host"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    char text[32] = {};
-    const ssize_t got = spawned == 0 ? read(pipeEnds[0], text, sizeof text - 1) : -1;
-    close(pipeEnds[0]);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || got <= 0) return -1;
-    return std::strtod(text, nullptr) / kKilobytesPerMegabyte;
 }
 
 void HostProgram(benchmark::State& state, const std::vector<std::string>& arguments) {
