@@ -14,8 +14,9 @@
 
 int main(int argc, char** argv) {
 #if defined(_WIN32)
-    // The same bytes on every platform: no newline translation.
+    // The same bytes on every platform, on every stream: no newline translation.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
     try {

@@ -1,10 +1,12 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <vector>
+#include <optional>
+#include <string_view>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -13,12 +15,43 @@
 #endif
 
 #include "app/exit_status.h"
+#include "platform/files/located_problem.h"
+#include "platform/files/visible_text.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kDefaultModule = "OstrodTree.p";
 constexpr int kMostCalls = std::numeric_limits<int>::max();
+constexpr const char* kNotPositive = "is not a positive whole number in plain decimals";
+
+// A count of calls as a person writes it: decimal digits only, no sign, no base prefix, no space,
+// at least 1. CLI11 would also take "0x10" and "+3", and let "1,,2" through as "1,2".
+std::optional<int> PositiveDecimal(std::string_view text) {
+    if (text.empty() || text.size() > std::to_string(kMostCalls).size()) return std::nullopt;
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > kMostCalls) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// "N[,M...]": every item a positive decimal.
+std::set<int> PositiveList(const std::string& option, std::string_view text) {
+    std::set<int> values;
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::optional<int> value = PositiveDecimal(text.substr(at, comma - at));
+        if (!value)
+            throw CLI::ValidationError(option, files::QuotedText(text.substr(at, comma - at)) + " in " +
+                                                   files::QuotedText(text) + " " + kNotPositive);
+        values.insert(*value);
+        if (comma == text.size()) return values;
+        at = comma + 1;
+    }
+}
 
 }  // namespace
 
@@ -35,7 +68,8 @@ std::string ProgramFolder() {
 std::variant<Options, int> ParseOptions(int argc, char** argv) {
     Options options;
     options.module = (std::filesystem::path(ProgramFolder()) / kDefaultModule).string();
-    std::vector<int> refused;
+    std::optional<std::string> refused, nullPolygons, failCreatePoints;
+    std::optional<std::string> failAt;
     CLI::App cli{"Runs the OstrodTree command of a module on a mesh file, with the stand-in host and toolkit."};
     // Paths under wine begin with a slash too: never read them as /option.
     cli.allow_windows_style_options(false);
@@ -44,24 +78,32 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     cli.add_option("--script", options.script, "take the toolkit's input from FILE (-: standard input)");
     cli.add_option("--out", options.out, "after the command, write the mesh to FILE");
     cli.add_option("--svg", options.svg, "after the command, draw the skeleton as an SVG picture into FILE");
-    cli.add_option("--refuse-edit", refused, "refuse those beginEdit calls (counted from 1)")
-        ->delimiter(',')
-        ->check(CLI::Range(1, kMostCalls));
-    cli.add_option("--fail-toolkit", options.failToolkit, "the K-th failable toolkit operation raises a failure")
-        ->check(CLI::Range(1L, long(kMostCalls)));
+    cli.add_option("--refuse-edit", refused, "refuse those beginEdit calls (N[,M...], counted from 1)");
+    cli.add_option("--null-polygon", nullPolygons, "those queryPolygon calls (N[,M...], counted from 1) answer null");
+    cli.add_option("--fail-create-point", failCreatePoints,
+                   "those createPoint calls (N[,M...], counted from 1) answer 0");
+    cli.add_option("--fail-toolkit", failAt, "the K-th failable toolkit operation raises a failure");
     cli.add_flag("--retry", options.retry, "a raised failure is retried (CkptPropogate answers nonzero)");
     cli.add_option("--log", options.log, "write one line per host call made by the module to FILE");
     try {
         cli.parse(argc, argv);
+        if (refused) options.refuseEdits = PositiveList("--refuse-edit", *refused);
+        if (nullPolygons) options.nullPolygons = PositiveList("--null-polygon", *nullPolygons);
+        if (failCreatePoints) options.failCreatePoints = PositiveList("--fail-create-point", *failCreatePoints);
+        if (failAt) {
+            const std::optional<int> k = PositiveDecimal(*failAt);
+            if (!k) throw CLI::ValidationError("--fail-toolkit", files::QuotedText(*failAt) + " " + kNotPositive);
+            options.failToolkit = *k;
+        }
     } catch (const CLI::CallForHelp&) {
         std::fputs(cli.help().c_str(), stdout);
         return kExitDone;
     } catch (const CLI::ParseError& error) {
-        std::fprintf(stderr, "ostrod-host: %s\n", error.what());
-        std::fprintf(stderr, "Run with --help for the options.\n");
+        const std::string message =
+            files::Describe({"ostrod-host", 0, error.what()}) + "\nRun with --help for the options.\n";
+        std::fwrite(message.data(), 1, message.size(), stderr);
         return kExitBadInput;
     }
-    options.refuseEdits.insert(refused.begin(), refused.end());
     return options;
 }
 

@@ -18,6 +18,11 @@ struct Options {
     std::set<int> refuseEdits;  // beginEdit calls, counted from 1
     long failToolkit = 0;       // 0: no failure injected
     bool retry = false;
+
+    // Host faults: the queryPolygon calls that answer null and the createPoint calls that make no
+    // point, each counted from 1.
+    std::set<int> nullPolygons;
+    std::set<int> failCreatePoints;
 };
 
 // The options, or the exit status to end with at once (help shown, or bad options reported).

@@ -8,8 +8,8 @@
 
 #include "bench/session.h"
 #include "plugin/hierarchy/reparent.h"
-#include "plugin/module/module_entry.h"
 #include "plugin/window/item_event.h"
+#include "tests/support/activation.h"
 
 namespace bench {
 namespace {
@@ -117,10 +117,8 @@ void NodeWalk(benchmark::State& state) {
 // the first read of every row, teardown.
 void Build(benchmark::State& state) {
     modeler::Host host(MeshOf(state).mesh);
-    const modeler::Host::Scope scope(host);
     kx::Reset();
-    kx::SetInputSource(nullptr);
-    for (auto _ : state) benchmark::DoNotOptimize(ActivateOstrodTree(kActivationInterfaceVersion, 0, host.Context()));
+    for (auto _ : state) benchmark::DoNotOptimize(test_support::RunActivation(host));
     kx::Reset();
     SetNeed(state, BuildNeed(host.GetMesh()), 1);
 }

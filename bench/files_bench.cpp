@@ -11,6 +11,7 @@
 #include "bench/run_program.h"
 #include "bench/scratch.h"
 #include "bench/session.h"
+#include "platform/files/output_file.h"
 #include "platform/modeler/mesh_file.h"
 
 namespace bench {
@@ -71,7 +72,7 @@ void HumanoidDemo(benchmark::State& state) {
 
 void LargestMesh(benchmark::State& state) {
     const std::string script = Files().Path("large.script");
-    modeler::WriteFileWhole(kLargeScript, script);
+    files::WriteWholeFile(script, kLargeScript);
     HostProgram(state, {MeshFileOfSize(kLargestOstrods, kLargestOthers), "--script", script, "--out",
                         Files().Path("large-out.json")});
 }

@@ -80,7 +80,7 @@ void Run(benchmark::State& state, Format format, const char* mode) {
     if (path.empty()) return state.SkipWithError(error.c_str());
     double peak = 0;
     for (auto _ : state) {
-        peak = RunProgram("ostrod-bench-import", {mode, path});
+        peak = RunMeasured("ostrod-bench-import", {mode, path});
         if (peak < 0) return state.SkipWithError("ostrod-bench-import did not exit with status 0");
     }
     state.counters["peak_MB"] = peak;

@@ -9,9 +9,9 @@
 
 #include <assimp/Importer.hpp>
 
+#include "platform/files/located_problem.h"
 #include "platform/importer/assimp_import.h"
 #include "platform/importer/model_file.h"
-#include "platform/modeler/mesh_file.h"
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 3 ? argv[1] : "";
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     if (mode == "open") {
         try {
             return importer::OpenModelFile(argv[2]).mesh.Polygons().empty() ? 1 : 0;
-        } catch (const modeler::MeshFileException& error) {
+        } catch (const files::ProblemError& error) {
             std::fprintf(stderr, "%s\n", error.what());
             return 1;
         }

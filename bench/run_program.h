@@ -10,11 +10,11 @@ namespace bench {
 std::string ProgramFolder();
 
 // Runs the program of that name in the program folder with those arguments, through
-// ostrod-bench-peak, its input and output on /dev/null; answers its peak resident size in
-// megabytes, or a negative number when it did not exit with status 0.
-double RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+// ostrod-bench-peak, its input empty; answers its peak resident size in megabytes, or a negative
+// number when it did not exit with status 0.
+double RunMeasured(const std::string& program, const std::vector<std::string>& arguments);
 
-// RunProgram of ostrod-host.
-inline double RunHost(const std::vector<std::string>& arguments) { return RunProgram("ostrod-host", arguments); }
+// RunMeasured of ostrod-host.
+inline double RunHost(const std::vector<std::string>& arguments) { return RunMeasured("ostrod-host", arguments); }
 
 }  // namespace bench

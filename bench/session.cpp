@@ -7,6 +7,7 @@
 
 #include "plugin/hierarchy/reparent.h"
 #include "plugin/window/item_event.h"
+#include "tests/support/activation.h"
 
 namespace bench {
 namespace {
@@ -33,17 +34,12 @@ const BenchMesh& MeshOfSize(int ostrods, int others) {
 
 Session::Session(const BenchMesh& mesh) : host_(mesh.mesh), scope_(host_) {
     kx::Reset();
-    tree_ = TreeWindowCreate(host_.Context()->beginEdit(0, 0, kEditModeActivation));
+    tree_ = test_support::OpenActivation(host_.Context());
     if (tree_ == nullptr) Fail("the tree window could not be made");
-    tree_->command = host_.Context();
-    TreeRebuild(tree_, tree_->edit);
-    TreePaneUpdate(tree_->treePane);
 }
 
 Session::~Session() {
-    MeshEdit* last = tree_->edit;
-    TreeWindowDestroy(tree_);
-    if (last != nullptr) last->endEdit(last->state, 0, 0);
+    test_support::CloseActivation(tree_);
     kx::Reset();
 }
 

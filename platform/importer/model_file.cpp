@@ -5,8 +5,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/files/input_file.h"
+#include "platform/files/located_problem.h"
 #include "platform/modeler/mesh_file.h"
 #if defined(OSTROD_IMPORT)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/importer/assimp_import.h"
 #endif
 
@@ -38,12 +45,22 @@ std::string Head(const std::string& path) {
 }
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& message) {
-    throw modeler::MeshFileException(modeler::MeshFileError{path, 0, message});
+    throw files::ProblemError(path, message);
 }
+
+#if defined(OSTROD_IMPORT)
+// Opened here first, so that a file that cannot be read is said in the same words as a mesh file
+// that cannot (the child would only hear assimp's).
+void CheckOpens(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Refuse(path, files::OpenProblem(errno));
+    close(fd);
+}
+#endif
 
 ImportedModel Import(const std::string& path) {
 #if defined(OSTROD_IMPORT)
-    if (!std::ifstream(path, std::ios::binary)) Refuse(path, "cannot be opened");
+    CheckOpens(path);
     try {
         ImportedModel model = ImportInChild(path);
         for (std::string& notice : model.notices) notice = path + ": " + notice;

@@ -25,7 +25,7 @@ enum class ModelKind { MeshJson, Imported, NotReadHere };
 // head: the file's first bytes.
 ModelKind KindOf(const std::string& path, std::string_view head);
 
-// Throws modeler::MeshFileException naming the file. Notices come back naming it too.
+// Throws files::ProblemError naming the file. Notices come back naming it too.
 ImportedModel OpenModelFile(const std::string& path);
 
 }  // namespace importer

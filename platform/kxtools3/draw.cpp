@@ -3,6 +3,7 @@
 // from the top row on and its scroller along the right edge; a dialog shows its field and buttons.
 #include <algorithm>
 
+#include "platform/files/visible_text.h"
 #include "platform/kxtools3/model.h"
 
 namespace kx {
@@ -14,12 +15,9 @@ constexpr int kIndentPerDepth = 2;
 constexpr char kScrollThumb = '#';
 constexpr char kScrollTrack = ':';
 
-// Control characters would break the drawing's lines.
-std::string Printable(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < ' ') c = '?';
-    return text;
-}
+// A control character would break the drawing's lines, or reach the terminal as a code: each is
+// drawn as its escape. A backslash stays itself, so that a field shows what was typed.
+std::string Printable(const std::string& text) { return files::VisibleControls(text); }
 
 std::string Fitted(const std::string& text, int width) {
     std::string fitted = text.substr(0, static_cast<std::size_t>(std::max(0, width)));

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/located_problem.h"
 #include "plugin/abi/kxtools3.h"
 
 #if defined(_WIN32) && defined(KXTOOLS3_BUILD)
@@ -95,18 +96,13 @@ KX_DRIVER void SetInputSource(InputSource* source);
 
 // ---- the script language ------------------------------------------------------------------------
 
-struct ScriptError {
-    std::string file;
-    int line = 0;
-    std::string message;
-};
-
 class Script;  // a parsed script
 
-// Parses the whole script up front: syntax errors come back before anything runs.
+// Parses the whole script up front: syntax errors come back before anything runs. A UTF-8
+// byte-order mark at the start is no part of the first line; lines end at "\n", "\r\n" or "\r".
 struct ScriptParse {
     std::shared_ptr<const Script> script;  // null when error is set
-    std::optional<ScriptError> error;
+    std::optional<files::LocatedProblem> error;
 };
 KX_DRIVER ScriptParse ParseScript(std::string_view text, const std::string& file);
 
@@ -118,9 +114,11 @@ public:
     ScriptInput(std::shared_ptr<const Script> script, std::function<void(std::string_view)> out);
     ~ScriptInput() override;
     std::optional<Input> Next(WObjHandle window) override;
-    const std::optional<ScriptError>& Error() const;
+    const std::optional<files::LocatedProblem>& Error() const;
     // Commands not reached when the input ended (the command opened no window, say).
     int CommandsLeft() const;
+    // Those commands as a warning placed at the first of them; nullopt when none is left.
+    std::optional<files::LocatedProblem> LeftOver() const;
 
 private:
     struct State;

@@ -70,6 +70,15 @@ struct ICompRecord {
     std::int32_t value = 0;
 };
 
+// One list on the tree pane's way down while it reads: whose children, how many, the next to
+// read and their depth.
+struct ListBeingRead {
+    void* parent = nullptr;
+    std::int32_t count = 0;
+    std::int32_t next = 0;
+    int depth = 0;
+};
+
 struct WPaneRecord {
     kx::PaneKind kind = kx::PaneKind::Components;
     void* data = nullptr;
@@ -87,6 +96,7 @@ struct WPaneRecord {
     std::int32_t topRow = 0;
     std::vector<kx::TreeRow> rows;       // as last read
     std::vector<kx::TreeRow> spareRows;  // the read before, reused by the next read
+    std::vector<ListBeingRead> way;      // the read's lists, kept so reads allocate nothing
     bool reading = false;
 };
 

@@ -16,13 +16,14 @@ struct RowRef {
 };
 
 struct Command {
-    enum class Kind { Rows, Print, Input };
+    enum class Kind { Rows, Print, Caption, Input };
     Kind kind = Kind::Input;
     int line = 0;
-    Input input;         // row and target filled in from the refs when the command runs
-    RowRef row;          // click, double-click, expand, collapse, drag
-    RowRef target;       // drag ... onto
-    std::string button;  // press: the button's label
+    Input input;          // row and target filled in from the refs when the command runs
+    RowRef row;           // click, double-click, expand, collapse, drag
+    RowRef target;        // drag ... onto
+    std::string button;   // press: the button's label
+    std::string caption;  // caption: the line it writes
 };
 
 class Script {

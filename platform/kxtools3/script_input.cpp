@@ -2,6 +2,7 @@
 // every other command becomes the input answered to the window that asks. A command that cannot
 // apply to the window asking is recorded as the script's error, and from then on every window
 // that asks is closed (a dialog by its own means), as at the script's end.
+#include "platform/files/visible_text.h"
 #include "platform/kxtools3/model.h"
 #include "platform/kxtools3/script.h"
 
@@ -11,7 +12,7 @@ struct ScriptInput::State {
     std::shared_ptr<const Script> script;
     std::function<void(std::string_view)> out;
     std::size_t next = 0;
-    std::optional<ScriptError> error;
+    std::optional<files::LocatedProblem> error;
 };
 
 namespace {
@@ -20,23 +21,12 @@ namespace {
 constexpr const char* kDialogOpen = "a dialog is open";
 constexpr const char* kNoDialog = "no dialog is open";
 
-std::string Escaped(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        if (c == '\t') escaped += "\\t";
-        else if (c == '\n') escaped += "\\n";
-        else if (c == '\\') escaped += "\\\\";
-        else escaped += c;
-    }
-    return escaped;
-}
-
 std::string RowsText(const WPaneRecord* pane) {
     std::string text;
     if (pane != nullptr)
         for (const TreeRow& row : pane->rows)
-            text += std::to_string(row.depth) + "\t" + std::to_string(row.open) + "\t" + Escaped(row.text0) + "\t" +
-                    Escaped(row.text1) + "\n";
+            text += std::to_string(row.depth) + "\t" + std::to_string(row.open) + "\t" + files::VisibleText(row.text0) +
+                    "\t" + files::VisibleText(row.text1) + "\n";
     return text + "\n";
 }
 
@@ -60,14 +50,14 @@ int ResolveRow(const WPaneRecord* pane, const RowRef& ref) {
     if (pane != nullptr)
         for (std::size_t i = 0; i < pane->rows.size(); ++i)
             if (pane->rows[i].text0 == ref.text) return static_cast<int>(i);
-    throw CannotApply{"no row named \"" + ref.text + "\""};
+    throw CannotApply{"no row named " + files::QuotedText(ref.text)};
 }
 
 int ResolveButton(const WObjRecord& window, const std::string& label) {
     if (const ICompRecord* buttons = detail::FindComponent(window, kCompButtonGroup))
         for (const auto& [index, itemLabel] : buttons->itemLabels)
             if (itemLabel == label && index < buttons->buttons) return index;
-    throw CannotApply{"the dialog has no button \"" + label + "\""};
+    throw CannotApply{"the dialog has no button " + files::QuotedText(label)};
 }
 
 // The input the command makes for the window, or the reason it cannot apply.
@@ -113,11 +103,14 @@ std::optional<Input> ScriptInput::Next(WObjHandle window) {
             state.out(RowsText(ShownTreePane(asking)));
         } else if (command.kind == Command::Kind::Print) {
             state.out(Draw(window) + "\n");
+        } else if (command.kind == Command::Kind::Caption) {
+            // A caption is a text from the script, shown like any other: controls as escapes.
+            state.out(files::VisibleControls(command.caption) + "\n");
         } else {
             try {
                 return Resolve(command, asking);
             } catch (const CannotApply& problem) {
-                state.error = ScriptError{state.script->file, command.line, problem.why};
+                state.error = files::LocatedProblem{state.script->file, command.line, problem.why};
                 return std::nullopt;
             }
         }
@@ -125,11 +118,18 @@ std::optional<Input> ScriptInput::Next(WObjHandle window) {
     return std::nullopt;
 }
 
-const std::optional<ScriptError>& ScriptInput::Error() const { return state_->error; }
+const std::optional<files::LocatedProblem>& ScriptInput::Error() const { return state_->error; }
 
 int ScriptInput::CommandsLeft() const {
     if (!state_->script) return 0;
     return static_cast<int>(state_->script->commands.size() - state_->next);
+}
+
+std::optional<files::LocatedProblem> ScriptInput::LeftOver() const {
+    const int left = CommandsLeft();
+    if (left == 0) return std::nullopt;
+    return files::LocatedProblem{state_->script->file, state_->script->commands[state_->next].line,
+                                 std::to_string(left) + " script command(s) left over when the command ended"};
 }
 
 }  // namespace kx

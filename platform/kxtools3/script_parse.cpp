@@ -3,8 +3,10 @@
 #include <charconv>
 #include <functional>
 #include <limits>
-#include <stdexcept>
 
+#include "platform/files/located_problem.h"
+#include "platform/files/text_lines.h"
+#include "platform/files/visible_text.h"
 #include "platform/kxtools3/script.h"
 
 namespace kx {
@@ -15,12 +17,12 @@ struct Token {
     bool quoted = false;
 };
 
-// A syntax error in the line being parsed.
-struct SyntaxError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using files::QuotedText;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// A syntax error in the line being parsed, placed in the file by ParseScript.
+[[noreturn]] void Refuse(const std::string& message) {
+    throw files::ProblemError(files::LocatedProblem{{}, 0, message});
+}
 
 // Reads a quoted text from just after its opening quote; answers the position after the closing one.
 std::size_t ReadText(std::string_view line, std::size_t at, std::string& text) {
@@ -34,10 +36,10 @@ std::size_t ReadText(std::string_view line, std::size_t at, std::string& text) {
         if (at == line.size()) break;
         const char escaped = line[at++];
         if (escaped != '"' && escaped != '\\')
-            throw SyntaxError(std::string("unknown escape \\") + escaped + " in a text (only \\\" and \\\\)");
+            Refuse(std::string("unknown escape \\") + escaped + " in a text (only \\\" and \\\\)");
         text += escaped;
     }
-    throw SyntaxError("a text is not closed: its quote has no partner");
+    Refuse("a text is not closed: its quote has no partner");
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -53,13 +55,12 @@ std::vector<Token> Tokenize(std::string_view line) {
         } else if (line[at] == '"') {
             Token token{"", true};
             at = ReadText(line, at + 1, token.text);
-            if (at < line.size() && !IsBlank(line[at]) && line[at] != '#')
-                throw SyntaxError("a text must be followed by a space");
+            if (at < line.size() && !IsBlank(line[at]) && line[at] != '#') Refuse("a text must be followed by a space");
             tokens.push_back(std::move(token));
         } else {
             Token token;
             while (at < line.size() && !IsBlank(line[at]) && line[at] != '#') {
-                if (line[at] == '"') throw SyntaxError("a quote inside " + Quoted(token.text + "\""));
+                if (line[at] == '"') Refuse("a quote inside " + QuotedText(token.text + "\""));
                 token.text += line[at++];
             }
             tokens.push_back(std::move(token));
@@ -69,12 +70,12 @@ std::vector<Token> Tokenize(std::string_view line) {
 }
 
 int Number(const Token& token, int least) {
-    if (token.quoted) throw SyntaxError("expected a number, found the text " + Quoted(token.text));
+    if (token.quoted) Refuse("expected a number, found the text " + QuotedText(token.text));
     int value = 0;
     const char* end = token.text.data() + token.text.size();
     const auto [stop, error] = std::from_chars(token.text.data(), end, value);
-    if (error != std::errc() || stop != end) throw SyntaxError("bad number " + Quoted(token.text));
-    if (value < least) throw SyntaxError("bad number " + Quoted(token.text) + ": less than " + std::to_string(least));
+    if (error != std::errc() || stop != end) Refuse("bad number " + QuotedText(token.text));
+    if (value < least) Refuse("bad number " + QuotedText(token.text) + ": less than " + std::to_string(least));
     return value;
 }
 
@@ -84,12 +85,12 @@ RowRef Row(const Token& token) {
     const char* end = token.text.data() + token.text.size();
     const auto [stop, error] = std::from_chars(token.text.data(), end, value);
     if (error != std::errc() || stop != end || value < 0)
-        throw SyntaxError("bad row " + Quoted(token.text) + ": a row is a number from 0 or a quoted text");
+        Refuse("bad row " + QuotedText(token.text) + ": a row is a number from 0 or a quoted text");
     return {value, ""};
 }
 
 void Word(const Token& token, const char* word, const std::string& usage) {
-    if (token.quoted || token.text != word) throw SyntaxError(usage);
+    if (token.quoted || token.text != word) Refuse(usage);
 }
 
 using Args = std::vector<Token>;  // the command's arguments, its name left out
@@ -106,7 +107,7 @@ void ReadDrag(const Args& args, Command& command) {
     const std::string usage = "usage: drag ROW onto ROW | drag ROW top [POSITION]";
     command.row = Row(args[0]);
     if (!args[1].quoted && args[1].text == "onto") {
-        if (args.size() != 3) throw SyntaxError(usage);
+        if (args.size() != 3) Refuse(usage);
         command.input.kind = Input::Kind::DragOnto;
         command.target = Row(args[2]);
         return;
@@ -117,13 +118,20 @@ void ReadDrag(const Args& args, Command& command) {
 }
 
 void ReadPress(const Args& args, Command& command) {
-    if (args[0].text != "OK" && args[0].text != "Cancel") throw SyntaxError("usage: press OK | press Cancel");
+    if (args[0].text != "OK" && args[0].text != "Cancel") Refuse("usage: press OK | press Cancel");
     command.input.kind = Input::Kind::PressButton;
     command.button = args[0].text;
 }
 
+// A line of its own on standard output, so that a printed session says what each drawing shows.
+void ReadCaption(const Args& args, Command& command) {
+    if (!args[0].quoted) Refuse("usage: caption \"TEXT\": the text must be in quotes");
+    command.kind = Command::Kind::Caption;
+    command.caption = args[0].text;
+}
+
 void ReadType(const Args& args, Command& command) {
-    if (!args[0].quoted) throw SyntaxError("usage: type \"TEXT\": the text must be in quotes");
+    if (!args[0].quoted) Refuse("usage: type \"TEXT\": the text must be in quotes");
     command.input.kind = Input::Kind::Type;
     command.input.text = args[0].text;
 }
@@ -133,6 +141,7 @@ const std::vector<Grammar>& Commands() {
     static const std::vector<Grammar> commands = {
         {"rows", "usage: rows", 0, 0, [](const Args&, Command& c) { c.kind = Command::Kind::Rows; }},
         {"print", "usage: print", 0, 0, [](const Args&, Command& c) { c.kind = Command::Kind::Print; }},
+        {"caption", "usage: caption \"TEXT\"", 1, 1, ReadCaption},
         {"click", "usage: click ROW [COLUMN]", 1, 2,
          [](const Args& a, Command& c) {
              c.input.kind = K::Click;
@@ -177,20 +186,21 @@ const std::vector<Grammar>& Commands() {
 }
 
 std::optional<Command> ParseLine(std::string_view line, int number) {
+    if (line.find('\0') != std::string_view::npos) Refuse("a NUL byte: this is not a text file");
     const std::vector<Token> tokens = Tokenize(line);
     if (tokens.empty()) return std::nullopt;
     const Token& name = tokens.front();
     for (const Grammar& grammar : Commands()) {
         if (name.quoted || name.text != grammar.name) continue;
         const Args args(tokens.begin() + 1, tokens.end());
-        if (args.size() < grammar.least) throw SyntaxError(std::string("missing argument; ") + grammar.usage);
-        if (args.size() > grammar.most) throw SyntaxError(std::string("too many arguments; ") + grammar.usage);
+        if (args.size() < grammar.least) Refuse(std::string("missing argument; ") + grammar.usage);
+        if (args.size() > grammar.most) Refuse(std::string("too many arguments; ") + grammar.usage);
         Command command;
         command.line = number;
         grammar.read(args, command);
         return command;
     }
-    throw SyntaxError("unknown command " + Quoted(name.text));
+    Refuse("unknown command " + QuotedText(name.text));
 }
 
 }  // namespace
@@ -198,18 +208,18 @@ std::optional<Command> ParseLine(std::string_view line, int number) {
 ScriptParse ParseScript(std::string_view text, const std::string& file) {
     auto script = std::make_shared<Script>();
     script->file = file;
+    text = files::WithoutByteOrderMark(text);
     int number = 0;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const files::LineEnd line = files::EndOfLine(text, at);
         ++number;
         try {
-            if (auto command = ParseLine(text.substr(at, end - at), number))
+            if (auto command = ParseLine(text.substr(at, line.end - at), number))
                 script->commands.push_back(std::move(*command));
-        } catch (const SyntaxError& error) {
-            return {nullptr, ScriptError{file, number, error.what()}};
+        } catch (const files::ProblemError& error) {
+            return {nullptr, files::LocatedProblem{file, number, error.Problem().message}};
         }
-        at = end + 1;
+        at = line.next;
     }
     return {std::move(script), std::nullopt};
 }

@@ -9,20 +9,41 @@
 namespace kx::detail {
 namespace {
 
-// A tree that answers forever (a cycle, a count that never ends) is cut off here.
+// A tree that answers forever (a cycle, a count that never ends) is cut off here. Depth has no
+// limit: the reader keeps its way down in a list of its own, not on the call stack.
 constexpr std::size_t kMostRows = 100000;
-constexpr int kDeepestLevel = 1000;
 constexpr std::int32_t kMostColumns = 64;
 
 // Reads into a vector of rows kept from an earlier read, overwriting them in place, so that a
 // read of an unchanged tree allocates nothing.
 class RowReader {
 public:
-    RowReader(void* data, const TreePaneCallbacks& callbacks, std::vector<TreeRow>& rows)
-        : data_(data), callbacks_(callbacks), rows_(rows) {}
+    RowReader(void* data, const TreePaneCallbacks& callbacks, std::vector<TreeRow>& rows,
+              std::vector<ListBeingRead>& way)
+        : data_(data), callbacks_(callbacks), rows_(rows), way_(way) {}
 
     void ReadAll() {
-        if (callbacks_.itemChildCount != nullptr) ReadList(nullptr, callbacks_.itemChildCount(data_, nullptr), 0);
+        way_.clear();
+        if (callbacks_.itemChildCount != nullptr)
+            way_.push_back({nullptr, callbacks_.itemChildCount(data_, nullptr), 0, 0});
+        while (!way_.empty()) {
+            ListBeingRead& list = way_.back();
+            void* item = list.next < list.count && callbacks_.itemChildAt != nullptr
+                             ? callbacks_.itemChildAt(data_, list.parent, list.next++)
+                             : nullptr;
+            if (item == nullptr) {
+                way_.pop_back();
+                continue;
+            }
+            if (count_ >= kMostRows) {
+                Stop("more than 100000 rows");
+                break;
+            }
+            const int depth = list.depth;
+            TreeRow& row = NextRow();
+            ReadRow(row, item, depth);
+            if (row.open != 0 && row.childCount > 0) way_.push_back({item, row.childCount, 0, depth + 1});
+        }
         rows_.resize(count_);
     }
 
@@ -47,32 +68,13 @@ private:
         return text != nullptr ? text : "";
     }
 
-    void ReadList(void* parent, std::int32_t count, int depth) {
-        for (std::int32_t index = 0; index < count && !stopped_; ++index) {
-            void* item = callbacks_.itemChildAt != nullptr ? callbacks_.itemChildAt(data_, parent, index) : nullptr;
-            if (item == nullptr) return;
-            if (count_ >= kMostRows) return Stop("more than 100000 rows");
-            TreeRow& row = NextRow();
-            ReadRow(row, item, depth);
-            // The reference goes stale once the rows below are added.
-            const int open = row.open;
-            const int childCount = row.childCount;
-            if (open == 0 || childCount <= 0) continue;
-            if (depth + 1 >= kDeepestLevel) return Stop("rows nested more than 1000 deep");
-            ReadList(item, childCount, depth + 1);
-        }
-    }
-
-    void Stop(const char* why) {
-        std::fprintf(stderr, "kxtools3: the tree pane stopped reading its rows: %s\n", why);
-        stopped_ = true;
-    }
+    void Stop(const char* why) { std::fprintf(stderr, "kxtools3: the tree pane stopped reading its rows: %s\n", why); }
 
     void* data_;
     const TreePaneCallbacks& callbacks_;
     std::vector<TreeRow>& rows_;
+    std::vector<ListBeingRead>& way_;
     std::size_t count_ = 0;
-    bool stopped_ = false;
 };
 
 Column& ColumnOf(WPaneHandle pane, std::int32_t column, const char* operation) {
@@ -95,7 +97,7 @@ void ReadRows(WPaneRecord& pane) {
     if (pane.kind != PaneKind::Tree || pane.callbacks == nullptr || pane.reading) return;
     pane.reading = true;
     // Read beside the rows shown, which stay as they are until the read is whole.
-    RowReader(pane.data, *pane.callbacks, pane.spareRows).ReadAll();
+    RowReader(pane.data, *pane.callbacks, pane.spareRows, pane.way).ReadAll();
     pane.rows.swap(pane.spareRows);
     pane.reading = false;
 }

@@ -1,6 +1,7 @@
 #include "platform/modeler/host.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
@@ -84,23 +85,21 @@ using Change = std::variant<CreateChange, MoveChange, RemoveChange, PointsChange
 
 std::string Id(std::uint32_t id) { return " " + std::to_string(id); }
 
+// A point at infinity or at NaN is no place in the mesh, and no mesh file could hold it.
+bool IsFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
 }  // namespace
 
 const char* HostOpName(HostOp op) { return kOpNames[std::size_t(op)]; }
 
 std::string FormatPosition(const Vec3& p) { return "(" + Exact(p.x) + ", " + Exact(p.y) + ", " + Exact(p.z) + ")"; }
 
-}  // namespace modeler
-
-using namespace modeler;
-using modeler::Change;
-
 // One edit: the mesh as it stood at its beginning, the changes it has recorded, and the record
 // slots its queries answer in. The host's trampolines below come straight here.
-struct HostEditState {
-    Host* host;
-    int number;
-    MeshEdit record{};
+struct HostEdit {
+    Host* const host;
+    const int number;
+    MeshEdit record{};                  // the one the module is handed
     std::shared_ptr<const Mesh> begin;  // released when the edit ends
     // The begin state's polygons as scans hand them out, laid out at the first polygon scan so
     // that every scan is a plain walk over records; released when the edit ends.
@@ -110,13 +109,13 @@ struct HostEditState {
     PointInfo pointSlot{};
     PolygonInfo polygonSlot{};
     bool ended = false;
+    int call = 0;  // the running operation's call number, counted over the host's life
 
-    HostEditState(Host* owner, int n, std::shared_ptr<const Mesh> mesh)
-        : host(owner), number(n), begin(std::move(mesh)) {}
+    HostEdit(Host* owner, int n, std::shared_ptr<const Mesh> mesh) : host(owner), number(n), begin(std::move(mesh)) {}
 
     // Every operation starts here: counts the call and stops the program on a dead edit.
-    static HostEditState& Enter(EditState state, HostOp op) {
-        HostEditState& edit = *state;
+    static HostEdit& Enter(EditState state, HostOp op) {
+        HostEdit& edit = Of(state);
         const int call = edit.host->Tally(op);
         if (edit.ended)
             Stop("edit #" + std::to_string(edit.number) + " was used after its endEdit (" + HostOpName(op) + ")");
@@ -124,35 +123,10 @@ struct HostEditState {
         return edit;
     }
 
-    // The arguments' text is made only when someone reads the log: scans and queries run in the
-    // module's innermost loops.
-    template <typename Arguments>
-    void Log(HostOp op, const Arguments& arguments) const {
-        if (!host->Logging()) return;
-        if constexpr (std::is_invocable_v<Arguments>)
-            host->Log(std::string(HostOpName(op)) + " #" + std::to_string(number) + arguments());
-        else host->Log(std::string(HostOpName(op)) + " #" + std::to_string(number) + arguments);
-    }
-
-    void Fault(const std::string& message) {
-        host->faults_.push_back("edit #" + std::to_string(number) + ": " + message);
-    }
-
-    static PointInfo InfoOf(PointId id, const Vec3& position) {
-        PointInfo info{};
-        info.id = id;
-        info.position = position;
-        return info;
-    }
-
-    static PolygonInfo InfoOf(const Polygon& polygon) {
-        PolygonInfo info{};
-        info.id = polygon.id;
-        info.pointCount = static_cast<std::int32_t>(polygon.points.size());
-        info.points = polygon.points.data();
-        info.type = polygon.type;
-        return info;
-    }
+    // The record's state word is the interface's opaque HostEditState pointer; behind it is always
+    // a HostEdit, so the host converts it back and the type is never defined.
+    EditState Handle() { return reinterpret_cast<EditState>(this); }
+    static HostEdit& Of(EditState state) { return *reinterpret_cast<HostEdit*>(state); }
 
     std::int32_t ScanPoints(PointScanFn callback, void* data, std::int32_t selector) {
         Log(HostOp::ScanPoints, [&] { return " " + std::to_string(selector); });
@@ -164,16 +138,6 @@ struct HostEditState {
             if (const std::int32_t result = callback(data, &info)) return result;
         }
         return 0;
-    }
-
-    std::shared_ptr<const std::vector<PolygonInfo>> PolygonRecords() {
-        if (!polygonRecords) {
-            auto records = std::make_shared<std::vector<PolygonInfo>>();
-            records->reserve(begin->Polygons().size());
-            for (const Polygon& polygon : begin->Polygons()) records->push_back(InfoOf(polygon));
-            polygonRecords = std::move(records);
-        }
-        return polygonRecords;
     }
 
     std::int32_t ScanPolygons(PolygonScanFn callback, void* data, std::int32_t selector) {
@@ -214,6 +178,11 @@ struct HostEditState {
     }
 
     PointId CreatePoint(const Vec3& position) {
+        if (!IsFinite(position)) {
+            Log(HostOp::CreatePoint, " " + FormatPosition(position) + " -> 0");
+            Fault("createPoint at " + FormatPosition(position) + ", which is no position: answered 0");
+            return 0;
+        }
         const PointId id = host->failedCreates_.contains(call) ? 0 : host->mesh_->ReservePointId();
         Log(HostOp::CreatePoint, " " + FormatPosition(position) + " -> " + std::to_string(id));
         if (id) {
@@ -221,6 +190,19 @@ struct HostEditState {
             changes.emplace_back(CreateChange{id, position});
         }
         return id;
+    }
+
+    void RemovePoint(PointId id) {
+        Log(HostOp::RemovePoint, Id(id));
+        changes.emplace_back(RemoveChange{id});
+    }
+
+    void MovePoint(PointId id, const Vec3& position) {
+        Log(HostOp::MovePoint, [&] { return Id(id) + " " + FormatPosition(position); });
+        if (!IsFinite(position))
+            return Fault("movePoint of point " + std::to_string(id) + " to " + FormatPosition(position) +
+                         ", which is no position: change skipped");
+        changes.emplace_back(MoveChange{id, position});
     }
 
     void SetPolygonPoints(PolygonId id, std::int32_t count, const PointId* points) {
@@ -268,6 +250,46 @@ struct HostEditState {
         host->open_ = nullptr;
     }
 
+    // The arguments' text is made only when someone reads the log: scans and queries run in the
+    // module's innermost loops.
+    template <typename Arguments>
+    void Log(HostOp op, const Arguments& arguments) const {
+        if (!host->Logging()) return;
+        if constexpr (std::is_invocable_v<Arguments>)
+            host->Log(std::string(HostOpName(op)) + " #" + std::to_string(number) + arguments());
+        else host->Log(std::string(HostOpName(op)) + " #" + std::to_string(number) + arguments);
+    }
+
+    void Fault(const std::string& message) {
+        host->faults_.push_back("edit #" + std::to_string(number) + ": " + message);
+    }
+
+    static PointInfo InfoOf(PointId id, const Vec3& position) {
+        PointInfo info{};
+        info.id = id;
+        info.position = position;
+        return info;
+    }
+
+    static PolygonInfo InfoOf(const Polygon& polygon) {
+        PolygonInfo info{};
+        info.id = polygon.id;
+        info.pointCount = static_cast<std::int32_t>(polygon.points.size());
+        info.points = polygon.points.data();
+        info.type = polygon.type;
+        return info;
+    }
+
+    std::shared_ptr<const std::vector<PolygonInfo>> PolygonRecords() {
+        if (!polygonRecords) {
+            auto records = std::make_shared<std::vector<PolygonInfo>>();
+            records->reserve(begin->Polygons().size());
+            for (const Polygon& polygon : begin->Polygons()) records->push_back(InfoOf(polygon));
+            polygonRecords = std::move(records);
+        }
+        return polygonRecords;
+    }
+
     void Apply(const Change& change, Mesh& mesh, std::unordered_set<PointId>& removed) {
         const auto point = [&](PointId id) { return removed.contains(id) ? nullptr : mesh.FindPoint(id); };
         const auto missing = [&](const char* what, std::uint32_t id) {
@@ -289,50 +311,46 @@ struct HostEditState {
             else missing("polygon", t->polygon);
         }
     }
-
-    int call = 0;  // this operation's call number, counted over the host's life
 };
 
 namespace {
 
-using Op = HostOp;
-HostEditState& E(EditState state, HostOp op) { return HostEditState::Enter(state, op); }
-
-void HOST_CALL EndEditEntry(EditState s, HostWord a, HostWord b) { E(s, Op::EndEdit).EndEdit(a, b); }
-std::int32_t HOST_CALL ScanPointsEntry(EditState s, PointScanFn fn, void* data, std::int32_t selector) {
-    return E(s, Op::ScanPoints).ScanPoints(fn, data, selector);
+// The record's slots: each counts its call, then hands it to the edit behind the state word.
+void HOST_CALL EndEditEntry(EditState state, HostWord zero1, HostWord zero2) {
+    HostEdit::Enter(state, HostOp::EndEdit).EndEdit(zero1, zero2);
 }
-std::int32_t HOST_CALL ScanPolygonsEntry(EditState s, PolygonScanFn fn, void* data, std::int32_t selector) {
-    return E(s, Op::ScanPolygons).ScanPolygons(fn, data, selector);
+std::int32_t HOST_CALL ScanPointsEntry(EditState state, PointScanFn callback, void* data, std::int32_t selector) {
+    return HostEdit::Enter(state, HostOp::ScanPoints).ScanPoints(callback, data, selector);
 }
-const PointInfo* HOST_CALL QueryPointEntry(EditState s, PointId id) { return E(s, Op::QueryPoint).QueryPoint(id); }
-const PolygonInfo* HOST_CALL QueryPolygonEntry(EditState s, PolygonId id) {
-    return E(s, Op::QueryPolygon).QueryPolygon(id);
+std::int32_t HOST_CALL ScanPolygonsEntry(EditState state, PolygonScanFn callback, void* data, std::int32_t selector) {
+    return HostEdit::Enter(state, HostOp::ScanPolygons).ScanPolygons(callback, data, selector);
 }
-PointId HOST_CALL CreatePointEntry(EditState s, const Vec3* p) { return E(s, Op::CreatePoint).CreatePoint(*p); }
-void HOST_CALL RemovePointEntry(EditState s, PointId id) {
-    HostEditState& edit = E(s, Op::RemovePoint);
-    edit.Log(Op::RemovePoint, Id(id));
-    edit.changes.emplace_back(RemoveChange{id});
+const PointInfo* HOST_CALL QueryPointEntry(EditState state, PointId id) {
+    return HostEdit::Enter(state, HostOp::QueryPoint).QueryPoint(id);
 }
-void HOST_CALL MovePointEntry(EditState s, PointId id, const Vec3* p) {
-    HostEditState& edit = E(s, Op::MovePoint);
-    edit.Log(Op::MovePoint, [&] { return Id(id) + " " + FormatPosition(*p); });
-    edit.changes.emplace_back(MoveChange{id, *p});
+const PolygonInfo* HOST_CALL QueryPolygonEntry(EditState state, PolygonId id) {
+    return HostEdit::Enter(state, HostOp::QueryPolygon).QueryPolygon(id);
 }
-void HOST_CALL SetPolygonPointsEntry(EditState s, PolygonId id, std::int32_t count, const PointId* points) {
-    E(s, Op::SetPolygonPoints).SetPolygonPoints(id, count, points);
+PointId HOST_CALL CreatePointEntry(EditState state, const Vec3* position) {
+    return HostEdit::Enter(state, HostOp::CreatePoint).CreatePoint(*position);
 }
-void HOST_CALL SetPolygonTagEntry(EditState s, PolygonId id, TagType tag, const char* text) {
-    E(s, Op::SetPolygonTag).SetPolygonTag(id, tag, text);
+void HOST_CALL RemovePointEntry(EditState state, PointId id) {
+    HostEdit::Enter(state, HostOp::RemovePoint).RemovePoint(id);
 }
-const char* HOST_CALL GetPolygonTagEntry(EditState s, PolygonId id, TagType tag) {
-    return E(s, Op::GetPolygonTag).GetPolygonTag(id, tag);
+void HOST_CALL MovePointEntry(EditState state, PointId id, const Vec3* position) {
+    HostEdit::Enter(state, HostOp::MovePoint).MovePoint(id, *position);
+}
+void HOST_CALL SetPolygonPointsEntry(EditState state, PolygonId id, std::int32_t count, const PointId* points) {
+    HostEdit::Enter(state, HostOp::SetPolygonPoints).SetPolygonPoints(id, count, points);
+}
+void HOST_CALL SetPolygonTagEntry(EditState state, PolygonId id, TagType tag, const char* text) {
+    HostEdit::Enter(state, HostOp::SetPolygonTag).SetPolygonTag(id, tag, text);
+}
+const char* HOST_CALL GetPolygonTagEntry(EditState state, PolygonId id, TagType tag) {
+    return HostEdit::Enter(state, HostOp::GetPolygonTag).GetPolygonTag(id, tag);
 }
 
 }  // namespace
-
-namespace modeler {
 
 Host::Host(Mesh mesh) : mesh_(std::make_shared<Mesh>(std::move(mesh))) { context_.beginEdit = &Host::BeginEditEntry; }
 
@@ -367,9 +385,9 @@ MeshEdit* Host::BeginEdit(HostWord zero1, HostWord zero2, std::int32_t mode) {
         Log(line + " -> null");
         return nullptr;
     }
-    edits_.push_back(std::make_unique<HostEditState>(this, int(edits_.size()) + 1, mesh_));
-    HostEditState& edit = *edits_.back();
-    edit.record.state = &edit;
+    edits_.push_back(std::make_unique<HostEdit>(this, int(edits_.size()) + 1, mesh_));
+    HostEdit& edit = *edits_.back();
+    edit.record.state = edit.Handle();
     edit.record.endEdit = &EndEditEntry;
     edit.record.scanPoints = &ScanPointsEntry;
     edit.record.scanPolygons = &ScanPolygonsEntry;

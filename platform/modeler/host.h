@@ -11,7 +11,8 @@
 //   of every such polygon too, so the mesh stays whole and can be written; because the module
 //   only ever removes points no polygon uses, each such case is also recorded as a fault, which
 //   the host program reports as a failed run. Changes naming a point or polygon the mesh does not
-//   have are skipped and recorded as faults the same way.
+//   have are skipped and recorded as faults the same way, and so are a movePoint or createPoint
+//   at a position that is not finite (createPoint then answers 0).
 // - A call on an edit after its endEdit stops the program with a message. Ended edits stay
 //   allocated until the host goes, so such a call is caught rather than read freed memory.
 #pragma once
@@ -45,6 +46,8 @@ enum class HostOp {
 };
 constexpr std::size_t kHostOpCount = std::size_t(HostOp::GetPolygonTag) + 1;
 const char* HostOpName(HostOp op);
+
+struct HostEdit;  // one edit granted by the host
 
 class Host {
 public:
@@ -84,7 +87,7 @@ public:
     const std::vector<std::string>& Faults() const { return faults_; }
 
 private:
-    friend struct ::HostEditState;
+    friend struct HostEdit;
     static MeshEdit* HOST_CALL BeginEditEntry(HostWord zero1, HostWord zero2, std::int32_t mode);
     MeshEdit* BeginEdit(HostWord zero1, HostWord zero2, std::int32_t mode);
     int Tally(HostOp op) { return ++counts_[std::size_t(op)]; }
@@ -96,8 +99,8 @@ private:
     // copied only if a snapshot is still held when an edit's changes are applied.
     std::shared_ptr<Mesh> mesh_;
     CommandContext context_{};
-    std::vector<std::unique_ptr<HostEditState>> edits_;
-    HostEditState* open_ = nullptr;
+    std::vector<std::unique_ptr<HostEdit>> edits_;
+    HostEdit* open_ = nullptr;
     std::array<int, kHostOpCount> counts_{};
     std::function<void(const std::string&)> log_;
     std::set<int> refusedEdits_;

@@ -14,21 +14,11 @@ public:
 
     std::size_t Offset() const { return at_; }
 
-    bool EnterMember(const std::string& wanted) {
-        if (Peek() != '{') return false;
-        const std::size_t start = at_;
-        Advance();
-        while (Peek() == '"') {
-            const std::string key = ReadKey();
-            if (Peek() != ':') break;
-            Advance();
-            if (key == wanted) return true;
-            SkipValue();
-            if (Peek() == ',') Advance();
-        }
-        at_ = start;
-        return false;
-    }
+    bool EnterMember(const std::string& wanted) { return FindMember(wanted, 0).has_value(); }
+
+    // Leaves the cursor on the value of the key's second member and answers where that key is
+    // written; nullopt (the cursor where it was) when the object has the key once or not at all.
+    std::optional<std::size_t> EnterRepeatedMember(const std::string& wanted) { return FindMember(wanted, 1); }
 
     bool EnterElement(std::size_t index) {
         if (Peek() != '[') return false;
@@ -48,6 +38,25 @@ public:
     }
 
 private:
+    // Enters the member with that key after skipping `earlier` members with it; answers where its
+    // key is written.
+    std::optional<std::size_t> FindMember(const std::string& wanted, int earlier) {
+        if (Peek() != '{') return std::nullopt;
+        const std::size_t start = at_;
+        Advance();
+        while (Peek() == '"') {
+            const std::size_t keyAt = at_;
+            const std::string key = ReadKey();
+            if (Peek() != ':') break;
+            Advance();
+            if (key == wanted && earlier-- == 0) return keyAt;
+            SkipValue();
+            if (Peek() == ',') Advance();
+        }
+        at_ = start;
+        return std::nullopt;
+    }
+
     char Peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
     void Advance() {
         ++at_;
@@ -107,20 +116,31 @@ private:
 
 }  // namespace
 
-std::size_t LocateValue(std::string_view text, const JsonPath& path) {
-    Cursor cursor(text);
+namespace {
+
+// Takes the path's steps; false, the cursor on the value it stopped at, where one cannot be taken.
+bool Walk(Cursor& cursor, const JsonPath& path) {
     for (const JsonStep& step : path) {
         const bool entered = std::holds_alternative<std::string>(step)
                                  ? cursor.EnterMember(std::get<std::string>(step))
                                  : cursor.EnterElement(std::get<std::size_t>(step));
-        if (!entered) break;
+        if (!entered) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::size_t LocateValue(std::string_view text, const JsonPath& path) {
+    Cursor cursor(text);
+    Walk(cursor, path);
     return cursor.Offset();
 }
 
-int LineAt(std::string_view text, std::size_t offset) {
-    const auto end = text.begin() + static_cast<std::ptrdiff_t>(std::min(offset, text.size()));
-    return 1 + static_cast<int>(std::count(text.begin(), end, '\n'));
+std::size_t LocateRepeatedKey(std::string_view text, const JsonPath& object, const std::string& key) {
+    Cursor cursor(text);
+    if (!Walk(cursor, object)) return cursor.Offset();
+    return cursor.EnterRepeatedMember(key).value_or(cursor.Offset());
 }
 
 std::optional<std::size_t> FirstTooDeep(std::string_view text, int maxDepth) {

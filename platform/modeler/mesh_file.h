@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -17,41 +16,16 @@ constexpr std::size_t kMaxMeshElements = 4'000'000;  // points, and separately p
 // not a mesh, and is refused before a parser has to descend into it.
 constexpr int kMaxNesting = 8;
 
-// Where a mesh file went wrong: line 1-based, 0 when the file could not be read at all.
-struct MeshFileError {
-    std::string file;
-    int line = 0;
-    std::string message;
-};
-// "FILE:LINE: message", or "FILE: message" without a line.
-std::string Describe(const MeshFileError& error);
-
-class MeshFileException : public std::runtime_error {
-public:
-    explicit MeshFileException(MeshFileError error);
-    const MeshFileError& Error() const { return error_; }
-
-private:
-    MeshFileError error_;
-};
-
-// A mesh file that could not be written; the file at the path is as it was.
-class MeshWriteError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Both throw MeshFileException. `file` names the text in errors.
+// Both throw files::ProblemError, located on the line where the offending value starts. `file`
+// names the text in problems.
 Mesh ParseMesh(std::string_view text, const std::string& file);
 Mesh ReadMeshFile(const std::string& path);
 
-// One point per line and one polygon per line; tags in code order. Throws MeshWriteError when a
-// polygon names a point the mesh does not have.
-std::string FormatMesh(const Mesh& mesh);
-// Written to TemporaryPathFor(path) and renamed into place. Throws MeshWriteError.
+// One point per line and one polygon per line; tags in code order. Throws files::ProblemError,
+// naming `file`, for a mesh that would not read back: a polygon naming a point the mesh does not
+// have, a coordinate that is not a finite number.
+std::string FormatMesh(const Mesh& mesh, const std::string& file = {});
+// Written whole or not at all (files::OutputFile). Throws files::ProblemError.
 void WriteMeshFile(const Mesh& mesh, const std::string& path);
-// Any text written the same way, whole or not at all. Throws MeshWriteError.
-void WriteFileWhole(const std::string& text, const std::string& path);
-std::string TemporaryPathFor(const std::string& path);
 
 }  // namespace modeler

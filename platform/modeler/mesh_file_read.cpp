@@ -1,20 +1,23 @@
-// Reading a mesh file in four passes: nesting depth on the raw text; a streaming pass for syntax
-// and element counts, so a huge file is refused before it is held in memory; the document; then
-// every value, each error located on the line where the offending value starts.
+// Reading a mesh file in four passes: nesting depth on the raw text; a streaming pass for syntax,
+// repeated keys and element counts, so a huge file is refused before it is held in memory; the
+// document; then every value, each problem located on the line where the offending value starts.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 
+#include "platform/files/input_file.h"
+#include "platform/files/located_problem.h"
+#include "platform/files/text_lines.h"
+#include "platform/files/visible_text.h"
 #include "platform/modeler/json_locator.h"
 #include "platform/modeler/mesh_file.h"
 
 namespace modeler {
 namespace {
 
+using files::QuotedText;
 using nlohmann::json;
 
 constexpr const char* kPointsKey = "points";
@@ -24,7 +27,8 @@ constexpr const char* kTagsKey = "tags";
 constexpr std::size_t kCodeLength = 4;
 constexpr std::size_t kPointCoordinates = 3;
 
-struct LocatedProblem {
+// A problem at a place in the document, before that place is a line of the text.
+struct PathProblem {
     JsonPath path;
     std::string message;
 };
@@ -40,12 +44,15 @@ std::string PlainMessage(std::string message) {
     return message;
 }
 
-// The streaming pass: no document is built. Counts the elements of the two top-level lists.
+// The streaming pass: no document is built. Refuses a key written twice in one object (a document
+// would keep only the last, silently) and counts the elements of the two top-level lists.
 class StreamCheck : public nlohmann::json_sax<json> {
 public:
     std::optional<std::size_t> syntaxOffset;
     std::string syntaxMessage;
-    std::optional<LocatedProblem> tooMany;
+    std::optional<PathProblem> tooMany;
+    std::optional<PathProblem> repeated;  // at the object that has it
+    std::string repeatedKey;
 
     bool null() override { return Element(); }
     bool boolean(bool) override { return Element(); }
@@ -54,12 +61,18 @@ public:
     bool number_float(number_float_t, const string_t&) override { return Element(); }
     bool string(string_t&) override { return Element(); }
     bool binary(binary_t&) override { return Element(); }
-    bool start_object(std::size_t) override { return Open(); }
-    bool start_array(std::size_t) override { return Open(); }
+    bool start_object(std::size_t) override { return Open(true); }
+    bool start_array(std::size_t) override { return Open(false); }
     bool end_object() override { return Close(); }
     bool end_array() override { return Close(); }
     bool key(string_t& key) override {
-        if (level_ == 1) topKey_ = key;
+        Frame& object = frames_.back();
+        if (!object.keys.insert(key).second) {
+            repeatedKey = key;
+            repeated = PathProblem{PathTo(frames_.size()), "the key " + QuotedText(key) + " is written twice"};
+            return false;
+        }
+        object.key = key;
         return true;
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
@@ -70,42 +83,61 @@ public:
     }
 
 private:
-    bool Open() {
+    struct Frame {
+        bool object = false;
+        std::size_t index = 0;  // arrays: the next element's
+        std::string key;        // objects: the member being read
+        std::set<std::string> keys;
+    };
+
+    // The steps from the top to the container of depth `depth`.
+    JsonPath PathTo(std::size_t depth) const {
+        JsonPath path;
+        for (std::size_t i = 0; i + 1 < depth; ++i) {
+            const Frame& frame = frames_[i];
+            if (frame.object) path.emplace_back(frame.key);
+            else path.emplace_back(frame.index - 1);
+        }
+        return path;
+    }
+
+    bool Open(bool object) {
         const bool ok = Element();
-        ++level_;
+        frames_.push_back(Frame{object, 0, {}, {}});
         return ok;
     }
     bool Close() {
-        --level_;
+        frames_.pop_back();
         return true;
     }
     bool Element() {
-        if (level_ != 2 || (topKey_ != kPointsKey && topKey_ != kPolygonsKey)) return true;
-        std::size_t& count = topKey_ == kPointsKey ? points_ : polygons_;
-        if (++count <= kMaxMeshElements) return true;
-        tooMany = LocatedProblem{{topKey_, kMaxMeshElements},
-                                 "more than " + std::to_string(kMaxMeshElements) + " " + topKey_};
+        if (frames_.empty()) return true;
+        Frame& parent = frames_.back();
+        if (!parent.object) ++parent.index;
+        if (frames_.size() != 2 || !frames_[0].object) return true;
+        const std::string& topKey = frames_[0].key;
+        if (topKey != kPointsKey && topKey != kPolygonsKey) return true;
+        if (parent.index <= kMaxMeshElements) return true;
+        tooMany =
+            PathProblem{{topKey, kMaxMeshElements}, "more than " + std::to_string(kMaxMeshElements) + " " + topKey};
         return false;
     }
 
-    int level_ = 0;
-    std::string topKey_;
-    std::size_t points_ = 0;
-    std::size_t polygons_ = 0;
+    std::vector<Frame> frames_;
 };
 
 class ProblemAt : public std::exception {
 public:
-    explicit ProblemAt(LocatedProblem problem) : problem_(std::move(problem)) {}
-    const LocatedProblem& Problem() const { return problem_; }
+    explicit ProblemAt(PathProblem problem) : problem_(std::move(problem)) {}
+    const PathProblem& Problem() const { return problem_; }
     const char* what() const noexcept override { return problem_.message.c_str(); }
 
 private:
-    LocatedProblem problem_;
+    PathProblem problem_;
 };
 
 [[noreturn]] void Fail(JsonPath path, std::string message) {
-    throw ProblemAt(LocatedProblem{std::move(path), std::move(message)});
+    throw ProblemAt(PathProblem{std::move(path), std::move(message)});
 }
 
 JsonPath Extend(JsonPath path, JsonStep step) {
@@ -119,7 +151,7 @@ void CheckKeys(const json& object, const JsonPath& path, std::initializer_list<c
         const std::string& key = item.key();
         if (std::find_if(allowed.begin(), allowed.end(), [&](const char* name) { return key == name; }) ==
             allowed.end())
-            Fail(Extend(path, key), "unknown key \"" + key + "\"");
+            Fail(Extend(path, key), "unknown key " + QuotedText(key));
     }
 }
 
@@ -142,12 +174,18 @@ bool IsCode(std::string_view text) {
 
 TagType ReadCode(const std::string& text) { return TagMake(text[0], text[1], text[2], text[3]); }
 
+// nlohmann reads "-0" as the integer 0 and keeps only that a minus sign was written: an integer
+// read as signed is written with one.
+bool IsNegativeZero(const json& value) {
+    return value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() == 0;
+}
+
 Vec3 ReadPoint(const json& value, const JsonPath& path) {
     if (!value.is_array() || value.size() != kPointCoordinates) Fail(path, "a point must be a list of three numbers");
     double xyz[kPointCoordinates];
     for (std::size_t i = 0; i < kPointCoordinates; ++i) {
         if (!value[i].is_number()) Fail(Extend(path, i), "a coordinate must be a number");
-        xyz[i] = value[i].get<double>();
+        xyz[i] = IsNegativeZero(value[i]) ? -0.0 : value[i].get<double>();
         if (!std::isfinite(xyz[i])) Fail(Extend(path, i), "a coordinate must be finite");
     }
     return Vec3{xyz[0], xyz[1], xyz[2]};
@@ -161,8 +199,10 @@ std::vector<PointId> ReadPointIndices(const json& value, const JsonPath& path, c
     for (std::size_t i = 0; i < value.size(); ++i) {
         const json& index = value[i];
         if (!index.is_number_integer()) Fail(Extend(path, i), "a point index must be a whole number");
-        const bool inRange = index.is_number_unsigned() && index.get<std::uint64_t>() < mesh.Points().size();
-        if (!inRange)
+        if (!index.is_number_unsigned())
+            Fail(Extend(path, i),
+                 "point index " + (IsNegativeZero(index) ? "-0" : index.dump()) + " is negative: indices count from 0");
+        if (index.get<std::uint64_t>() >= mesh.Points().size())
             Fail(Extend(path, i), "point index " + index.dump() + " is out of range (the mesh has " +
                                       std::to_string(mesh.Points().size()) + " points)");
         ids.push_back(mesh.Points()[index.get<std::size_t>()].id);
@@ -174,10 +214,11 @@ std::map<TagType, std::string> ReadTags(const json& value, const JsonPath& path)
     if (!value.is_object()) Fail(path, "\"tags\" must be an object of four-character codes to texts");
     std::map<TagType, std::string> tags;
     for (const auto& [key, text] : value.items()) {
-        if (!IsCode(key)) Fail(Extend(path, key), "tag key \"" + key + "\" is not four printable characters");
-        if (!text.is_string()) Fail(Extend(path, key), "the text of tag \"" + key + "\" must be a string");
+        if (!IsCode(key)) Fail(Extend(path, key), "tag key " + QuotedText(key) + " is not four printable characters");
+        if (!text.is_string()) Fail(Extend(path, key), "the text of tag " + QuotedText(key) + " must be a string");
         const std::string& s = text.get_ref<const std::string&>();
-        if (s.find('\0') != std::string::npos) Fail(Extend(path, key), "the text of tag \"" + key + "\" holds a NUL");
+        if (s.find('\0') != std::string::npos)
+            Fail(Extend(path, key), "the text of tag " + QuotedText(key) + " holds a NUL");
         tags[ReadCode(key)] = s;
     }
     return tags;
@@ -207,25 +248,22 @@ Mesh ReadDocument(const json& root) {
 }
 
 [[noreturn]] void Report(const std::string& file, std::string_view text, std::size_t offset, std::string message) {
-    throw MeshFileException(MeshFileError{file, LineAt(text, offset), std::move(message)});
+    throw files::ProblemError(files::LocatedProblem{file, files::LineAt(text, offset), std::move(message)});
 }
 
 }  // namespace
 
-std::string Describe(const MeshFileError& error) {
-    if (error.line <= 0) return error.file + ": " + error.message;
-    return error.file + ":" + std::to_string(error.line) + ": " + error.message;
-}
-
-MeshFileException::MeshFileException(MeshFileError error)
-    : std::runtime_error(Describe(error)), error_(std::move(error)) {}
-
 Mesh ParseMesh(std::string_view text, const std::string& file) {
+    // The mark has no line of its own, so the lines count the same without it.
+    text = files::WithoutByteOrderMark(text);
     if (const auto deep = FirstTooDeep(text, kMaxNesting))
         Report(file, text, *deep, "nested more than " + std::to_string(kMaxNesting) + " deep");
     StreamCheck check;
     if (!json::sax_parse(text.data(), text.data() + text.size(), &check)) {
         if (check.tooMany) Report(file, text, LocateValue(text, check.tooMany->path), check.tooMany->message);
+        if (check.repeated)
+            Report(file, text, LocateRepeatedKey(text, check.repeated->path, check.repeatedKey),
+                   check.repeated->message);
         Report(file, text, check.syntaxOffset.value_or(text.size()), check.syntaxMessage);
     }
     try {
@@ -235,14 +273,6 @@ Mesh ParseMesh(std::string_view text, const std::string& file) {
     }
 }
 
-Mesh ReadMeshFile(const std::string& path) {
-    if (std::filesystem::is_directory(path))
-        throw MeshFileException(MeshFileError{path, 0, "is a folder, not a mesh file"});
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw MeshFileException(MeshFileError{path, 0, "cannot be opened"});
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw MeshFileException(MeshFileError{path, 0, "cannot be read"});
-    return ParseMesh(text, path);
-}
+Mesh ReadMeshFile(const std::string& path) { return ParseMesh(files::ReadInputFile(path, path), path); }
 
 }  // namespace modeler

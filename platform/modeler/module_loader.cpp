@@ -8,6 +8,8 @@
 #include <dlfcn.h>
 #endif
 
+#include "platform/files/located_problem.h"
+
 namespace modeler {
 namespace {
 
@@ -86,7 +88,7 @@ ServerActivateFn FindCommandServer(const ServerEntry* servers, std::string& why)
 Module::Module(const std::string& path) {
     std::string why;
     library_ = OpenLibrary(path, why);
-    if (!library_) throw ModuleError(path + ": cannot load the module: " + why);
+    if (!library_) throw files::ProblemError(path, "cannot load the module: " + why);
     record_ = static_cast<const ModuleRecord*>(FindSymbol(library_, MODULE_RECORD_SYMBOL));
     if (!record_) why = "no " MODULE_RECORD_SYMBOL " record";
     if (why.empty()) why = CheckRecord(*record_);
@@ -95,7 +97,7 @@ Module::Module(const std::string& path) {
     if (why.empty() && token_ == 0) why = "start-up answered 0";
     if (!why.empty()) {
         CloseLibrary(library_);
-        throw ModuleError(path + ": not a usable module: " + why);
+        throw files::ProblemError(path, "not a usable module: " + why);
     }
 }
 

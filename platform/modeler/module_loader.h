@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "plugin/abi/module_record.h"
@@ -15,16 +14,11 @@ constexpr const char* kCommandServerName = "OstrodTree";
 // A server list longer than this has lost its all-zero end.
 constexpr int kMaxServerEntries = 256;
 
-// The module file could not be used: not there, not a module, no record, a record that does not
-// check out, or a start-up that answered 0. The message names the file.
-class ModuleError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class Module {
 public:
-    // Loads, checks the record and calls start-up. Throws ModuleError.
+    // Loads, checks the record and calls start-up. Throws files::ProblemError naming the file when
+    // it cannot be used: not there, not a module, no record, a record that does not check out, or
+    // a start-up that answered 0.
     explicit Module(const std::string& path);
     // Calls shut-down and unloads.
     ~Module();

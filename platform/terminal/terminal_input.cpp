@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/terminal/dialog_keys.h"
+#include "platform/terminal/terminal_check.h"
 #include "platform/terminal/tree_keys.h"
 
 namespace term {
@@ -25,6 +26,7 @@ constexpr int kDialogTop = 2;  // the dialog's top line on the screen, over the 
 constexpr int kEscapeCode = 27;
 constexpr int kDeleteCode = 127;
 constexpr int kBackspaceCode = 8;
+
 constexpr const char* kOkLabel = "OK";
 constexpr const char* kCancelLabel = "Cancel";
 
@@ -303,10 +305,14 @@ std::optional<kx::Input> TerminalInput::State::NextForDialog(WObjHandle window) 
 }
 
 std::unique_ptr<TerminalInput> TerminalInput::Open(std::string& why) {
+    if (std::optional<std::string> problem = TerminalProblem()) {
+        why = "the terminal cannot be used: " + *problem;
+        return nullptr;
+    }
     auto state = std::make_unique<State>();
     state->terminal = newterm(nullptr, stdout, stdin);
     if (state->terminal == nullptr) {
-        why = "the terminal cannot be used (is TERM set?)";
+        why = "the terminal cannot be used";
         return nullptr;
     }
     cbreak();

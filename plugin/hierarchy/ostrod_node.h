@@ -19,8 +19,14 @@ constexpr std::int32_t kNodeTextSize = 100;
 // A polygon has a tip, its second point, from this many points on.
 constexpr std::int32_t kPointsWithTip = 2;
 
-// Bit 0 of flags: the pane shows the node's children. No other bit is used.
+// Bit 0 of flags: the pane shows the node's children.
 constexpr std::uint32_t kNodeExpanded = 1u;
+// Bits 1 and 2: the cached name, or weight-map name, is the Ostrod's text, even when it is empty.
+// Without its bit an empty cache means "not read yet". The edit reports tags as they stood when it
+// began, so once the user has set a text only the cache knows it: it is never read over again. The
+// flags word has room for these; the texts keep their size.
+constexpr std::uint32_t kNodeNameKnown = 1u << 1;
+constexpr std::uint32_t kNodeWeightMapKnown = 1u << 2;
 
 struct OstrodHierarchy;
 
@@ -30,8 +36,8 @@ struct OstrodNode {
     NodeList children;
     PolygonId polygon;
     OstrodHierarchy* owner;
-    char name[kNodeTextSize];       // empty until read from the "BONE" tag or renamed
-    char weightMap[kNodeTextSize];  // empty until read from the "BNWT" tag or set
+    char name[kNodeTextSize];       // not known until read from the "BONE" tag or renamed
+    char weightMap[kNodeTextSize];  // not known until read from the "BNWT" tag or set
     std::uint32_t flags;
     ListNode everyLink;  // membership in the owner's everyNode
     // 1-based position of the Ostrod among all Ostrods in the first build pass's polygon order

@@ -2,8 +2,8 @@
 // expanded state, children, and expand or collapse.
 #include "plugin/hierarchy/pane_read.h"
 
+#include "plugin/hierarchy/node_text.h"
 #include "plugin/hierarchy/ostrod_node.h"
-#include "plugin/hierarchy/text_copy.h"
 #include "plugin/hierarchy/unnamed_text.h"
 
 namespace {
@@ -25,21 +25,20 @@ const char* UnnamedText(const OstrodNode* node) {
     return fallbackText;
 }
 
-// Column 0 of a node whose name is not cached yet. Both tags are cached only when the "BONE" tag
-// exists; a node without one reads both again at every request.
+// Column 0 of a node whose name is not known yet. The name is cached only when the "BONE" tag
+// exists; a node without one reads both tags again at every request. A weight map already known
+// is kept: the edit reports the tag as it stood before the user set it.
 const char* NameFromTags(OstrodHierarchy* tree, OstrodNode* node) {
     MeshEdit* edit = tree->edit;
     if (edit == nullptr) return UnnamedText(node);  // no usable edit: no tag can be read
-    const char* text = edit->getPolygonTag(edit->state, node->polygon, kTypeBone);
-    if (text != nullptr) {
-        TextCopy(node->name, text, kNodeTextSize);
-    } else {
-        text = UnnamedText(node);
+    const char* name = edit->getPolygonTag(edit->state, node->polygon, kTypeBone);
+    if (name != nullptr) NodeTextSet(node, kNodeTextName, name);
+    const char* weightMap = edit->getPolygonTag(edit->state, node->polygon, kTagWeightMap);
+    if (weightMap != nullptr && !NodeTextKnown(node, kNodeTextWeightMap)) {
+        NodeTextSet(node, kNodeTextWeightMap, weightMap);
     }
-    if (const char* weightMap = edit->getPolygonTag(edit->state, node->polygon, kTagWeightMap)) {
-        TextCopy(node->weightMap, weightMap, kNodeTextSize);
-    }
-    return text;
+    // The cached copy, not the host's text: a long name shows the same at every request.
+    return name != nullptr ? node->name : UnnamedText(node);
 }
 
 }  // namespace
@@ -49,7 +48,8 @@ const char* HOST_CALL ItemText(void* data, void* item, std::int32_t column) {
     auto* node = static_cast<OstrodNode*>(item);
     // Only column 0 reads the mesh; column 1 asked first answers "--".
     if (column != kColumnName) return node->weightMap[0] != '\0' ? node->weightMap : kNoWeightMapText;
-    if (node->name[0] != '\0') return node->name;
+    // A known name is shown as it is, empty included, with or without a usable edit.
+    if (NodeTextKnown(node, kNodeTextName)) return node->name;
     return NameFromTags(tree, node);
 }
 

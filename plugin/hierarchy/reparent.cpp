@@ -20,20 +20,23 @@ Vec3 Plus(const Vec3& position, const Vec3& offset) {
 }
 
 // What a drop that reaches the mesh reads before anything changes: the records of the moved
-// Ostrod's polygon and, for an attach, of the new parent's.
+// Ostrod's polygon and, for an attach, of the new parent's; for a detach, the new start point.
 struct DropRecords {
     PolygonInfo moved;
     PolygonInfo parent;
+    PointId newStart;
 };
 
 // Visits, through the tree's edit, every Ostrod in list (and below it) whose polygon record comes
-// back, depth-first: each polygon before its children, siblings in list order; one whose record
-// does not come back is skipped with its whole subtree. The walk keeps no stack, so a chain of any
-// depth is walked: at the end of a list it goes on after the list's holder. A visit answering
-// nonzero ends the walk with that answer.
+// back, depth-first: each polygon before its children, siblings in list order. A record that does
+// not come back ends the walk with missingAnswer when that is nonzero; with 0 the Ostrod is skipped
+// with its whole subtree. The walk keeps no stack, so a chain of any depth is walked: at the end of
+// a list it goes on after the list's holder. A visit answering nonzero ends the walk with that
+// answer.
 typedef std::int32_t (*SubtreeVisit)(void* context, const PolygonInfo* info, bool inTopList);
 
-std::int32_t SubtreeWalk(OstrodHierarchy* tree, NodeList* list, SubtreeVisit visit, void* context) {
+std::int32_t SubtreeWalk(OstrodHierarchy* tree, NodeList* list, SubtreeVisit visit, void* context,
+                         std::int32_t missingAnswer) {
     MeshEdit* edit = tree->edit;
     ListNode* link = list->head;
     std::int32_t depth = 0;  // 0: a member of list itself
@@ -47,6 +50,7 @@ std::int32_t SubtreeWalk(OstrodHierarchy* tree, NodeList* list, SubtreeVisit vis
         OstrodNode* member = NodeOf(link);
         const PolygonInfo* info = edit->queryPolygon(edit->state, member->polygon);
         if (info == nullptr) {
+            if (missingAnswer != 0) return missingAnswer;
             link = link->succ;
             continue;
         }
@@ -56,42 +60,60 @@ std::int32_t SubtreeWalk(OstrodHierarchy* tree, NodeList* list, SubtreeVisit vis
     }
 }
 
-struct PointSought {
-    PointId point;
+// The points of the new parent's polygon, which an attach must not move.
+struct ParentPoints {
+    const PolygonInfo* parent;
 };
 
-std::int32_t VisitFindsPoint(void* context, const PolygonInfo* info, bool) {
-    PointId point = static_cast<PointSought*>(context)->point;
+bool PointOfParent(const ParentPoints* points, PointId point) {
+    for (std::int32_t i = 0; i < points->parent->pointCount; ++i) {
+        if (points->parent->points[i] == point) return true;
+    }
+    return false;
+}
+
+std::int32_t VisitMovesParent(void* context, const PolygonInfo* info, bool) {
+    auto* points = static_cast<ParentPoints*>(context);
     for (std::int32_t i = 0; i < info->pointCount; ++i) {
-        if (info->points[i] == point) return 1;
+        if (PointOfParent(points, info->points[i])) return 1;
     }
     return 0;
 }
 
-// Whether translating node's subtree would move point: every point of every Ostrod below node
-// whose record comes back, as TranslateSubtree walks them.
-bool SubtreeMovesPoint(OstrodHierarchy* tree, OstrodNode* node, PointId point) {
-    PointSought sought{point};
-    return SubtreeWalk(tree, &node->children, VisitFindsPoint, &sought) != 0;
+// Whether the attach would move a point of the new parent (its start or its tip), which would drag
+// the parent along and deform it: the moved Ostrod's tip, or any point of an Ostrod below it, as
+// TranslateSubtree walks them. A record below it that does not come back now answers yes as well,
+// since the walk could not see what it holds, and it may come back when the subtree is translated.
+bool AttachMovesParent(OstrodHierarchy* tree, OstrodNode* moved, const DropRecords* records) {
+    ParentPoints points{&records->parent};
+    if (PointOfParent(&points, records->moved.points[1])) return true;
+    return SubtreeWalk(tree, &moved->children, VisitMovesParent, &points, 1) != 0;
+}
+
+// The detached Ostrod's new start point, made where its first point stands. It is made among the
+// checks, and last, so that a host that cannot make it refuses the drop before anything changes.
+bool DetachStartMade(MeshEdit* edit, DropRecords* records) {
+    Vec3 start = edit->queryPoint(edit->state, records->moved.points[0])->position;
+    records->newStart = edit->createPoint(edit->state, &start);
+    return records->newStart != 0;
 }
 
 // A drop that would reach the mesh is carried out only when everything it reads is there; else it
 // is refused like a drop into the dragged Ostrod's own subtree, before anything changes. Refused:
 // no usable edit (one ended with no new one granted), a polygon record that does not come back, a
-// moved or new-parent polygon without a tip, and an attach that would drag the new parent's own tip
-// along (the tip is the moved Ostrod's tip or a point of an Ostrod below it).
+// moved or new-parent polygon without a tip, an attach that would move a point of the new parent,
+// and a detach whose new start point the host cannot make.
 bool DropCanReachMesh(OstrodHierarchy* tree, OstrodNode* moved, OstrodNode* newParent, DropRecords* records) {
     MeshEdit* edit = tree->edit;
     if (edit == nullptr) return false;
     const PolygonInfo* info = edit->queryPolygon(edit->state, moved->polygon);
     if (info == nullptr || info->pointCount < kPointsWithTip) return false;
     records->moved = *info;
-    if (newParent == nullptr) return true;
+    if (newParent == nullptr) return DetachStartMade(edit, records);
     info = edit->queryPolygon(edit->state, newParent->polygon);
     if (info == nullptr || info->pointCount < kPointsWithTip) return false;
     records->parent = *info;
-    PointId parentTip = records->parent.points[1];
-    return parentTip != records->moved.points[1] && !SubtreeMovesPoint(tree, moved, parentTip);
+    return !AttachMovesParent(tree, moved, records);
 }
 
 // The node at 0-based index in list, or null when the list is shorter.
@@ -129,16 +151,12 @@ void Attach(OstrodHierarchy* tree, OstrodNode* moved, const DropRecords* records
     }
 }
 
-// Answers 0 when the host could not make the new start point: nothing has reached the mesh then.
-int Detach(OstrodHierarchy* tree, OstrodNode* moved, const DropRecords* records) {
+void Detach(OstrodHierarchy* tree, OstrodNode* moved, const DropRecords* records) {
     MeshEdit* edit = tree->edit;
     moved->parent = nullptr;
+    ReparentPointIds[0] = records->newStart;
     ReparentPointIds[1] = records->moved.points[1];
-    Vec3 start = edit->queryPoint(edit->state, records->moved.points[0])->position;
-    ReparentPointIds[0] = edit->createPoint(edit->state, &start);
-    if (ReparentPointIds[0] == 0) return 0;
     edit->setPolygonPoints(edit->state, moved->polygon, kReparentPointCount, ReparentPointIds);
-    return 1;
 }
 
 struct TranslateWalk {
@@ -177,21 +195,23 @@ NodeMoveResult NodeMove(OstrodHierarchy* tree, OstrodNode* moved, OstrodNode* ne
     ListPlace(newParent != nullptr ? &newParent->children : &tree->roots, moved, listPosition);
     if (reorderOnly) return kMoveReordered;
 
-    if (newParent != nullptr) {
-        Attach(tree, moved, &records);
-    } else if (Detach(tree, moved, &records) == 0) {
-        // Nothing of the move reached the mesh: the hierarchy is derived again from the same edit,
-        // which undoes the list surgery.
-        TreeRebuild(tree, tree->edit);
-        return kMoveRowsChanged;
+    if (newParent == nullptr) {
+        Detach(tree, moved, &records);
+        return kMoveMeshFreedPoint;
     }
     // Only an Ostrod that had no parent can have left its old first point unused.
-    return moved->parent == nullptr ? kMoveMeshFreedPoint : kMoveMeshChanged;
+    const NodeMoveResult result = moved->parent == nullptr ? kMoveMeshFreedPoint : kMoveMeshChanged;
+    Attach(tree, moved, &records);
+    // The node's parent is the node whose list it now sits in: when no new edit comes to rebuild
+    // the hierarchy, a later drop of it at the top level is a detach, as the mesh has it, not a
+    // reorder.
+    moved->parent = newParent;
+    return result;
 }
 
 std::int32_t TranslateSubtree(OstrodHierarchy* tree, OstrodNode* node, const Vec3* offset) {
     TranslateWalk walk{tree->edit, *offset, 0};
-    SubtreeWalk(tree, node != nullptr ? &node->children : &tree->roots, VisitTranslates, &walk);
+    SubtreeWalk(tree, node != nullptr ? &node->children : &tree->roots, VisitTranslates, &walk, 0);
     return walk.lastCount;
 }
 

@@ -1,6 +1,9 @@
 // Refresh, rename and weight-map editing from the tree pane's item events.
 #include "plugin/window/item_event.h"
 
+#include <cstring>
+
+#include "plugin/hierarchy/node_text.h"
 #include "plugin/hierarchy/ostrod_node.h"
 #include "plugin/hierarchy/text_copy.h"
 #include "plugin/window/ask_text.h"
@@ -24,29 +27,35 @@ void Refresh(TreeWindow* tree) {
     TreePaneUpdate(tree->treePane);
 }
 
-// Asks for a cell's new text, prefilled from the node's cache, else from the polygon's tag. 1 when
-// the user accepted it; a dialog that could not be built counts as a cancel.
-bool AskCellText(TreeWindow* tree, OstrodNode* node, const char* title, const char* cache, TagType tag, char* buffer) {
-    const char* current = cache;
-    if (current[0] == '\0') current = tree->edit->getPolygonTag(tree->edit->state, node->polygon, tag);
-    if (current != nullptr) TextCopy(buffer, current, kEventTextSize);
-    return AskText(title, "Name", buffer, kEventTextSize) == 1;
+// Asks for a cell's new text, prefilled from the node's cache when it is known, else from the
+// polygon's tag. True when the user accepted a text to write: a dialog that could not be built
+// counts as a cancel, and so does a text accepted exactly as it was prefilled from a text too long
+// for the dialog, which would otherwise cut the stored text short.
+bool AskCellText(TreeWindow* tree, OstrodNode* node, NodeTextKind kind, const char* title, char* buffer) {
+    const char* current = NodeTextOf(node, kind);
+    if (!NodeTextKnown(node, kind))
+        current = tree->edit->getPolygonTag(tree->edit->state, node->polygon, NodeTextTag(kind));
+    char prefilled[kEventTextSize] = {};
+    const bool cut = current != nullptr && TextCopy(buffer, current, kEventTextSize);
+    if (cut) TextCopy(prefilled, buffer, kEventTextSize);
+    if (AskText(title, "Name", buffer, kEventTextSize) != 1) return false;
+    return !cut || std::strcmp(buffer, prefilled) != 0;
 }
 
 void Rename(TreeWindow* tree, OstrodNode* node, char* buffer) {
-    if (!AskCellText(tree, node, "Rename Ostrod", node->name, kTypeBone, buffer)) return;
+    if (!AskCellText(tree, node, kNodeTextName, "Rename Ostrod", buffer)) return;
     MeshEdit* edit = tree->edit;
     edit->setPolygonTag(edit->state, node->polygon, kTypeBone, buffer);
     edit->setPolygonTag(edit->state, node->polygon, kTagPart, buffer);
-    TextCopy(node->name, buffer, kNodeTextSize);
+    NodeTextSet(node, kNodeTextName, buffer);
     TreePaneUpdate(tree->treePane);
 }
 
 void SetWeightMap(TreeWindow* tree, OstrodNode* node, char* buffer) {
-    if (!AskCellText(tree, node, "Set Bone Weight Map", node->weightMap, kTagWeightMap, buffer)) return;
+    if (!AskCellText(tree, node, kNodeTextWeightMap, "Set Bone Weight Map", buffer)) return;
     MeshEdit* edit = tree->edit;
     edit->setPolygonTag(edit->state, node->polygon, kTagWeightMap, buffer);
-    TextCopy(node->weightMap, buffer, kNodeTextSize);
+    NodeTextSet(node, kNodeTextWeightMap, buffer);
     TreePaneUpdate(tree->treePane);
 }
 

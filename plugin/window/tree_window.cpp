@@ -166,7 +166,6 @@ void HOST_CALL MoveNode(void* data, void* moved, void* newParent, std::int32_t l
     switch (NodeMove(tree, static_cast<OstrodNode*>(moved), static_cast<OstrodNode*>(newParent), listPosition)) {
         case kMoveRefused:
         case kMoveReordered: return;  // the pane is not updated
-        case kMoveRowsChanged: break;
         case kMoveMeshChanged:
             TreeWindowNextEdit(tree, nullptr);  // every node, moved and newParent too, is gone after this
             break;

@@ -1,21 +1,21 @@
 // ostrod-host end to end, through the small test module: what it prints, what it writes, its
 // exit status and its messages.
-#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
-#include "tests/support/test_support.h"
+#include "tests/support/process.h"
+#include "tests/support/slurp.h"
 
 namespace {
 
 using test_support::Outcome;
-using test_support::Quoted;
-using test_support::RunCaught;
 using test_support::Slurp;
+using Words = std::vector<std::string>;
 
 namespace fs = std::filesystem;
 
@@ -44,12 +44,19 @@ protected:
     }
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
-    Outcome Host(const std::string& arguments, const std::string& module = TEST_MODULE_GOOD) {
-        return RunCaught(Quoted(OSTROD_HOST) + " --module " + Quoted(module) + " " + arguments, folder_);
+    static Words HostWords(const Words& arguments, const std::string& module) {
+        Words words{OSTROD_HOST, "--module", module};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return words;
     }
-    Outcome Scripted(const std::string& script, const std::string& options = "",
+    Outcome Host(const Words& arguments, const std::string& module = TEST_MODULE_GOOD) {
+        return test_support::RunProgram({.argv = HostWords(arguments, module)});
+    }
+    Outcome Scripted(const std::string& script, const Words& options = {},
                      const std::string& module = TEST_MODULE_GOOD) {
-        return Host("'" + mesh_ + "' --script '" + Write("script", script) + "' " + options, module);
+        Words arguments{mesh_, "--script", Write("script", script)};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return Host(arguments, module);
     }
 
     fs::path folder_;
@@ -58,7 +65,7 @@ protected:
 
 TEST_F(HostProgram, PrintsRowsAndWritesTheChangedMesh) {
     const Outcome run =
-        Scripted("rows  # the polygons\nclick 1\ndouble-click \"Hip\" 0\n", "--out '" + Path("out.json") + "'");
+        Scripted("rows  # the polygons\nclick 1\ndouble-click \"Hip\" 0\n", {"--out", Path("out.json")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kRows);
     EXPECT_EQ(Slurp(Path("out.json")),
@@ -69,15 +76,14 @@ TEST_F(HostProgram, PrintsRowsAndWritesTheChangedMesh) {
 }
 
 TEST_F(HostProgram, ScriptFromStandardInput) {
-    const std::string command = std::string("'") + OSTROD_HOST + "' --module '" + TEST_MODULE_GOOD + "' '" + mesh_ +
-                                "' --script - <<'EOF' >'" + Path("stdout") + "' 2>/dev/null\nrows\nEOF";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(Slurp(Path("stdout")), kRows);
+    const Outcome run =
+        test_support::RunProgram({.argv = HostWords({mesh_, "--script", "-"}, TEST_MODULE_GOOD), .input = "rows\n"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kRows);
 }
 
 TEST_F(HostProgram, ASyntaxErrorStopsBeforeTheModuleRuns) {
-    const Outcome run =
-        Scripted("rows\n\nfrobnicate 3\n", "--log '" + Path("log") + "' --out '" + Path("out.json") + "'");
+    const Outcome run = Scripted("rows\n\nfrobnicate 3\n", {"--log", Path("log"), "--out", Path("out.json")});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(Path("script") + ":3: "), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
@@ -86,7 +92,7 @@ TEST_F(HostProgram, ASyntaxErrorStopsBeforeTheModuleRuns) {
 }
 
 TEST_F(HostProgram, ACommandThatCannotApplyFailsTheRunAndWritesNothing) {
-    const Outcome run = Scripted("rows\nclick 1\nclick 7\n", "--out '" + Path("out.json") + "'");
+    const Outcome run = Scripted("rows\nclick 1\nclick 7\n", {"--out", Path("out.json")});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(Path("script") + ":3: "), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(Path("out.json")));
@@ -94,7 +100,7 @@ TEST_F(HostProgram, ACommandThatCannotApplyFailsTheRunAndWritesNothing) {
 
 TEST_F(HostProgram, RefusedEditLeavesTheScriptOverAndTheMeshAlone) {
     const Outcome run =
-        Scripted("rows\nclick 0\n", "--refuse-edit 1 --log '" + Path("log") + "' --out '" + Path("out.json") + "'");
+        Scripted("rows\nclick 0\n", {"--refuse-edit", "1", "--log", Path("log"), "--out", Path("out.json")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("2 script command(s) left over"), std::string::npos) << run.err;
@@ -103,7 +109,7 @@ TEST_F(HostProgram, RefusedEditLeavesTheScriptOverAndTheMeshAlone) {
 }
 
 TEST_F(HostProgram, LogsEveryHostCall) {
-    const Outcome run = Scripted("click 0\n", "--log '" + Path("log") + "'");
+    const Outcome run = Scripted("click 0\n", {"--log", Path("log")});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string log = Slurp(Path("log"));
     EXPECT_EQ(log.rfind("beginEdit 0 0 0 -> #1\nscanPolygons #1 1\nscanPolygons #1 1\ngetPolygonTag #1 ", 0), 0u)
@@ -112,18 +118,18 @@ TEST_F(HostProgram, LogsEveryHostCall) {
 }
 
 TEST_F(HostProgram, AToolkitFailureIsRetriedOnlyWhenAsked) {
-    const Outcome failed = Scripted("rows\n", "--fail-toolkit 2");
+    const Outcome failed = Scripted("rows\n", {"--fail-toolkit", "2"});
     EXPECT_EQ(failed.status, 0) << failed.err;
     EXPECT_EQ(failed.out, "") << "no window was made";
     EXPECT_NE(failed.err.find("left over"), std::string::npos);
 
-    const Outcome retried = Scripted("rows\n", "--fail-toolkit 2 --retry");
+    const Outcome retried = Scripted("rows\n", {"--fail-toolkit", "2", "--retry"});
     EXPECT_EQ(retried.status, 0) << retried.err;
     EXPECT_EQ(retried.out, kRows);
 }
 
 TEST_F(HostProgram, WhatTheCommandLeavesBehindFailsTheRun) {
-    const Outcome run = Scripted("rows\n", "--out '" + Path("out.json") + "'", TEST_MODULE_LEAKS);
+    const Outcome run = Scripted("rows\n", {"--out", Path("out.json")}, TEST_MODULE_LEAKS);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("toolkit block(s) still allocated"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("a window still exists"), std::string::npos) << run.err;
@@ -134,17 +140,24 @@ TEST_F(HostProgram, WhatTheCommandLeavesBehindFailsTheRun) {
 TEST_F(HostProgram, BadInputIsExitTwoWithFileAndLine) {
     const struct {
         const char* name;
-        std::string arguments;
+        Words arguments;
         std::string module;
         std::string message;
     } cases[] = {
-        {"mesh", "'" + Write("bad.json", "{\"points\": [\n[0, 0]], \"polygons\": []}") + "'", TEST_MODULE_GOOD,
+        {"mesh",
+         {Write("bad.json", "{\"points\": [\n[0, 0]], \"polygons\": []}")},
+         TEST_MODULE_GOOD,
          Path("bad.json") + ":2: "},
-        {"missing mesh", "'" + Path("none.json") + "'", TEST_MODULE_GOOD, Path("none.json") + ": cannot be opened"},
-        {"module", "'" + mesh_ + "'", TEST_MODULE_BAD_SYNC, "sync number"},
-        {"option", "'" + mesh_ + "' --refuse-edit one", TEST_MODULE_GOOD, "--refuse-edit"},
-        {"no mesh", "", TEST_MODULE_GOOD, "MESH"},
-        {"out folder", "'" + mesh_ + "' --out '" + Path("no/such/folder.json") + "'", TEST_MODULE_GOOD, "cannot write"},
+        {"missing mesh", {Path("none.json")}, TEST_MODULE_GOOD, Path("none.json") + ": no such file"},
+        {"module", {mesh_}, TEST_MODULE_BAD_SYNC, "sync number"},
+        {"option", {mesh_, "--refuse-edit", "one"}, TEST_MODULE_GOOD, "--refuse-edit"},
+        {"call number 0", {mesh_, "--null-polygon", "0"}, TEST_MODULE_GOOD, "--null-polygon"},
+        {"call number list", {mesh_, "--fail-create-point", "2,x"}, TEST_MODULE_GOOD, "--fail-create-point"},
+        {"no mesh", {}, TEST_MODULE_GOOD, "MESH"},
+        {"out folder",
+         {mesh_, "--out", Path("no/such/folder.json")},
+         TEST_MODULE_GOOD,
+         Path("no/such/folder.json") + ": its folder " + Path("no/such") + " does not exist"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +169,7 @@ TEST_F(HostProgram, BadInputIsExitTwoWithFileAndLine) {
 }
 
 TEST_F(HostProgram, WithoutAScriptTheWindowClosesAtOnce) {
-    const Outcome run = Host("'" + mesh_ + "' --out '" + Path("out.json") + "'");
+    const Outcome run = Host({mesh_, "--out", Path("out.json")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Slurp(Path("out.json")), kMesh);

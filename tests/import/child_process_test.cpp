@@ -16,7 +16,8 @@
 #include <thread>
 
 #include "platform/importer/child_process.h"
-#include "tests/support/test_support.h"
+#include "tests/import/import_fixture.h"
+#include "tests/support/slurp.h"
 
 namespace import_test {
 namespace {
@@ -86,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                              },
                              "took longer than 0.3 s and was stopped"},
                       Ending{"answer too long", [] { return std::string(5000, 'x'); },
-                             "answered more than 1000 bytes and was stopped"}));
+                             "answered more than 1000 bytes and was stopped"}),
+    NamedCase());
 
 TEST(ChildProcess, TheChildCannotMapMoreThanItsAddressSpaceLimit) {
     ChildLimits limits = Short();

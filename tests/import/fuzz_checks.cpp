@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/files/located_problem.h"
 #include "platform/importer/mesh_wire.h"
 #include "platform/importer/model_file.h"
 #include "platform/modeler/mesh_file.h"
@@ -44,7 +45,7 @@ void CheckWritable(const modeler::Mesh& mesh, std::vector<std::string>& problems
     try {
         if (modeler::FormatMesh(modeler::ParseMesh(text, "written")) != text)
             problems.push_back("the mesh does not read back as it was written");
-    } catch (const modeler::MeshFileException& error) {
+    } catch (const files::ProblemError& error) {
         problems.push_back(std::string("the mesh written does not read back: ") + error.what());
     }
 }
@@ -60,7 +61,7 @@ std::vector<std::string> CheckModelFile(const std::uint8_t* data, std::size_t si
     std::vector<std::string> problems;
     try {
         CheckWritable(importer::OpenModelFile(path).mesh, problems);
-    } catch (const modeler::MeshFileException& error) {
+    } catch (const files::ProblemError& error) {
         const std::string message = error.what();
         if (message.rfind(path + ":", 0) != 0) problems.push_back("a refusal names no file: " + message);
         for (const char* fault : kBoundaryFaults)

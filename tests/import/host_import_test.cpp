@@ -10,14 +10,14 @@
 
 #include "platform/modeler/mesh_file.h"
 #include "tests/import/import_fixture.h"
-#include "tests/support/test_support.h"
+#include "tests/support/process.h"
+#include "tests/support/slurp.h"
 
 namespace import_test {
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::Outcome;
-using test_support::Quoted;
 
 // Hips > Spine > Head > end site; Hips > Leg > end site.
 constexpr const char* kRig = R"(HIERARCHY
@@ -60,10 +60,10 @@ constexpr const char* kRigRows =
 
 class HostImport : public ScratchFolder {
 protected:
-    Outcome Host(const std::string& file, const std::string& script, const std::string& more = "") {
-        return test_support::RunCaught(Quoted(OSTROD_HOST) + " " + Quoted(file) + " --script " +
-                                           Quoted(Write("session.script", script)) + " " + more,
-                                       folder_);
+    Outcome Host(const std::string& file, const std::string& script, std::vector<std::string> more = {}) {
+        std::vector<std::string> words{OSTROD_HOST, file, "--script", Write("session.script", script)};
+        words.insert(words.end(), more.begin(), more.end());
+        return test_support::RunProgram({.argv = words});
     }
 };
 
@@ -76,7 +76,7 @@ TEST_F(HostImport, ARigOpensIsDraggedRenamedAndSavedAsMeshJsonThatOpensTheSame) 
 
     const std::string session =
         "drag \"Leg\" onto \"Spine\"\ndouble-click \"Head\" 0\ntype \"Skull\"\npress OK\nrows\nclose\n";
-    const Outcome edited = Host(rig, session, "--out " + Quoted(Path("rig.json")));
+    const Outcome edited = Host(rig, session, {"--out", Path("rig.json")});
     ASSERT_EQ(edited.status, 0) << edited.err;
     EXPECT_EQ(edited.out,
               "0\t1\tSpine\t--\n1\t1\tSkull\t--\n2\t1\tEndSite_Head\t--\n"
@@ -89,7 +89,7 @@ TEST_F(HostImport, ARigOpensIsDraggedRenamedAndSavedAsMeshJsonThatOpensTheSame) 
 
 TEST_F(HostImport, AModelWithoutASkeletonOpensAndSaysSo) {
     const std::string obj = Write("triangle.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-    const Outcome run = Host(obj, "rows\nclose\n", "--out " + Quoted(Path("out.json")));
+    const Outcome run = Host(obj, "rows\nclose\n", {"--out", Path("out.json")});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "\n");
     EXPECT_EQ(run.err, obj + ": no joints found\n");
@@ -107,7 +107,7 @@ TEST_F(HostImport, AFileAssimpCannotReadOrThatCrashesItIsRefusedNamingItWithNoth
     };
     for (const Case& c : {Case{junk, junk + ": assimp cannot read it: "},
                           Case{deep, deep + ": importing crashed (signal 11, Segmentation fault)\n"}}) {
-        const Outcome run = Host(c.file, "rows\nclose\n", "--out " + Quoted(Path("out.json")));
+        const Outcome run = Host(c.file, "rows\nclose\n", {"--out", Path("out.json")});
         EXPECT_EQ(run.status, 2) << c.file;
         EXPECT_EQ(run.err.substr(0, c.message.size()), c.message);
         EXPECT_EQ(run.out, "");

@@ -1,10 +1,11 @@
-// What the import's tests share: a scratch folder of the test's own, and a BVH file deeper than
-// assimp's recursive reader has stack for.
+// What the import's tests share: a scratch folder of the test's own, a BVH file deeper than
+// assimp's recursive reader has stack for, and the names of table cases.
 #pragma once
 
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,5 +43,28 @@ inline std::string DeepBvh(int depth) {
 
 // Deep enough that assimp's reader overflows its stack on it.
 constexpr int kCrashingDepth = 200'000;
+
+// A case's words as a test name: "corner out of range" is CornerOutOfRange.
+inline std::string CaseName(const std::string& words) {
+    std::string name;
+    bool start = true;
+    for (const char c : words) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            start = true;
+            continue;
+        }
+        name += start ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+        start = false;
+    }
+    return name;
+}
+
+// Names every case of a table by its `name` words.
+struct NamedCase {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return CaseName(info.param.name);
+    }
+};
 
 }  // namespace import_test

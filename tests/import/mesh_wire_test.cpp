@@ -11,6 +11,7 @@
 
 #include "platform/importer/mesh_wire.h"
 #include "platform/modeler/mesh_file.h"
+#include "tests/import/import_fixture.h"
 
 namespace import_test {
 namespace {
@@ -140,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         Spoiled{"text with a NUL", With<char>(kFirstText, '\0'), "at byte 70: a text holds a NUL"},
         Spoiled{"text longer than the bytes", With<std::uint32_t>(kFirstTag + 4, 100),
                 "at byte 69: too few bytes left for 100 bytes of a text"},
-        Spoiled{"bytes after the answer", OnePolygon() + "x", "at byte 79: bytes follow the answer"}));
+        Spoiled{"bytes after the answer", OnePolygon() + "x", "at byte 79: bytes follow the answer"}),
+    NamedCase());
 
 }  // namespace
 }  // namespace import_test

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/files/located_problem.h"
 #include "platform/importer/assimp_import.h"
 #include "platform/importer/model_file.h"
 #include "platform/modeler/mesh_file.h"
@@ -22,12 +23,13 @@ using importer::ModelKind;
 using namespace std::chrono_literals;
 
 struct KindCase {
+    const char* name;
     const char* path;
     const char* head;
     ModelKind kind;
 };
 
-void PrintTo(const KindCase& c, std::ostream* out) { *out << c.path << " starting \"" << c.head << "\""; }
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
 
 class Kinds : public ::testing::TestWithParam<KindCase> {};
 
@@ -35,16 +37,19 @@ TEST_P(Kinds, FollowTheNameThenTheContent) {
     EXPECT_EQ(importer::KindOf(GetParam().path, GetParam().head), GetParam().kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(ModelFile, Kinds,
-                         ::testing::Values(KindCase{"mesh.json", "\x01\x02", ModelKind::MeshJson},
-                                           KindCase{"dir.fbx/MESH.JSON", "", ModelKind::MeshJson},
-                                           KindCase{"rig.fbx", "{", ModelKind::Imported},
-                                           KindCase{"rig.GLTF", "{\"asset\": {}}", ModelKind::Imported},
-                                           KindCase{"rig.bvh", "HIERARCHY", ModelKind::Imported},
-                                           KindCase{"mesh", " \n\t{\"points\": []", ModelKind::MeshJson},
-                                           KindCase{"mesh.txt", "{", ModelKind::MeshJson},
-                                           KindCase{"model", "solid cube", ModelKind::Imported},
-                                           KindCase{"model.dat", "", ModelKind::Imported}));
+INSTANTIATE_TEST_SUITE_P(
+    ModelFile, Kinds,
+    ::testing::Values(KindCase{"json by name whatever the content", "mesh.json", "\x01\x02", ModelKind::MeshJson},
+                      KindCase{"json in capitals in a folder named like a model", "dir.fbx/MESH.JSON", "",
+                               ModelKind::MeshJson},
+                      KindCase{"fbx even when it opens like json", "rig.fbx", "{", ModelKind::Imported},
+                      KindCase{"gltf in capitals", "rig.GLTF", "{\"asset\": {}}", ModelKind::Imported},
+                      KindCase{"bvh", "rig.bvh", "HIERARCHY", ModelKind::Imported},
+                      KindCase{"no extension opening like json", "mesh", " \n\t{\"points\": []", ModelKind::MeshJson},
+                      KindCase{"unknown extension opening like json", "mesh.txt", "{", ModelKind::MeshJson},
+                      KindCase{"no extension not json", "model", "solid cube", ModelKind::Imported},
+                      KindCase{"unknown extension empty", "model.dat", "", ModelKind::Imported}),
+    NamedCase());
 
 class ModelFile : public ScratchFolder {
 protected:
@@ -53,7 +58,7 @@ protected:
         try {
             importer::OpenModelFile(path);
             return "(opened)";
-        } catch (const modeler::MeshFileException& error) {
+        } catch (const files::ProblemError& error) {
             return error.what();
         }
     }
@@ -82,10 +87,10 @@ TEST_F(ModelFile, AnImportedModelComesWithItsNoticesNamingTheFile) {
 }
 
 TEST_F(ModelFile, WhatCannotBeOpenedOrReadIsRefusedNamingTheFile) {
-    EXPECT_EQ(Refusal(Path("none.fbx")), Path("none.fbx") + ": cannot be opened");
-    EXPECT_EQ(Refusal(Path("none.json")), Path("none.json") + ": cannot be opened");
+    EXPECT_EQ(Refusal(Path("none.fbx")), Path("none.fbx") + ": no such file");
+    EXPECT_EQ(Refusal(Path("none.json")), Path("none.json") + ": no such file");
     fs::create_directories(folder_ / "folder.fbx");
-    EXPECT_EQ(Refusal(Path("folder.fbx")), Path("folder.fbx") + ": is a folder, not a mesh file");
+    EXPECT_EQ(Refusal(Path("folder.fbx")), Path("folder.fbx") + ": is a folder");
     const std::string junk = Write("junk.fbx", "not a model at all");
     EXPECT_EQ(Refusal(junk).rfind(junk + ": assimp cannot read it: ", 0), 0u) << Refusal(junk);
     const std::string empty = Write("empty.obj", "");

@@ -21,14 +21,13 @@
 #include "platform/modeler/mesh_file.h"
 #include "tests/import/import_fixture.h"
 #include "tests/plugin/drop_model.h"
-#include "tests/support/test_support.h"
+#include "tests/support/process.h"
 
 namespace import_test {
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::Outcome;
-using test_support::Quoted;
 
 constexpr TagType kBone = TagMake("BONE");
 
@@ -221,9 +220,8 @@ protected:
 
     // The host program on the rig with that script, writing the mesh to out.
     Outcome Host(const std::string& script, const std::string& out) {
-        return test_support::RunCaught(Quoted(OSTROD_HOST) + " " + Quoted(model_) + " --script " +
-                                           Quoted(Write("session.script", script)) + " --out " + Quoted(Path(out)),
-                                       folder_);
+        return test_support::RunProgram(
+            {.argv = {OSTROD_HOST, model_, "--script", Write("session.script", script), "--out", Path(out)}});
     }
 
     std::string model_;

@@ -14,14 +14,13 @@
 #include <vector>
 
 #include "platform/importer/assimp_import.h"
-#include "tests/support/test_support.h"
+#include "tests/support/process.h"
 
 namespace import_test {
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::Outcome;
-using test_support::Quoted;
 
 constexpr const char* kMissing = "missing";
 
@@ -93,8 +92,7 @@ TEST_P(PackageSweep, EveryModelOpensOrIsRefusedNamingTheFile) {
     std::ofstream(script) << "rows\nclose\n";
     int opened = 0, refused = 0;
     for (const std::string& model : ModelsIn(fs::path(OSTROD_TEST_MODELS) / GetParam())) {
-        const Outcome run =
-            test_support::RunCaught(Quoted(OSTROD_HOST) + " " + Quoted(model) + " --script " + Quoted(script), scratch);
+        const Outcome run = test_support::RunProgram({.argv = {OSTROD_HOST, model, "--script", script}});
         const std::string trouble = Trouble(run, model);
         EXPECT_EQ(trouble, "") << model << ":\n" << run.err;
         (run.status == 0 ? opened : refused) += 1;

@@ -10,6 +10,7 @@
 
 #include "platform/importer/scene_mesh.h"
 #include "platform/modeler/mesh.h"
+#include "tests/import/import_fixture.h"
 #include "tests/import/scene_builder.h"
 
 namespace import_test {
@@ -185,7 +186,7 @@ TEST_P(Refusals, SayWhatIsWrong) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, Refusals, ::testing::ValuesIn(kRefusals));
+INSTANTIATE_TEST_SUITE_P(Scenes, Refusals, ::testing::ValuesIn(kRefusals), NamedCase());
 
 // A malformed tree is put right again afterwards, so that the builder can take it apart.
 TEST(SceneMesh, ANodeTreeThatReachesANodeTwiceOrLacksAChildIsRefused) {

@@ -39,6 +39,9 @@ TEST(ScriptParse, ErrorsNameTheLineAndTheProblem) {
         {"type \"a\\q\"", 1, "unknown escape \\q"},
         {"type \"a\"b", 1, "followed by a space"},
         {"press Maybe", 1, "usage: press OK | press Cancel"},
+        {"caption", 1, "missing argument; usage: caption \"TEXT\""},
+        {"caption Opened", 1, "the text must be in quotes"},
+        {"caption \"a\" \"b\"", 1, "too many arguments"},
         {"enter\nclick \"Hip\" \"x\"", 2, "expected a number"},
         {"\"rows\"", 1, "unknown command"},
     };
@@ -58,7 +61,7 @@ TEST(ScriptParse, AcceptsEveryCommandCommentsAndWindowsLineEnds) {
         "# every command\r\n"
         "rows\r\nprint\nclick 0\nclick \"A\" 1   # trailing comment\ndouble-click 1 1\nexpand 0\ncollapse \"A\"\n"
         "drag 1 onto 0\ndrag \"B\" top\ndrag 1 top 3\nscroll 4\nresize 200 100\ntype \"a # \\\"b\\\" \\\\\"\n"
-        "press OK\npress Cancel\nenter\ndismiss\nclose\n";
+        "press OK\npress Cancel\nenter\ndismiss\ncaption \"Done: \\\"A\\\" moved\"\nclose\n";
     const kx::ScriptParse parsed = kx::ParseScript(script, "all");
     EXPECT_FALSE(parsed.error) << parsed.error->line << ": " << parsed.error->message;
 }
@@ -118,7 +121,7 @@ const TreePaneCallbacks kAskingCallbacks = {
 
 struct RunResult {
     std::string out;
-    std::optional<kx::ScriptError> error;
+    std::optional<files::LocatedProblem> error;
     int left = 0;
     std::vector<std::string> outcomes;
     int pumps = 0;
@@ -214,6 +217,15 @@ TEST_F(ScriptRun, RowsWritesEveryVisibleRowEscapedThenAnEmptyLine) {
 TEST_F(ScriptRun, RowsDuringADialogShowsTheTree) {
     const RunResult run = RunScript("double-click 3 0\nrows\npress OK");
     EXPECT_EQ(run.out, "0\t1\tA\ta\n1\t0\tB\tb\n1\t0\tD\t--\n0\t0\tE\te\n\n");
+    EXPECT_EQ(run.outcomes, std::vector<std::string>{"OK E"});
+}
+
+// A caption is written where it stands, between what rows and print write, whatever window asks.
+TEST_F(ScriptRun, CaptionWritesItsLineInOrder) {
+    const RunResult run = RunScript(
+        "caption \"Before: \\\"A\\\" open\"\ncollapse 0\ncaption \"After\"\nrows\n"
+        "double-click 1 0\ncaption \"In the dialog\"\npress OK");
+    EXPECT_EQ(run.out, "Before: \"A\" open\nAfter\n0\t0\tA\ta\n0\t0\tE\te\n\nIn the dialog\n");
     EXPECT_EQ(run.outcomes, std::vector<std::string>{"OK E"});
 }
 

@@ -182,6 +182,7 @@ std::int32_t HOST_CALL LoopOpen(void*, void*) { return 1; }
 std::int32_t HOST_CALL LoopCount(void*, void*) { return 1; }
 void* HOST_CALL LoopChild(void* data, void*, std::int32_t) { return data; }
 
+// A tree without end is cut off at the most rows a pane reads; its depth alone stops nothing.
 TEST_F(TreePane, StopsReadingARunawayTreeAndSaysSo) {
     const TreePaneCallbacks loop = {LoopText, LoopOpen, LoopCount, LoopChild, nullptr,
                                     nullptr,  nullptr,  nullptr,   nullptr,   {}};
@@ -191,7 +192,31 @@ TEST_F(TreePane, StopsReadingARunawayTreeAndSaysSo) {
     TreePaneUpdate(pane);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("stopped reading"), std::string::npos) << said;
-    EXPECT_EQ(kx::TreeRows(pane).size(), 1000u);
+    const std::vector<kx::TreeRow> rows = kx::TreeRows(pane);
+    ASSERT_EQ(rows.size(), 100000u);
+    EXPECT_EQ(rows.back().depth, 99999);
+    WPaneDestroy(pane);
+}
+
+// Nodes of a chain, each the next one's parent; the last has no child.
+constexpr std::intptr_t kChainLength = 5000;
+std::int32_t HOST_CALL ChainCount(void*, void* item) {
+    return item == nullptr || reinterpret_cast<std::intptr_t>(item) < kChainLength ? 1 : 0;
+}
+void* HOST_CALL ChainChild(void*, void* parent, std::int32_t) {
+    return reinterpret_cast<void*>(reinterpret_cast<std::intptr_t>(parent) + 1);
+}
+
+TEST_F(TreePane, ReadsAChainOfAnyDepthWhole) {
+    const TreePaneCallbacks chain = {LoopText, LoopOpen, ChainCount, ChainChild, nullptr,
+                                     nullptr,  nullptr,  nullptr,    nullptr,    {}};
+    WPaneHandle pane = WPaneCreateTree(nullptr, &chain);
+    ::testing::internal::CaptureStderr();
+    TreePaneUpdate(pane);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const std::vector<kx::TreeRow> rows = kx::TreeRows(pane);
+    ASSERT_EQ(rows.size(), std::size_t(kChainLength));
+    for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i].depth, int(i));
     WPaneDestroy(pane);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/modeler/host.h"
 
@@ -134,6 +135,9 @@ TEST_F(HostTest, AScanStopsAtTheFirstNonzeroAnswerAndAnswersIt) {
     int calls = 0;
     EXPECT_EQ(ScanPolygons(edit, [&](const PolygonInfo& p) { return ++calls, p.id == spine_ ? 7 : 0; }), 7);
     EXPECT_EQ(calls, 2);
+    std::vector<PointId> visited;
+    EXPECT_EQ(ScanPoints(edit, [&](const PointInfo& p) { return visited.push_back(p.id), p.id == b_ ? -3 : 0; }), -3);
+    EXPECT_EQ(visited, (std::vector<PointId>{a_, b_})) << "no point after the first nonzero answer";
     EXPECT_EQ(ScanPoints(edit, [](const PointInfo&) { return 0; }), 0);
     End(edit);
 }
@@ -169,6 +173,11 @@ TEST_F(HostTest, QueriesAnswerInOneSlotEach) {
     EXPECT_EQ(hip->pointCount, 3);
     EXPECT_EQ(hipPoints[0], a_);
     EXPECT_EQ(hipPoints[1], b_) << "the point array stays readable for the whole edit";
+    host_.NullPolygons({spine_});
+    EXPECT_EQ(edit->queryPolygon(edit->state, spine_), nullptr);
+    EXPECT_EQ(hip->id, 0u) << "a null answer leaves no earlier polygon in the slot";
+    EXPECT_EQ(hip->pointCount, 0);
+    EXPECT_EQ(hip->points, nullptr);
 
     const PointInfo* point = edit->queryPoint(edit->state, a_);
     EXPECT_EQ(edit->queryPoint(edit->state, c_), point);

@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <thread>
 
+#include "platform/files/located_problem.h"
 #include "platform/modeler/mesh_file.h"
-#include "tests/support/test_support.h"
+#include "tests/support/slurp.h"
 
 namespace modeler {
 namespace {
@@ -130,7 +133,8 @@ const Malformed kMalformed[] = {
     {"Overflow", "{\"points\": [\n[0, 0, 0],\n[0,\n1e999, 0]], \"polygons\": []}", 4, "number overflow"},
     {"NaN", "{\"points\": [\n[NaN, 0, 0]], \"polygons\": []}", 2, "syntax error"},
     {"IndexOutOfRange", WithPolygon("    {\"type\": \"BONE\", \"points\": [0, 2]}"), 7, "out of range"},
-    {"IndexNegative", WithPolygon("    {\"type\": \"BONE\",\n \"points\": [-1]}"), 8, "out of range"},
+    {"IndexNegative", WithPolygon("    {\"type\": \"BONE\",\n \"points\": [-1]}"), 8, "point index -1 is negative"},
+    {"IndexNegativeZero", WithPolygon("    {\"type\": \"BONE\",\n \"points\": [-0]}"), 8, "point index -0 is negative"},
     {"IndexNotWhole", WithPolygon("    {\"type\": \"BONE\", \"points\": [\n1.0]}"), 8, "whole number"},
     {"IndexText", WithPolygon("    {\"type\": \"BONE\", \"points\": [\"0\"]}"), 7, "whole number"},
     {"TypeThreeLetters", WithPolygon("    {\"points\": [0],\n     \"type\": \"BON\"}"), 8, "four printable"},
@@ -153,6 +157,18 @@ const Malformed kMalformed[] = {
     {"TooManyPointsInAPolygon", WithPolygon(PolygonOfPoints(kMaxPolygonPoints + 1)), 7, "more than 1023 points"},
     {"MostPointsInAPolygon", WithPolygon(PolygonOfPoints(kMaxPolygonPoints) + ", 1"), 7, "must be an object"},
     {"NestedTooDeep", Deep(kMaxNesting), 3, "nested more than"},
+    // A key written twice: where it is written again, whatever object holds it.
+    {"RepeatedTopKey", "{\"points\": [],\n\"polygons\": [],\n\n\"points\": []}", 4,
+     "the key \"points\" is written twice"},
+    {"RepeatedPolygonKey", WithPolygon("    {\"type\": \"BONE\", \"points\": [0],\n\"points\": [1]}"), 8,
+     "the key \"points\" is written twice"},
+    {"RepeatedTag",
+     WithPolygon(
+         "    {\"type\": \"BONE\", \"points\": [0]},\n    {\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": "
+         "\"a\", \"PART\": \"b\",\n\n\"BONE\": \"c\"}}"),
+     10, "the key \"BONE\" is written twice"},
+    {"ByteOrderMark", "\xEF\xBB\xBF" + WithPolygon("    {\"type\": 7, \"points\": [0]}"), 7, "type must be"},
+    {"CarriageReturns", "{\"points\": [],\r\"polygons\": [\r\n\r{\"type\": 7}]}", 4, "type must be"},
 };
 
 std::ostream& operator<<(std::ostream& out, const Malformed& c) { return out << c.name; }
@@ -163,10 +179,10 @@ TEST_P(MeshFileRejects, NamingFileLineAndProblem) {
     try {
         ParseMesh(GetParam().text, "bad.json");
         FAIL() << "accepted";
-    } catch (const MeshFileException& e) {
-        EXPECT_EQ(e.Error().file, "bad.json");
-        EXPECT_EQ(e.Error().line, GetParam().line) << e.what();
-        EXPECT_NE(e.Error().message.find(GetParam().message), std::string::npos) << e.what();
+    } catch (const files::ProblemError& e) {
+        EXPECT_EQ(e.Problem().file, "bad.json");
+        EXPECT_EQ(e.Problem().line, GetParam().line) << e.what();
+        EXPECT_NE(e.Problem().message.find(GetParam().message), std::string::npos) << e.what();
         EXPECT_EQ(std::string(e.what()).rfind("bad.json:" + std::to_string(GetParam().line) + ": ", 0), 0u) << e.what();
     }
 }
@@ -182,9 +198,9 @@ TEST(MeshFile, RefusesMoreThanTheMostPointsWithoutReadingThemAll) {
     try {
         ParseMesh(text, "huge.json");
         FAIL() << "accepted";
-    } catch (const MeshFileException& e) {
-        EXPECT_EQ(e.Error().line, int(kMaxMeshElements) + 2) << e.what();
-        EXPECT_NE(e.Error().message.find("more than 4000000 points"), std::string::npos) << e.what();
+    } catch (const files::ProblemError& e) {
+        EXPECT_EQ(e.Problem().line, int(kMaxMeshElements) + 2) << e.what();
+        EXPECT_NE(e.Problem().message.find("more than 4000000 points"), std::string::npos) << e.what();
     }
 }
 
@@ -210,18 +226,19 @@ TEST_F(MeshFileOnDisk, WriteReplacesTheFileWhole) {
     mesh.AddPolygon(TagMake("BONE"), {mesh.AddPoint({1, 2, 3}), mesh.AddPoint({4, 5, 6})});
     WriteMeshFile(mesh, path_);
     EXPECT_EQ(Slurp(path_), FormatMesh(mesh));
-    EXPECT_FALSE(std::filesystem::exists(TemporaryPathFor(path_)));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1) << "a temporary left beside it";
 }
 
 TEST_F(MeshFileOnDisk, FailedWriteLeavesTheOldFile) {
     Mesh unwritable;
     Point stray{unwritable.ReservePointId(), {}};
     unwritable.AddPolygon(TagMake("BONE"), {stray.id});  // names a point the mesh does not have
-    EXPECT_THROW(WriteMeshFile(unwritable, path_), MeshWriteError);
+    EXPECT_THROW(WriteMeshFile(unwritable, path_), files::ProblemError);
     EXPECT_EQ(Slurp(path_), kOld);
 
-    std::filesystem::create_directory(TemporaryPathFor(path_));  // the temporary cannot be made
-    EXPECT_THROW(WriteMeshFile(Mesh{}, path_), MeshWriteError);
+    Mesh infinite;
+    infinite.AddPoint({0, std::numeric_limits<double>::infinity(), 0});  // would read back as no number
+    EXPECT_THROW(WriteMeshFile(infinite, path_), files::ProblemError);
     EXPECT_EQ(Slurp(path_), kOld);
 }
 
@@ -250,9 +267,9 @@ TEST_F(MeshFileOnDisk, ReadNamesAFileThatIsNotThere) {
     try {
         ReadMeshFile((folder_ / "missing.json").string());
         FAIL();
-    } catch (const MeshFileException& e) {
-        EXPECT_EQ(e.Error().line, 0);
-        EXPECT_NE(std::string(e.what()).find("missing.json: cannot be opened"), std::string::npos);
+    } catch (const files::ProblemError& e) {
+        EXPECT_EQ(e.Problem().line, 0);
+        EXPECT_NE(std::string(e.what()).find("missing.json: no such file"), std::string::npos);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "platform/files/located_problem.h"
 #include "platform/kxtools3/driver.h"
 #include "platform/modeler/host.h"
 #include "platform/modeler/module_loader.h"
@@ -50,7 +51,7 @@ TEST_P(ModuleLoaderRefuses, WithAMessageNamingTheFile) {
     try {
         const Module module(GetParam().path);
         FAIL() << "loaded";
-    } catch (const ModuleError& error) {
+    } catch (const files::ProblemError& error) {
         const std::string message = error.what();
         EXPECT_EQ(message.rfind(GetParam().path, 0), 0u) << message;
         EXPECT_NE(message.find(GetParam().message), std::string::npos) << message;

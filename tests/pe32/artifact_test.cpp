@@ -12,9 +12,11 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "tests/pe32/pe_image.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -162,18 +164,15 @@ TEST_F(Artifact, StaysSmall) {
 
 // binutils reads the same machine and import tables as our reader: a check on the reader itself.
 TEST_F(Artifact, BinutilsAgreesOnMachineAndImports) {
-    const std::string command = std::string(OSTROD_OBJDUMP) + " -p '" + OSTROD_ARTIFACT + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    ASSERT_NE(pipe, nullptr) << command;
+    const test_support::Outcome run = test_support::RunProgram({.argv = {OSTROD_OBJDUMP, "-p", OSTROD_ARTIFACT}});
     const std::regex dllLine(R"(^\s*DLL Name: (\S+)$)");
     const std::regex memberLine(R"(^\s+[0-9a-f]+\s+[0-9]+\s+(\S+)$)");
     std::map<std::string, std::vector<std::string>> listed;
-    std::string listing, dll;
+    const std::string& listing = run.out;
     std::vector<std::string>* members = nullptr;
-    for (char buffer[512]; std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr;) {
-        std::string line(buffer);
-        listing += line;
-        line.erase(line.find_last_not_of("\r\n") + 1);
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        line.erase(line.find_last_not_of("\r") + 1);
         std::smatch match;
         if (std::regex_match(line, match, dllLine)) {
             members = &listed[match[1]];
@@ -183,7 +182,7 @@ TEST_F(Artifact, BinutilsAgreesOnMachineAndImports) {
             members->push_back(match[1]);
         }
     }
-    EXPECT_NE(listing.find("file format pei-i386"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("file format pei-i386"), std::string::npos) << listing << run.err;
     std::map<std::string, std::vector<std::string>> read;
     for (const auto& [name, imports] : image->imports()) {
         for (const pe32::Import& import : imports) read[name].push_back(import.name);

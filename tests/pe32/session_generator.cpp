@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <utility>
+
+#include "tests/support/seeded_random.h"
 
 namespace pe32 {
 namespace {
@@ -28,19 +29,19 @@ const std::vector<std::string> kNames = {
     std::string(120, 'n'),
 };
 
-// std::mt19937's sequence is fixed by the language; the distributions are not, so none is used.
+// The seeded sequence every choice comes from, taken in ints as the mesh and the script count.
 class Dice {
 public:
-    explicit Dice(std::uint32_t seed) : engine_(seed) {}
-    int below(int bound) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(bound)); }
-    bool chance(int percent) { return below(100) < percent; }
+    explicit Dice(std::uint32_t seed) : random_(seed) {}
+    int below(int bound) { return static_cast<int>(random_.Below(static_cast<std::uint32_t>(bound))); }
+    bool chance(int percent) { return random_.Chance(percent); }
     template <typename T>
     const T& pick(const std::vector<T>& items) {
-        return items[below(static_cast<int>(items.size()))];
+        return random_.Pick(items);
     }
 
 private:
-    std::mt19937 engine_;
+    test_support::SeededRandom random_;
 };
 
 // Whole numbers, eighths (exact in binary) and sevenths (never exact): the mesh writer must give

@@ -1,19 +1,19 @@
 // The PE32 host program, toolkit and module under wine behave as the native build does: for every
-// example session and for a set of generated ones, the same standard output, exit status, written
-// mesh and host-call log, byte for byte.
+// example session and for a set of generated ones, the same standard output and standard error,
+// exit status, written mesh and host-call log, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/pe32/process.h"
 #include "tests/pe32/session_generator.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -40,6 +40,19 @@ struct Outcome {
     int status = 0;
     std::optional<std::string> stdoutText, stderrText, mesh, log;
 };
+
+// Every run of wine uses the prefix under build/, quietly; the user's own is never touched.
+const std::map<std::string, std::string> kWineEnvironment = {
+    {"WINEPREFIX", OSTROD_WINEPREFIX}, {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+
+// The program under wine's settings, its streams kept in folder as name.out and name.err.
+test_support::Outcome RunKept(std::vector<std::string> argv, const fs::path& folder, const std::string& name) {
+    const test_support::Outcome run =
+        test_support::RunProgram({.argv = std::move(argv), .environment = kWineEnvironment});
+    std::ofstream(folder / (name + ".out"), std::ios::binary) << run.out;
+    std::ofstream(folder / (name + ".err"), std::ios::binary) << run.err;
+    return run;
+}
 
 std::optional<std::string> Contents(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -89,24 +102,20 @@ protected:
 
     // The first start of wine in a fresh prefix builds it, which takes tens of seconds.
     static void PrepareWine() {
-        setenv("WINEPREFIX", OSTROD_WINEPREFIX, 1);
-        setenv("WINEDEBUG", "-all", 1);
-        setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
         const fs::path prefix = OSTROD_WINEPREFIX;
         const fs::path logs = fs::path(OSTROD_SESSIONS_DIR);
         fs::create_directories(logs);
         if (!fs::exists(prefix / "system.reg")) {
             fs::create_directories(prefix);
-            pe32::RunProgram({"wineboot", "-i"}, logs / "wineboot.out", logs / "wineboot.err");
+            const test_support::Outcome boot = RunKept({"wineboot", "-i"}, logs, "wineboot");
             // The server writes the new prefix's registry only when it exits.
-            pe32::RunProgram({"wineserver", "-w"}, logs / "wineserver-wait.out", logs / "wineserver-wait.err");
-            ASSERT_TRUE(fs::exists(prefix / "system.reg")) << "wineboot did not make the prefix " << prefix << ": "
-                                                           << Contents(logs / "wineboot.err").value_or("");
+            RunKept({"wineserver", "-w"}, logs, "wineserver-wait");
+            ASSERT_TRUE(fs::exists(prefix / "system.reg"))
+                << "wineboot did not make the prefix " << prefix << ": " << boot.err;
         }
-        const int status =
-            pe32::RunProgram({"wineserver", kWineServerLinger}, logs / "wineserver.out", logs / "wineserver.err");
-        ASSERT_TRUE(status == 0 || status == kWineServerAlreadyRunning)
-            << "wineserver: status " << status << ": " << Contents(logs / "wineserver.err").value_or("");
+        const test_support::Outcome server = RunKept({"wineserver", kWineServerLinger}, logs, "wineserver");
+        ASSERT_TRUE(server.status == 0 || server.status == kWineServerAlreadyRunning)
+            << "wineserver: status " << server.status << ": " << server.err;
     }
 
     static Outcome Run(const Session& session, bool underWine) {
@@ -119,10 +128,11 @@ protected:
         argv.insert(argv.end(), {session.mesh.string(), "--script", session.script.string(), "--out",
                                  (dir / "out.json").string(), "--log", (dir / "log.txt").string()});
         argv.insert(argv.end(), session.options.begin(), session.options.end());
+        const test_support::Outcome run = RunKept(argv, dir, "std");
         Outcome outcome;
-        outcome.status = pe32::RunProgram(argv, dir / "stdout", dir / "stderr");
-        outcome.stdoutText = Contents(dir / "stdout");
-        outcome.stderrText = Contents(dir / "stderr");
+        outcome.status = run.status;
+        outcome.stdoutText = run.out;
+        outcome.stderrText = run.err;
         outcome.mesh = Contents(dir / "out.json");
         outcome.log = Contents(dir / "log.txt");
         return outcome;
@@ -140,6 +150,7 @@ protected:
                                               << native.stderrText.value_or("") << "\nwine stderr:\n"
                                               << wine.stderrText.value_or("");
         EXPECT_TRUE(SameBytes("standard output", native.stdoutText, wine.stdoutText));
+        EXPECT_TRUE(SameBytes("standard error", native.stderrText, wine.stderrText));
         EXPECT_TRUE(SameBytes("--out mesh", native.mesh, wine.mesh));
         EXPECT_TRUE(SameBytes("--log", native.log, wine.log));
         return native.status;

@@ -58,9 +58,7 @@ protected:
         EXPECT_TRUE(parse.script != nullptr);
         std::string out;
         kx::ScriptInput input(parse.script, [&](std::string_view text) { out += text; });
-        kx::SetInputSource(&input);
-        EXPECT_EQ(Run(), 0);
-        kx::SetInputSource(nullptr);
+        EXPECT_EQ(test_support::RunActivation(run->host, &input), 0);
         return out;
     }
     void TearDown() override {

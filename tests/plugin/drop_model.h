@@ -115,11 +115,13 @@ struct Model {
         std::vector<int>& own = polygons[std::size_t(moved)].points;
         if (own.size() < 2 || (target >= 0 && polygons[std::size_t(target)].points.size() < 2)) return false;
         if (target >= 0) {
-            int tip = polygons[std::size_t(target)].points[1];
+            const std::vector<int>& parent = polygons[std::size_t(target)].points;
+            int tip = parent[1];
             std::set<int> translated{own[1]};
             for (int d : below)
                 translated.insert(polygons[std::size_t(d)].points.begin(), polygons[std::size_t(d)].points.end());
-            if (translated.count(tip)) return false;
+            for (int p : parent)
+                if (translated.count(p)) return false;  // the attach would drag its new parent along
             const Vec3 to = points[std::size_t(tip)], from = points[std::size_t(own[0])];
             const Vec3 offset{to.x - from.x, to.y - from.y, to.z - from.z};
             for (int p : translated) {

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/plugin/build_model.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/seeded_random.h"
 
 namespace plugin_test {
 namespace {
@@ -70,6 +70,8 @@ const BuildCase kBuildCases[] = {
                    {"A2", kBone, {1, 3}}, {"A11", kBone, {2, 4}}}, "A(A1(A11) A2) B(B1)"},
 };
 // clang-format on
+
+void PrintTo(const BuildCase& c, std::ostream* out) { *out << c.name; }
 
 class BuildRules : public PluginTest, public ::testing::WithParamInterface<BuildCase> {};
 
@@ -253,24 +255,25 @@ TEST_F(Hierarchy, NodeCreateRetriedAfterFailure) {
     EXPECT_EQ(kx::OpenCheckpoints(), 0);
 }
 
-TEST_F(Hierarchy, OstrodWhoseNodeFailedLeavesItsChildrenOnTop) {
+TEST_F(Hierarchy, OstrodWhoseNodeFailedLeavesItsChildrenOnTopAndTheOthersTheirNumbers) {
     LabelledHost host({{"A", kBone, {0, 1}}, {"B", kBone, {1, 2}}, {"C", kBone, {2, 3}}});
     BareTree bare;
     kx::SetFailAt(2);  // the second node made, B's
     TreeRebuild(&bare.tree, host.run.Begin());
     EXPECT_EQ(Shape(&bare.tree, host.labels), "A C");
+    auto* c = static_cast<OstrodNode*>(ItemChildAt(&bare.tree, nullptr, 1));
+    EXPECT_STREQ(ItemText(&bare.tree, c, 0), "Bone 3") << "numbered by its place in the mesh, B counted";
 }
 
 // ---- differential: the build against a plain model ------------------------------------------
 
-std::vector<PolygonRow> RandomMesh(std::mt19937& random) {
-    std::uniform_int_distribution<int> count(0, 12), point(0, 6), pointCount(0, 3), kind(0, 5);
+std::vector<PolygonRow> RandomMesh(test_support::SeededRandom& random) {
     std::vector<PolygonRow> polygons;
-    int n = count(random);
+    int n = random.Between(0, 12);
     for (int i = 0; i < n; ++i) {
-        PolygonRow row{"P" + std::to_string(i), kind(random) == 0 ? kFace : kBone, {}};
-        int points = pointCount(random) == 0 ? pointCount(random) : 2;  // mostly two points
-        for (int p = 0; p < points; ++p) row.points.push_back(point(random));
+        PolygonRow row{"P" + std::to_string(i), random.Between(0, 5) == 0 ? kFace : kBone, {}};
+        int points = random.Between(0, 3) == 0 ? random.Between(0, 3) : 2;  // mostly two points
+        for (int p = 0; p < points; ++p) row.points.push_back(random.Between(0, 6));
         polygons.push_back(row);
     }
     return polygons;
@@ -278,7 +281,7 @@ std::vector<PolygonRow> RandomMesh(std::mt19937& random) {
 
 TEST_F(Hierarchy, BuildAgreesWithModelOnRandomMeshes) {
     for (unsigned seed = 1; seed <= 600; ++seed) {
-        std::mt19937 random(seed);
+        test_support::SeededRandom random(seed);
         std::vector<PolygonRow> polygons = RandomMesh(random);
         LabelledHost host(polygons);
         BareTree bare;

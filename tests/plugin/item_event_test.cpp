@@ -1,7 +1,6 @@
 // The text entry dialog and the item events: how the dialog closes and what it hands back, its
 // geometry, failures while it is built, and the refresh, rename and weight-map events through the
 // stand-in host, ending with a scripted session through the host program.
-#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -17,16 +16,15 @@
 #include <vector>
 
 #include "platform/modeler/mesh_file.h"
+#include "plugin/hierarchy/node_text.h"
 #include "plugin/hierarchy/text_copy.h"
 #include "plugin/window/ask_text.h"
 #include "plugin/window/item_event.h"
 #include "tests/plugin/plugin_fixture.h"
-#include "tests/support/test_support.h"
+#include "tests/support/process.h"
 
 namespace plugin_test {
 namespace {
-
-using test_support::Quoted;
 
 constexpr TagType kBone = TagMake("BONE");
 constexpr TagType kPart = TagMake("PART");
@@ -104,6 +102,7 @@ TEST_F(Dialog, ClosesAndHandsBackTheText) {
         {"input ran out", {Type("new")}, 0, "old"},
         {"field commit", {Type("new"), kEnter}, 1, "new"},
         {"too long is cut", {Type(hundred), kOk}, 1, hundred.substr(0, kBufferSize - 1)},
+        {"cut between characters", {Type(std::string(78, 'x') + "\xC3\xA9"), kOk}, 1, std::string(78, 'x')},
         {"empty accepted", {Type(""), kOk}, 1, ""},
     };
     for (const OutcomeCase& c : cases) {
@@ -238,7 +237,7 @@ TEST_F(Events, ThirdWordAndColumnChooseTheAction) {
         Start({{kBone, {0, 1}, {{kBone, "Hip"}, {kPart, "Hip"}, {kWeight, "hip"}}}});
         MeshEdit* edit = tree->edit;
         OstrodNode* node = Top();
-        TextCopy(node->name, "marked", kNodeTextSize);  // shows if the pane reads its rows again
+        NodeTextSet(node, kNodeTextName, "marked");  // shows if the pane reads its rows again
         const std::size_t logStart = run->log.size();
         EXPECT_EQ(Event(node, c.column, c.clicks, {Type("New"), kOk}), 0);
         const bool edits = c.action == Action::Rename || c.action == Action::WeightMap;
@@ -273,18 +272,25 @@ TEST_F(Events, AcceptedTextGoesToTheTagsAndTheCache) {
     EXPECT_EQ(Tag(0, kBone), "Hip");
 }
 
-TEST_F(Events, EmptyTextAcceptedEmptiesTagsAndCache) {
+TEST_F(Events, EmptyTextAcceptedEmptiesTagsAndCacheAndStaysEmpty) {
     Start({{kBone, {0, 1}, {{kBone, "Hip"}, {kWeight, "hip"}}}});
-    ItemText(tree, Top(), 0);  // both caches filled
     ASSERT_STREQ(Top()->weightMap, "hip");
-    // The emptied cache is refilled at once by the pane's read, from the edit, which reports the
-    // tags as they stood when it began: what was written shows in the log and, at the end, the mesh.
     const std::string id = std::to_string(run->PolygonIds()[0]);
     Event(Top(), 0, 2, {Type(""), kOk});
     Event(Top(), 1, 2, {Type(""), kOk});
     EXPECT_EQ(run->Lines("setPolygonTag #1 " + id + " BONE \"\""), 1);
     EXPECT_EQ(run->Lines("setPolygonTag #1 " + id + " PART \"\""), 1);
     EXPECT_EQ(run->Lines("setPolygonTag #1 " + id + " BNWT \"\""), 1);
+    // The edit still reports the old tags; the rows and the next dialogs show what was accepted.
+    EXPECT_EQ(FirstRowText(0), "");
+    EXPECT_EQ(FirstRowText(1), "--");
+    for (std::int32_t column : {0, 1}) {
+        std::string text = "?";
+        Event(Top(), column, 2, {kOk}, [&](WObjHandle w) {
+            text = kx::InspectComp(kx::InspectPane(kx::InspectWindow(w)->panes.at(0))->components.at(1))->text;
+        });
+        EXPECT_EQ(text, "") << column;
+    }
     Close();
     EXPECT_EQ(Tag(0, kBone), "");
     EXPECT_EQ(Tag(0, kPart), "");
@@ -294,7 +300,7 @@ TEST_F(Events, EmptyTextAcceptedEmptiesTagsAndCache) {
 struct PrefillCase {
     const char* name;
     std::int32_t column;
-    const char* cache;
+    const char* cache;  // null: not known yet
     const char* title;
     std::string shown;
 };
@@ -303,14 +309,18 @@ TEST_F(Events, DialogPrefilledFromCacheThenTagThenNothing) {
     const std::string ninety(90, 'n');
     const PrefillCase cases[] = {
         {"name from the cache", 0, "Cached", "Rename Ostrod", "Cached"},
-        {"name from the tag", 0, "", "Rename Ostrod", "Hip"},
+        {"name from the tag", 0, nullptr, "Rename Ostrod", "Hip"},
+        {"empty name from the cache", 0, "", "Rename Ostrod", ""},
         {"weight map from the cache", 1, "cached-map", "Set Bone Weight Map", "cached-map"},
-        {"weight map from the tag", 1, "", "Set Bone Weight Map", "hip-map"},
+        {"weight map from the tag", 1, nullptr, "Set Bone Weight Map", "hip-map"},
+        {"empty weight map from the cache", 1, "", "Set Bone Weight Map", ""},
     };
     for (const PrefillCase& c : cases) {
         SCOPED_TRACE(c.name);
         Start({{kBone, {0, 1}, {{kBone, "Hip"}, {kWeight, "hip-map"}}}});
-        TextCopy(c.column == 0 ? Top()->name : Top()->weightMap, c.cache, kNodeTextSize);
+        const NodeTextKind kind = c.column == 0 ? kNodeTextName : kNodeTextWeightMap;
+        if (c.cache != nullptr) NodeTextSet(Top(), kind, c.cache);
+        else Top()->flags &= ~NodeTextKnownBit(kind);
         std::string title, label, text;
         Event(Top(), c.column, 2, {kCancel}, [&](WObjHandle w) {
             kx::WindowInfo window = kx::InspectWindow(w).value();
@@ -338,6 +348,33 @@ TEST_F(Events, DialogPrefilledFromCacheThenTagThenNothing) {
     }
 }
 
+TEST_F(Events, TextPrefilledCutIsWrittenOnlyWhenChanged) {
+    const std::string ninety(90, 'n');
+    struct Case {
+        const char* name;
+        std::int32_t column;
+        std::vector<kx::Input> inputs;
+        int writes;
+    };
+    const Case cases[] = {
+        {"name unchanged", 0, {kOk}, 0},
+        {"weight map unchanged, committed", 1, {kEnter}, 0},
+        {"name edited", 0, {Type(ninety.substr(0, 78)), kOk}, 2},
+        {"weight map edited", 1, {Type("short"), kOk}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({{kBone, {0, 1}, {{kBone, ninety}, {kPart, ninety}, {kWeight, ninety}}}});
+        Event(Top(), c.column, 2, c.inputs);
+        EXPECT_EQ(run->Lines("setPolygonTag"), c.writes);
+        const std::string shown = FirstRowText(c.column);
+        Close();
+        const std::string stored = Tag(0, c.column == 0 ? kBone : kWeight);
+        EXPECT_EQ(shown, stored) << "the row shows what the mesh keeps";
+        EXPECT_EQ(Tag(0, kPart), c.column == 0 && c.writes > 0 ? stored : ninety);
+    }
+}
+
 TEST_F(Events, CancelledClosedOrFailedDialogChangesNothing) {
     struct Case {
         const char* name;
@@ -355,7 +392,7 @@ TEST_F(Events, CancelledClosedOrFailedDialogChangesNothing) {
             SCOPED_TRACE(std::string(c.name) + " in column " + std::to_string(column));
             Start({{kBone, {0, 1}, {{kBone, "Hip"}, {kWeight, "hip"}}}});
             OstrodNode* node = Top();
-            TextCopy(node->name, "marked", kNodeTextSize);
+            NodeTextSet(node, kNodeTextName, "marked");
             kx::SetFailAt(c.failAt);
             EXPECT_EQ(Event(node, column, 2, c.inputs), 0);
             kx::SetFailAt(0);
@@ -382,7 +419,7 @@ TEST_F(Events, WithoutUsableEditNoDialogButRefreshTries) {
     }
     EXPECT_EQ(run->log.size(), logStart);
     EXPECT_EQ(Event(Top(), 0, 1), 0);
-    EXPECT_EQ(run->BeginModes(), (std::vector<int>{kEditModeLater, kEditModeLater}));
+    EXPECT_EQ(run->BeginModes(), (std::vector<int>{kEditModeActivation, kEditModeLater}));
     ASSERT_NE(tree->edit, nullptr);
     EXPECT_EQ(run->EndsOf(1), 1) << "the dead edit was ended again";
 }
@@ -404,7 +441,7 @@ TEST_F(Events, RefusedRefreshLeavesTheTreeAndUpdatesThePane) {
     Start({{kBone, {0, 1}, {{kBone, "Hip"}}}, {kBone, {1, 2}}});
     run->host.RefuseEdits({2});
     OstrodNode* node = Top();
-    TextCopy(node->name, "marked", kNodeTextSize);
+    NodeTextSet(node, kNodeTextName, "marked");
     EXPECT_EQ(Event(node, 1, 1), 0);
     EXPECT_EQ(tree->edit, nullptr);
     EXPECT_EQ(Top(), node) << "the hierarchy was rebuilt";
@@ -437,10 +474,9 @@ TEST(HostProgramSession, RenamesWeightMapsCancelsAndRefreshesReachTheMeshFile) {
                              "double-click \"Bone 3\" 1\ntype \"nope\"\ndismiss\n"
                              "double-click \"Bone 3\" 0\ntype \"Arm\"\npress OK\n"
                              "click 2 1\nrows\n";
-    const test_support::Outcome run = test_support::RunCaught(
-        Quoted(OSTROD_HOST) + " " + Quoted(mesh.string()) + " --module " + Quoted(OSTROD_MODULE_FILE) + " --script " +
-            Quoted(script.string()) + " --out " + Quoted(out.string()),
-        folder);
+    const test_support::Outcome run =
+        test_support::RunProgram({.argv = {OSTROD_HOST, mesh.string(), "--module", OSTROD_MODULE_FILE, "--script",
+                                           script.string(), "--out", out.string()}});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "0\t1\tPelvis\t--\n1\t1\tBone 2\tknee-map\n0\t1\tArm\tarm\n\n");
     modeler::Mesh written = modeler::ReadMeshFile(out.string());

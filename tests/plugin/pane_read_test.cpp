@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/hierarchy/node_text.h"
 #include "tests/plugin/plugin_fixture.h"
 
 namespace plugin_test {
@@ -39,16 +40,31 @@ protected:
     std::unique_ptr<BareTree> bare_;
 };
 
-TEST_F(PaneRead, LongNameAnsweredWholeFirstThenCut) {
-    const std::string longName(120, 'n');
-    OstrodNode* node = Build({{kBone, {1, 2}, {{kBone, longName}}}});
-    const char* first = ItemText(tree(), node, 0);
-    EXPECT_EQ(first, tree()->edit->getPolygonTag(tree()->edit->state, node->polygon, kBone))
-        << "the first answer is the host's text";
-    EXPECT_EQ(std::strlen(node->name), static_cast<std::size_t>(kNodeTextSize - 1));
-    int reads = TagReads();
-    EXPECT_EQ(std::string(ItemText(tree(), node, 0)), longName.substr(0, kNodeTextSize - 1));
-    EXPECT_EQ(TagReads(), reads) << "a cached name reads no tag";
+struct LongTextCase {
+    const char* name;
+    std::string tag;
+    std::string shown;  // at every request, the first one included
+};
+
+TEST_F(PaneRead, LongTextShownTheSameAtEveryRequestCutBetweenCharacters) {
+    const std::string e = "\xC3\xA9";         // two bytes
+    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    const LongTextCase cases[] = {
+        {"ascii", std::string(150, 'n'), std::string(99, 'n')},
+        {"two-byte character across the cut", std::string(98, 'n') + e + "tail", std::string(98, 'n')},
+        {"three-byte character across the cut", std::string(97, 'n') + euro + "tail", std::string(97, 'n')},
+        {"character ending at the cut", std::string(97, 'n') + e + "tail", std::string(97, 'n') + e},
+        {"not UTF-8: cut at the byte", std::string(98, 'n') + "\xE9\xE9tail", std::string(98, 'n') + "\xE9"},
+    };
+    for (const LongTextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OstrodNode* node = Build({{kBone, {1, 2}, {{kBone, c.tag}, {kWeight, c.tag}}}});
+        EXPECT_EQ(std::string(ItemText(tree(), node, 0)), c.shown);
+        const int reads = TagReads();
+        EXPECT_EQ(std::string(ItemText(tree(), node, 0)), c.shown);
+        EXPECT_EQ(std::string(ItemText(tree(), node, 1)), c.shown);
+        EXPECT_EQ(TagReads(), reads) << "a cached name reads no tag";
+    }
 }
 
 TEST_F(PaneRead, WeightMapShowsOnlyAfterColumnZero) {
@@ -75,18 +91,38 @@ TEST_F(PaneRead, UnnamedOstrodNumberedByItsPlaceAmongOstrods) {
 }
 
 TEST_F(PaneRead, EmptyNameTagIsAnEmptyNameNotTheFallback) {
-    OstrodNode* node = Build({{kBone, {1, 2}, {{kBone, ""}}}});
+    OstrodNode* node = Build({{kBone, {1, 2}, {{kBone, ""}, {kWeight, "w"}}}});
     EXPECT_STREQ(ItemText(tree(), node, 0), "");
+    EXPECT_STREQ(ItemText(tree(), node, 1), "w");
+    const int reads = TagReads();
+    EXPECT_STREQ(ItemText(tree(), node, 0), "");
+    EXPECT_EQ(TagReads(), reads) << "an empty name is known: both texts are cached";
+}
+
+// Once the user has set a text the cache holds it: the edit still reports the tag from before.
+TEST_F(PaneRead, TextSetByTheUserIsNotReadOver) {
+    OstrodNode* node = Build({{kBone, {1, 2}, {{kWeight, "spine_w"}}}});
+    EXPECT_STREQ(ItemText(tree(), node, 0), "Bone 1");
+    EXPECT_STREQ(ItemText(tree(), node, 1), "spine_w");
+    NodeTextSet(node, kNodeTextWeightMap, "chest_w");
+    EXPECT_STREQ(ItemText(tree(), node, 0), "Bone 1");
+    EXPECT_STREQ(ItemText(tree(), node, 1), "chest_w");
+    NodeTextSet(node, kNodeTextName, "");
+    EXPECT_STREQ(ItemText(tree(), node, 0), "") << "an emptied name is not the fallback";
 }
 
 TEST_F(PaneRead, WithoutUsableEditAnswersCacheOrFallbackAndReadsNoTag) {
-    OstrodNode* hip = Build({{kBone, {1, 2}, {{kBone, "Hip"}}}, {kBone, {3, 4}, {{kBone, "Knee"}}}});
+    OstrodNode* hip = Build(
+        {{kBone, {1, 2}, {{kBone, "Hip"}}}, {kBone, {3, 4}, {{kBone, "Knee"}}}, {kBone, {5, 6}, {{kBone, "Toe"}}}});
     OstrodNode* knee = static_cast<OstrodNode*>(ItemChildAt(tree(), nullptr, 1));
+    OstrodNode* emptied = static_cast<OstrodNode*>(ItemChildAt(tree(), nullptr, 2));
     ItemText(tree(), hip, 0);
+    NodeTextSet(emptied, kNodeTextName, "");
     tree()->edit = nullptr;
     int reads = TagReads();
     EXPECT_STREQ(ItemText(tree(), hip, 0), "Hip");
     EXPECT_STREQ(ItemText(tree(), knee, 0), "Bone 2");
+    EXPECT_STREQ(ItemText(tree(), emptied, 0), "") << "known to be empty: not the fallback";
     EXPECT_STREQ(ItemText(tree(), knee, 1), "--");
     EXPECT_EQ(TagReads(), reads);
 }

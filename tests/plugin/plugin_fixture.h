@@ -18,6 +18,7 @@
 #include "plugin/hierarchy/reparent.h"
 #include "plugin/hierarchy/tree_build.h"
 #include "plugin/window/tree_window.h"
+#include "tests/support/activation.h"
 
 namespace plugin_test {
 
@@ -132,31 +133,24 @@ inline std::string Shape(TreeWindow* tree, const Labels& labels, OstrodNode* nod
 }
 
 // A tree window open on a mesh of its own, driven straight through the module's entry points: the
-// window is built, the hierarchy read and the pane filled as the activation does it, and closed
-// as the activation ends.
+// activation held at its first input, and ended as the activation ends.
 class WindowTest : public PluginTest {
 protected:
     void OpenWindow(modeler::Mesh mesh) {
         run.reset();  // the old host's scope ends before the new one's begins
         run = std::make_unique<HostRun>(std::move(mesh));
-        tree = TreeWindowCreate(run->Begin());
+        tree = test_support::OpenActivation(run->host.Context());
         ASSERT_NE(tree, nullptr);
-        tree->command = run->host.Context();
-        TreeRebuild(tree, tree->edit);
-        TreePaneUpdate(tree->treePane);
     }
     void TearDown() override {
         Close();
         kx::SetInputSource(nullptr);
         PluginTest::TearDown();
     }
-    // As the activation ends: the window goes, then the edit it holds, if any.
     void Close() {
         if (tree == nullptr) return;
-        MeshEdit* last = tree->edit;
-        TreeWindowDestroy(tree);
+        test_support::CloseActivation(tree);
         tree = nullptr;
-        if (last != nullptr) last->endEdit(last->state, 0, 0);
         run->ExpectClean();
     }
 

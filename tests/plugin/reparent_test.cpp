@@ -9,19 +9,18 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "plugin/hierarchy/node_text.h"
 #include "plugin/hierarchy/reparent.h"
-#include "plugin/hierarchy/text_copy.h"
-#include "plugin/module/module_entry.h"
 #include "plugin/window/item_event.h"
 #include "tests/plugin/build_model.h"
 #include "tests/plugin/drop_model.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/seeded_random.h"
 
 namespace plugin_test {
 namespace {
@@ -73,14 +72,17 @@ protected:
     void MarkCaches(OstrodNode* node = nullptr) {
         for (std::int32_t i = 0; i < ItemChildCount(tree, node); ++i) {
             auto* child = static_cast<OstrodNode*>(ItemChildAt(tree, node, i));
-            TextCopy(child->name, "marked", kNodeTextSize);
+            NodeTextSet(child, kNodeTextName, "marked");
             MarkCaches(child);
         }
     }
+    // A createPoint that made no point changed nothing.
     int ChangingCallsFrom(std::size_t logStart) const {
         int calls = 0;
         for (std::size_t i = logStart; i < run->log.size(); ++i) {
-            for (const char* name : kChangingCalls) calls += run->log[i].rfind(name, 0) == 0 ? 1 : 0;
+            const std::string& line = run->log[i];
+            if (line.rfind("createPoint", 0) == 0 && line.ends_with(" -> 0")) continue;
+            for (const char* name : kChangingCalls) calls += line.rfind(name, 0) == 0 ? 1 : 0;
         }
         return calls;
     }
@@ -97,7 +99,7 @@ protected:
 
 // ---- refused drops ----------------------------------------------------------------------------
 
-enum class Inject { None, NullMoved, NullParent, NoEdit };
+enum class Inject { None, NullMoved, NullParent, NullBelowMoved, NoEdit, NoNewPoint };
 
 struct RefusalCase {
     const char* name;
@@ -127,8 +129,17 @@ const RefusalCase kRefusals[] = {
     {"ParentTipIsInMovedSubtree", {{kBone, {0, 1}}, {kBone, {1, 2}}, {kBone, {7, 2}}}, "A", "C", Inject::None},
     {"ParentTipIsDeepInSubtree", {{kBone, {0, 1}}, {kBone, {1, 2}}, {kBone, {2, 3}}, {kBone, {7, 3}}}, "A", "D",
      Inject::None},
+    // B's tip is C's start: C sits under A, the first Ostrod ending there, and B would drag it along.
+    {"ParentStartIsMovedTip", {{kBone, {0, 2}}, {kBone, {1, 2}}, {kBone, {2, 3}}}, "B", "C", Inject::None},
+    // C, below B, ends where D starts; D sits under A, the first Ostrod ending there.
+    {"ParentStartIsInMovedSubtree", {{kBone, {7, 3}}, {kBone, {0, 1}}, {kBone, {1, 3}}, {kBone, {3, 4}}}, "B", "D",
+     Inject::None},
+    {"ParentThirdPointIsMovedTip", {{kBone, {0, 1}}, {kBone, {5, 6, 1}}}, "A", "B", Inject::None},
+    {"RecordBelowMovedMissing", {{kBone, {0, 1}}, {kBone, {1, 2}}, {kBone, {1, 3}}, {kBone, {5, 6}}}, "A", "D",
+     Inject::NullBelowMoved},
     {"NoUsableEditAttach", {{kBone, {0, 1}}, {kBone, {5, 6}}}, "A", "B", Inject::NoEdit},
     {"NoUsableEditDetach", {{kBone, {0, 1}}, {kBone, {1, 2}}}, "B", kTop, Inject::NoEdit},
+    {"NewStartPointNotMade", {{kBone, {0, 1}}, {kBone, {1, 2}}, {kBone, {2, 3}}}, "B", kTop, Inject::NoNewPoint},
 };
 // clang-format on
 
@@ -141,6 +152,8 @@ TEST_P(Refusals, ChangeNothingAndUpdateNothing) {
     Start(c.polygons);
     if (c.inject == Inject::NullMoved) run->host.NullPolygons({Id(c.moved)});
     if (c.inject == Inject::NullParent) run->host.NullPolygons({Id(c.target)});
+    if (c.inject == Inject::NullBelowMoved) run->host.NullPolygons({Id("C")});
+    if (c.inject == Inject::NoNewPoint) run->host.FailCreatePointAtCalls({1});
     if (c.inject == Inject::NoEdit) {
         tree->edit->endEdit(tree->edit->state, 0, 0);  // as after a move whose new edit was refused
         tree->edit = nullptr;
@@ -391,24 +404,6 @@ TEST_F(Reparent, PlaceInTheTargetListLastsWhenNoNewEditCame) {
     }
 }
 
-// ---- the host cannot make the detached Ostrod's start point -----------------------------------
-
-TEST_F(Reparent, DetachWithoutNewPointEndsNothingAndRestoresTheTree) {
-    Start({{kBone, {0, 1}}, {kBone, {1, 2}}, {kBone, {2, 3}}});
-    run->host.FailCreatePointAtCalls({1});
-    MeshEdit* edit = tree->edit;
-    MarkCaches();
-    const std::size_t logStart = run->log.size();
-    Drop("B", kTop);
-    EXPECT_EQ(tree->edit, edit);
-    EXPECT_EQ(LinesFrom(logStart, "endEdit"), 0);
-    EXPECT_EQ(LinesFrom(logStart, "beginEdit"), 0);
-    EXPECT_EQ(LinesFrom(logStart, "setPolygonPoints"), 0);
-    EXPECT_EQ(Tree(), "A(B(C))");
-    EXPECT_EQ(PaneRows(), "01Bone 1 11Bone 2 21Bone 3 ") << "the pane did not read the rebuilt tree";
-    EXPECT_EQ(Written(), before);
-}
-
 // ---- TranslateSubtree ----------------------------------------------------------------------------
 
 struct TranslateCase {
@@ -501,9 +496,7 @@ TEST_F(Reparent, ScriptedDropsInAnActivation) {
     ASSERT_TRUE(parse.script != nullptr) << parse.error->message;
     std::string out;
     kx::ScriptInput input(parse.script, [&](std::string_view text) { out += text; });
-    kx::SetInputSource(&input);
-    EXPECT_EQ(ActivateOstrodTree(kActivationInterfaceVersion, 0, host.host.Context()), 0);
-    kx::SetInputSource(nullptr);
+    EXPECT_EQ(test_support::RunActivation(host.host, &input), 0);
     EXPECT_FALSE(input.Error().has_value()) << input.Error()->message;
     EXPECT_EQ(out,
               "0\t1\tHip\t--\n0\t1\tArm\t--\n1\t1\tKnee\t--\n2\t1\tFoot\t--\n\n"
@@ -520,19 +513,20 @@ TEST_F(Reparent, ScriptedDropsInAnActivation) {
 
 // ---- differential: drop sequences against a plain model ---------------------------------------
 
-Model RandomModel(std::mt19937& random) {
-    std::uniform_int_distribution<int> count(1, 9), pointCount(0, 7), coordinate(-16, 16), kind(0, 7);
+Model RandomModel(test_support::SeededRandom& random) {
+    const auto coordinate = [&] { return random.Between(-16, 16); };
     Model model;
-    int points = 3 + count(random);
-    for (int p = 0; p < points; ++p)
-        model.points.push_back(Vec3{coordinate(random) / 4.0, coordinate(random) / 8.0, coordinate(random) / 3.0});
-    std::uniform_int_distribution<int> point(0, points - 1);
-    int polygons = count(random);
+    int points = 3 + random.Between(1, 9);
+    for (int p = 0; p < points; ++p) {
+        const double x = coordinate() / 4.0, y = coordinate() / 8.0, z = coordinate() / 3.0;
+        model.points.push_back(Vec3{x, y, z});
+    }
+    int polygons = random.Between(1, 9);
     for (int i = 0; i < polygons; ++i) {
-        int k = kind(random);
+        int k = random.Between(0, 7);
         PolygonRow row{LabelOf(std::size_t(i)), k == 0 ? kFace : kBone, {}};
-        int n = k == 0 ? 3 : k == 1 ? pointCount(random) % 4 : 2;
-        for (int p = 0; p < n; ++p) row.points.push_back(point(random));
+        int n = k == 0 ? 3 : k == 1 ? random.Between(0, 7) % 4 : 2;
+        for (int p = 0; p < n; ++p) row.points.push_back(random.Between(0, points - 1));
         model.polygons.push_back(row);
     }
     model.Rebuild();
@@ -542,24 +536,23 @@ Model RandomModel(std::mt19937& random) {
 TEST_F(Reparent, DropSequencesAgreeWithModel) {
     for (unsigned seed = 1; seed <= 400; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        std::mt19937 random(seed);
+        test_support::SeededRandom random(seed);
         Model model = RandomModel(random);
         std::vector<Poly> polygons;
         for (const PolygonRow& row : model.polygons) polygons.push_back(Poly{row.type, row.points, {}});
         Start(polygons, model.points);
         ASSERT_EQ(Tree(), ModelShape(model.polygons, kBone, &model.topOrder));
-        std::uniform_int_distribution<int> drops(1, 6), position(-1, 4), onto(0, 2);
-        for (int d = drops(random); d > 0; --d) {
+        for (int d = random.Between(1, 6); d > 0; --d) {
             std::vector<int> visible;
             for (const auto& entry : labels) {
                 if (OstrodNode* node = NodeFind(tree, entry.first, nullptr))
                     visible.push_back(int(std::find(ids.begin(), ids.end(), node->polygon) - ids.begin()));
             }
             if (visible.empty()) break;
-            std::uniform_int_distribution<std::size_t> pick(0, visible.size() - 1);
-            int moved = visible[pick(random)];
-            int target = onto(random) == 0 ? -1 : visible[pick(random)];
-            std::int32_t at = target < 0 ? position(random) : 0;
+            const auto pick = [&] { return visible[random.Below(static_cast<std::uint32_t>(visible.size()))]; };
+            int moved = pick();
+            int target = random.Between(0, 2) == 0 ? -1 : pick();
+            std::int32_t at = target < 0 ? random.Between(-1, 4) : 0;
             const int endsBefore = run->Lines("endEdit");
             const int beginsBefore = run->Lines("beginEdit");
             bool reached = model.Drop(moved, target, at);

@@ -1,25 +1,20 @@
 // Bad input to ostrod-host with the built module: each is refused with a message naming the file
 // and the line, exit status 2, nothing on standard output and no --out written. Duplicate points
 // in a polygon are not bad input: an Ostrod whose tip is its own start is handled.
-#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
+#include <vector>
 
-#include "tests/support/test_support.h"
+#include "tests/support/process.h"
 
 namespace {
 
 using test_support::Outcome;
-using test_support::Quoted;
-using test_support::RunCaught;
-using test_support::Slurp;
 
 namespace fs = std::filesystem;
 
@@ -43,9 +38,11 @@ protected:
     }
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
-    Outcome Host(const std::string& arguments) {
+    Outcome Host(std::vector<std::string> arguments) {
         fs::remove(Path("out.json"));
-        return RunCaught(Quoted(OSTROD_HOST) + " " + arguments + " --out " + Quoted(Path("out.json")), folder_);
+        arguments.insert(arguments.begin(), OSTROD_HOST);
+        arguments.insert(arguments.end(), {"--out", Path("out.json")});
+        return test_support::RunProgram({.argv = arguments});
     }
 
     void ExpectRefused(const Outcome& run, const std::string& file, bool withLine = true) {
@@ -96,7 +93,7 @@ TEST_F(BadInput, MeshFilesAreRefusedWithFileAndLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string mesh = Write("bad.json", c.text);
-        ExpectRefused(Host("'" + mesh + "'"), mesh);
+        ExpectRefused(Host({mesh}), mesh);
     }
 }
 
@@ -118,14 +115,14 @@ TEST_F(BadInput, ScriptsAreRefusedWithFileAndLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string script = Write("bad.script", c.text);
-        ExpectRefused(Host("'" + mesh + "' --script '" + script + "'"), script);
+        ExpectRefused(Host({mesh, "--script", script}), script);
     }
 }
 
 TEST_F(BadInput, FilesThatAreNotThere) {
     const std::string mesh = Write("mesh.json", kGoodMesh);
-    ExpectRefused(Host("'" + Path("none.json") + "'"), Path("none.json"), false);
-    ExpectRefused(Host("'" + mesh + "' --script '" + Path("none.script") + "'"), Path("none.script"), false);
+    ExpectRefused(Host({Path("none.json")}), Path("none.json"), false);
+    ExpectRefused(Host({mesh, "--script", Path("none.script")}), Path("none.script"), false);
 }
 
 // A polygon naming one point twice is a mesh like any other: an Ostrod whose tip is its own
@@ -138,7 +135,7 @@ TEST_F(BadInput, DuplicatePointsAreAcceptedAndHandled) {
         {"type": "FACE", "points": [0, 1, 0]}]})");
     const std::string script =
         Write("dup.script", "rows\nclick 0\ndrag 0 top\nrows\ndouble-click 0 0\ntype \"Renamed\"\npress OK\nrows\n");
-    const Outcome run = Host("'" + mesh + "' --script '" + script + "'");
+    const Outcome run = Host({mesh, "--script", script});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Up"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Renamed"), std::string::npos) << run.out;

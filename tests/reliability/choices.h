@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tests/support/seeded_random.h"
+
 namespace reliability {
 
 class Choices {
@@ -15,21 +17,14 @@ public:
     bool OneIn(std::uint32_t n) { return Below(n) == 0; }
 };
 
-// splitmix64: the same sequence for the same seed on every platform and standard library.
+// The tests' seeded sequence: the same session for the same seed on every machine.
 class SeededChoices : public Choices {
 public:
-    explicit SeededChoices(std::uint64_t seed) : state_(seed) {}
-    std::uint32_t Below(std::uint32_t bound) override {
-        if (bound == 0) return 0;
-        state_ += 0x9E3779B97F4A7C15ull;
-        std::uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return static_cast<std::uint32_t>((z ^ (z >> 31)) % bound);
-    }
+    explicit SeededChoices(std::uint64_t seed) : random_(seed) {}
+    std::uint32_t Below(std::uint32_t bound) override { return random_.Below(bound); }
 
 private:
-    std::uint64_t state_;
+    test_support::SeededRandom random_;
 };
 
 // One byte per decision; once the bytes run out every answer is 0, which ends a session soon.

@@ -12,10 +12,15 @@ set -euo pipefail
 say() { printf '%s\n' "$*" >&2; }
 jobs=$(nproc)
 
+# The build's output goes to build/logs/PRESET.log and is shown only when the build fails.
 build() {  # preset targets...
-    local preset="$1"; shift
-    [[ -f "build/$preset/build.ninja" ]] || cmake --preset "$preset" >&2
-    cmake --build "build/$preset" --target "$@" >&2
+    local preset="$1" log="build/logs/$1.log"; shift
+    mkdir -p build/logs
+    { [[ -f "build/$preset/build.ninja" ]] || cmake --preset "$preset"; } >"$log" 2>&1 &&
+        cmake --build "build/$preset" --target "$@" >>"$log" 2>&1 && return 0
+    grep -v '^\[[0-9]*/[0-9]*\] ' "$log" >&2
+    say "(the whole log: $log)"
+    return 1
 }
 
 # One example run under memcheck: a script (or - for none) on a mesh, with the script's own
@@ -39,7 +44,7 @@ export -f memcheck_one say
 
 check_valgrind() {
     if ! command -v valgrind >/dev/null 2>&1; then say "valgrind: not installed, skipped"; return 0; fi
-    build valgrind ostrod-host OstrodTree
+    build valgrind ostrod-host OstrodTree || return 1
     local runs=()
     for script in examples/*.script; do runs+=("$script examples/humanoid.json"); done
     for mesh in examples/*.json; do runs+=("- $mesh"); done
@@ -52,7 +57,7 @@ check_valgrind() {
 
 check_coverage() {
     if ! command -v lcov >/dev/null 2>&1; then say "coverage: lcov not installed, skipped"; return 0; fi
-    build coverage all
+    build coverage all || return 1
     lcov --quiet --zerocounters --directory build/coverage >/dev/null
     ctest --test-dir build/coverage -j "$jobs" -R '^(plugin|reliability)\.' --timeout 600 >/dev/null \
         || { say "coverage: a test failed in the coverage build"; return 1; }

@@ -15,9 +15,9 @@
 #include "plugin/hierarchy/pane_read.h"
 #include "plugin/hierarchy/reparent.h"
 #include "plugin/hierarchy/tree_build.h"
-#include "plugin/module/module_entry.h"
 #include "plugin/window/tree_window.h"
 #include "tests/plugin/build_model.h"
+#include "tests/support/activation.h"
 
 namespace reliability {
 namespace {
@@ -308,11 +308,6 @@ void ReadRows(TreeWindow* tree, OstrodNode* parent, int depth, std::vector<kx::T
     }
 }
 
-// A name's first answer can be the whole tag; the cache then answers what it holds of it.
-bool SameText(const std::string& shown, const std::string& now) {
-    return shown == now || (now.size() == kBufferText && shown.compare(0, kBufferText, now) == 0);
-}
-
 std::string RowsText(const std::vector<kx::TreeRow>& rows) {
     std::string text;
     for (const kx::TreeRow& row : rows)
@@ -422,7 +417,7 @@ private:
             const kx::TreeRow& a = shown[i];
             const kx::TreeRow& b = now[i];
             same = a.item == b.item && a.depth == b.depth && a.open == b.open && a.childCount == b.childCount &&
-                   SameText(a.text0, b.text0) && a.text1 == b.text1;
+                   a.text0 == b.text0 && a.text1 == b.text1;
         }
         if (!same) Problem("the pane shows\n" + RowsText(shown) + "the callbacks answer\n" + RowsText(now));
     }
@@ -533,12 +528,7 @@ SessionOutcome RunSession(modeler::Mesh mesh, Producer& producer, const SessionS
     host.NullPolygonAtCalls(setup.faults.nullPolygonCalls);
     host.FailCreatePointAtCalls(setup.faults.failedCreatePointCalls);
     SessionInput input(producer, host, outcome, setup.modelChecks);
-    kx::SetInputSource(&input);
-    {
-        const modeler::Host::Scope current(host);
-        outcome.result = ActivateOstrodTree(kActivationInterfaceVersion, 0, host.Context());
-    }
-    kx::SetInputSource(nullptr);
+    outcome.result = test_support::RunActivation(host, &input);
     outcome.failableCount = kx::FailableCount();
     outcome.failureRaised = kx::FailureRaised();
     for (std::size_t op = 0; op < modeler::kHostOpCount; ++op)

@@ -27,6 +27,8 @@ struct FieldCase {
     std::size_t cursor;
 };
 
+void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
+
 class FieldEditing : public testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldEditing, EndsWithTextAndCursor) {
@@ -113,6 +115,8 @@ struct TreeKeyCase {
     int topRow = 0;
     int pageRows = 10;
 };
+
+void PrintTo(const TreeKeyCase& c, std::ostream* out) { *out << c.name; }
 
 class TreeKeys : public testing::TestWithParam<TreeKeyCase> {};
 
@@ -245,6 +249,8 @@ struct Gesture {
     std::optional<Expected> input;
 };
 
+void PrintTo(const Gesture& c, std::ostream* out) { *out << c.name; }
+
 class MouseGestures : public testing::TestWithParam<Gesture> {};
 
 TEST_P(MouseGestures, MakeTheInput) {
@@ -311,6 +317,8 @@ struct DialogCase {
     std::string text{};  // of the Type input, when there is one
     int button = 0;      // of the PressButton input, when there is one
 };
+
+void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
 
 class DialogKeys : public testing::TestWithParam<DialogCase> {};
 

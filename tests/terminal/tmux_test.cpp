@@ -2,25 +2,26 @@
 // go in with send-keys and the screen comes back with capture-pane. Every step waits for what
 // the screen must show, a bounded number of times, and the mesh written at the end is checked
 // whole.
-#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "tests/support/test_support.h"
+#include "tests/support/process.h"
+#include "tests/support/shell_word.h"
+#include "tests/support/slurp.h"
 
 namespace {
 
-using test_support::Quoted;
 using test_support::Slurp;
+using Words = std::vector<std::string>;
 
 namespace fs = std::filesystem;
 
@@ -57,7 +58,10 @@ constexpr const char* kResult = R"({
 }
 )";
 
-bool TmuxPresent() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+bool TmuxPresent() { return test_support::RunProgram({.argv = {"tmux", "-V"}}).status == 0; }
+
+// tmux runs the session's command through the shell.
+using test_support::ShellWord;
 
 class TerminalFrontEnd : public testing::Test {
 protected:
@@ -69,30 +73,37 @@ protected:
         std::ofstream(folder_ / "mesh.json", std::ios::binary) << kMesh;
     }
     void TearDown() override {
-        if (!socket_.empty()) Run(Tmux() + " kill-server >/dev/null 2>&1");
+        if (!socket_.empty()) Tmux({"kill-server"});
         if (!folder_.empty()) fs::remove_all(folder_);
     }
 
-    std::string Tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+    // tmux with the arguments, on this test's own server.
+    test_support::Outcome Tmux(const Words& arguments) const {
+        Words words{"tmux", "-L", socket_, "-f", "/dev/null"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return test_support::RunProgram({.argv = words});
+    }
     std::string Path(const char* name) const { return (folder_ / name).string(); }
-    static int Run(const std::string& command) { return std::system(command.c_str()); }
 
     void Start() {
-        const std::string host = Quoted(OSTROD_HOST) + " " + Quoted(Path("mesh.json")) + " --out " +
-                                 Quoted(Path("out.json")) + " 2>" + Quoted(Path("stderr"));
-        const std::string inner = host + "; echo $? >" + Quoted(Path("status"));
-        ASSERT_EQ(Run(Tmux() + " new-session -d -x " + std::to_string(kColumns) + " -y " + std::to_string(kLines) +
-                      " " + Quoted(inner)),
-                  0);
+        const std::string host = ShellWord(OSTROD_HOST) + " " + ShellWord(Path("mesh.json")) + " --out " +
+                                 ShellWord(Path("out.json")) + " 2>" + ShellWord(Path("stderr"));
+        const std::string inner = host + "; echo $? >" + ShellWord(Path("status"));
+        const test_support::Outcome started =
+            Tmux({"new-session", "-d", "-x", std::to_string(kColumns), "-y", std::to_string(kLines), inner});
+        ASSERT_EQ(started.status, 0) << started.err;
     }
 
     std::string Screen(bool attributes = false) {
-        const std::string file = Path("screen");
-        Run(Tmux() + " capture-pane -p" + (attributes ? " -e" : "") + " >" + Quoted(file) + " 2>/dev/null");
-        return Slurp(file);
+        return Tmux(attributes ? Words{"capture-pane", "-p", "-e"} : Words{"capture-pane", "-p"}).out;
     }
 
-    void Keys(const std::string& keys) { ASSERT_EQ(Run(Tmux() + " send-keys " + keys), 0); }
+    void Keys(const Words& keys) {
+        Words arguments{"send-keys"};
+        arguments.insert(arguments.end(), keys.begin(), keys.end());
+        const test_support::Outcome sent = Tmux(arguments);
+        ASSERT_EQ(sent.status, 0) << sent.err;
+    }
 
     // Waits until the screen passes the check; fails naming what it waited for.
     void WaitFor(const std::string& what, const std::function<bool(const std::string&)>& check,
@@ -147,31 +158,31 @@ TEST_F(TerminalFrontEnd, RenamesAndMovesThroughTheKeys) {
     ASSERT_NO_FATAL_FAILURE(WaitShown("Loose"));
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
     // The selection moves, and Left and Right fold and unfold the row it is on.
-    ASSERT_NO_FATAL_FAILURE(Keys("Down"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Down"}));
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Mid"));
-    ASSERT_NO_FATAL_FAILURE(Keys("Up Left"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Up", "Left"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("|+ Root"));
     ASSERT_NO_FATAL_FAILURE(WaitGone("Mid"));
-    ASSERT_NO_FATAL_FAILURE(Keys("Right"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Right"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("|- Root"));
     ASSERT_NO_FATAL_FAILURE(WaitShown("Mid"));
     // Rename through the dialog.
-    ASSERT_NO_FATAL_FAILURE(Keys("Down Down Enter"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Down", "Down", "Enter"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("Rename Ostrod"));
     ASSERT_NO_FATAL_FAILURE(WaitShown("[Loose"));
-    ASSERT_NO_FATAL_FAILURE(Keys("BSpace BSpace BSpace BSpace BSpace"));
-    ASSERT_NO_FATAL_FAILURE(Keys("-l Arm"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"BSpace", "BSpace", "BSpace", "BSpace", "BSpace"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "Arm"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("[Arm "));
-    ASSERT_NO_FATAL_FAILURE(Keys("Enter"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
     ASSERT_NO_FATAL_FAILURE(WaitGone("Rename Ostrod"));
     ASSERT_NO_FATAL_FAILURE(WaitShown("|  Arm "));
     // Pick the row up and drop it onto Mid.
-    ASSERT_NO_FATAL_FAILURE(Keys("m"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"m"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("picked up"));
-    ASSERT_NO_FATAL_FAILURE(Keys("Up p"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Up", "p"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("|  - Mid"));
     ASSERT_NO_FATAL_FAILURE(WaitShown("|      Arm"));
-    ASSERT_NO_FATAL_FAILURE(Keys("q"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
     EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
     EXPECT_EQ(Slurp(Path("out.json")), kResult);
 }

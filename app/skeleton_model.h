@@ -1,0 +1,36 @@
+// What the picture needs to know about each Ostrod of a mesh: where it lies, the texts the tree
+// window shows for it, its depth in the window's hierarchy and the side of the body its name says.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/modeler/mesh.h"
+
+namespace app {
+
+using Coordinates = std::array<double, 3>;
+
+enum class Side { Centre, Left, Right };
+
+struct DrawnOstrod {
+    std::string name;                      // as the tree window shows it, but whole where it cuts at 99
+    std::optional<std::string> weightMap;  // none when the Ostrod has no "BNWT" tag
+    std::vector<Coordinates> ends;         // start, then tip; only the start for a one-point Ostrod
+    std::optional<int> depth;              // none: in a closed chain, which the window does not show
+    Side side = Side::Centre;
+};
+
+// Names ending ".L", "_L", "Left" (or ".l", "_l", "left" as a word of its own) are on the left;
+// the same with R.
+Side SideOfName(const std::string& name);
+
+// One entry per Ostrod that has a point the mesh holds, in polygon order. Depths follow the
+// window's own build: an Ostrod hangs under the first Ostrod in polygon order whose tip is its
+// start, links are made in polygon order, and a link that closes a chain cuts the chain off the top
+// level.
+std::vector<DrawnOstrod> OstrodsOf(const modeler::Mesh& mesh);
+
+}  // namespace app

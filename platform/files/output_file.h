@@ -1,0 +1,72 @@
+// Writing an output file so that nothing the user has is destroyed or followed where it should
+// not be: the new content goes into a file that has no name (or a name nobody could have planted)
+// beside the target, and only Commit puts it in place, whole, in one rename. A symbolic link stays
+// and the file it names is replaced (made, when the link dangles); a replaced file keeps its mode;
+// a device or a pipe is written into, since there is nothing there to keep whole.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace files {
+
+// Which file a path leads to, so that two paths to one file are told apart from two files: the
+// device and the file number; for a file still to be made, its folder's and its own name.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t number = 0;
+    std::string name;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the existing regular file the path leads to, through links; nullopt for
+// anything else (nothing there, a device, a pipe).
+std::optional<FileIdentity> RegularFileIdentity(const std::string& path);
+
+class OutputFile {
+public:
+    // Finds where the path leads and checks that it can be written there, writing nothing.
+    // Throws ProblemError naming the path.
+    explicit OutputFile(const std::string& path);
+    // Without Commit the target is as it was, and nothing is left beside it.
+    ~OutputFile() = default;
+    OutputFile(OutputFile&&) noexcept = default;
+    OutputFile& operator=(OutputFile&&) noexcept = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // A device or a pipe: no identity, since writing it twice destroys nothing.
+    bool IsStream() const { return !identity_; }
+    // What the output will replace or make; nullopt for a stream.
+    const std::optional<FileIdentity>& Identity() const { return identity_; }
+
+    // Opens what the content goes into. Throws ProblemError.
+    void Open();
+    // A failure is kept, and reported by Commit.
+    void Write(std::string_view text);
+    // Puts the content in place; throws ProblemError when it could not be written whole.
+    void Commit();
+
+private:
+    // Each platform's own: where the content goes, and how it is put in place.
+    struct State;
+    static void Discard(State* state);
+    void Resolve();
+    void Put(std::string_view text);
+    void Finish();
+    void Flush();
+
+    std::string path_;
+    std::optional<FileIdentity> identity_;
+    std::string buffer_;
+    std::unique_ptr<State, void (*)(State*)> state_{nullptr, Discard};
+};
+
+// One text as one output file, whole or not at all. Throws ProblemError.
+void WriteWholeFile(const std::string& path, std::string_view text);
+
+}  // namespace files

@@ -1,0 +1,50 @@
+// The tour that ./run demo plays where there is no terminal: the example script on the humanoid,
+// every drawing of the window after a line that says what was just done.
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool StartsADrawing(const std::string& line) { return line.rfind("+- ", 0) == 0; }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(DemoTour, EveryDrawingFollowsItsCaption) {
+    const fs::path folder = fs::temp_directory_path() / ("demo-tour-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const test_support::Outcome run = test_support::RunProgram(
+        {.argv = {OSTROD_HOST, OSTROD_EXAMPLES "/humanoid.json", "--script", OSTROD_EXAMPLES "/demo.script", "--out",
+                  (folder / "result.json").string()}});
+    fs::remove_all(folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    std::vector<std::string> captions;
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        if (!StartsADrawing(lines[at])) continue;
+        ASSERT_GT(at, 0u) << "the first drawing has no caption";
+        const std::string& caption = lines[at - 1];
+        EXPECT_FALSE(caption.empty() || caption[0] == '|' || caption[0] == '+') << "drawing at line " << at + 1;
+        EXPECT_LE(caption.size(), 80u) << caption;
+        captions.push_back(caption);
+    }
+    EXPECT_GE(captions.size(), 8u);
+    // Each caption says its own step.
+    for (std::size_t a = 0; a < captions.size(); ++a)
+        for (std::size_t b = a + 1; b < captions.size(); ++b) EXPECT_NE(captions[a], captions[b]);
+}
+
+}  // namespace

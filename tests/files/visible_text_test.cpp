@@ -1,0 +1,62 @@
+#include "platform/files/visible_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/files/located_problem.h"
+
+namespace files {
+namespace {
+
+struct Shown {
+    const char* name;
+    std::string text;
+    std::string visible;   // VisibleText
+    std::string controls;  // VisibleControls
+};
+
+const Shown kShown[] = {
+    {"Plain", "Hip.L", "Hip.L", "Hip.L"},
+    {"TabNewlineBackslash", "a\tb\nc\\d", "a\\tb\\nc\\\\d", "a\\tb\\nc\\d"},
+    {"EscapeAndCarriageReturn", "\x1b[31mred\r", "\\e[31mred\\r", "\\e[31mred\\r"},
+    {"OtherControlsAndDelete", std::string("\0\x07\x7f", 3), "\\x00\\x07\\x7F", "\\x00\\x07\\x7F"},
+    {"C1ControlInUtf8",
+     "a\xC2\x9B"
+     "b",
+     "a\\xC2\\x9Bb", "a\\xC2\\x9Bb"},
+    {"Utf8KeptWhole", "\xC3\xA9t\xE2\x82\xAC\xF0\x9F\xA6\xB4", "\xC3\xA9t\xE2\x82\xAC\xF0\x9F\xA6\xB4",
+     "\xC3\xA9t\xE2\x82\xAC\xF0\x9F\xA6\xB4"},
+    {"BytesThatAreNotUtf8", "\x80\xC3(\xFF", "\\x80\\xC3(\\xFF", "\\x80\\xC3(\\xFF"},
+    {"CutSequenceAtTheEnd", "x\xE2\x82", "x\\xE2\\x82", "x\\xE2\\x82"},
+};
+
+class VisibleTextShows : public testing::TestWithParam<Shown> {};
+
+TEST_P(VisibleTextShows, EveryControlAsAnEscape) {
+    EXPECT_EQ(VisibleText(GetParam().text), GetParam().visible);
+    EXPECT_EQ(VisibleControls(GetParam().text), GetParam().controls);
+    // What is shown once shows the same again: no control is left to escape.
+    EXPECT_EQ(VisibleControls(GetParam().controls), GetParam().controls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VisibleTextShows, testing::ValuesIn(kShown),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(QuotedText, EscapesItsQuotesAndBackslashes) {
+    EXPECT_EQ(QuotedText("say \"hi\" \\ \x1b"), "\"say \\\"hi\\\" \\\\ \\e\"");
+}
+
+TEST(Describe, PlacesTheProblemAndShowsNoControl) {
+    EXPECT_EQ(Describe({"m.json", 3, "bad"}), "m.json:3: bad");
+    EXPECT_EQ(Describe({"m.json", 0, "no such file"}), "m.json: no such file");
+    EXPECT_EQ(Describe({"", 0, "alone"}), "alone");
+    EXPECT_EQ(Describe({"a\x1b"
+                        "b",
+                        1, std::string("c\0d", 3)}),
+              "a\\eb:1: c\\x00d");
+    EXPECT_EQ(std::string(ProblemError("f", "gone").what()), "f: gone");
+}
+
+}  // namespace
+}  // namespace files

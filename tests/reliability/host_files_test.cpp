@@ -1,0 +1,714 @@
+// The host program's files under attack: one row per way a user, or someone hostile, can hand it
+// files. Each row runs ostrod-host in a folder of its own and checks the exit status, where the
+// message says the problem is (FILE:LINE, or FILE where no line applies), and every file of the
+// folder before and after: its bytes, its mode and whether it is a link and to what. Nothing is
+// destroyed, nothing is followed where it should not be, bad input is exit 2 with nothing written.
+// The rows about streams run under wine too and must give the same bytes as the native run.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/shell_word.h"
+#include "tests/support/slurp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Slurp;
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kBadInput = 2;
+constexpr int kKilled = 128 + 9;
+constexpr mode_t kUmask = 022;
+constexpr mode_t kNewFile = 0644;  // 0666 less the umask above
+constexpr int kLongName = 5000;
+constexpr int kDeepChain = 1500;  // deeper than the tree pane once read
+constexpr const char* kNobody = "65534";
+constexpr int kKilledFaces = 150'000;
+
+// The mesh in the form the program writes, so that a run that changes nothing writes it again
+// byte for byte.
+constexpr const char* kMesh =
+    "{\n  \"points\": [\n    [0.0, 0.0, 0.0],\n    [0.0, 1.0, 0.0],\n    [0.0, 2.0, 0.0]\n  ],\n"
+    "  \"polygons\": [\n"
+    "    {\"type\": \"BONE\", \"points\": [0, 1], \"tags\": {\"BONE\": \"Hip\"}},\n"
+    "    {\"type\": \"BONE\", \"points\": [1, 2], \"tags\": {\"BONE\": \"Spine\"}}\n  ]\n}\n";
+constexpr const char* kRows = "0\t1\tHip\t--\n1\t1\tSpine\t--\n\n";
+
+// One entry of a folder as lstat sees it.
+struct Entry {
+    enum class Kind { File, Link, Folder, Other } kind = Kind::File;
+    mode_t mode = kNewFile;
+    std::string bytes;  // a file's content, a link's target
+    bool operator==(const Entry&) const = default;
+};
+using Tree = std::map<std::string, Entry>;
+
+// A row is named by its case in test output.
+void PrintTo(const struct Row& row, std::ostream* out);
+
+std::ostream& operator<<(std::ostream& out, const Entry& e) {
+    static const char* kinds[] = {"file", "link", "folder", "other"};
+    out << kinds[int(e.kind)] << " " << std::oct << e.mode << std::dec << " ";
+    return out << (e.bytes.size() > 80 ? e.bytes.substr(0, 80) + "..." : e.bytes);
+}
+
+Entry File(std::string bytes, mode_t mode = kNewFile) { return {Entry::Kind::File, mode, std::move(bytes)}; }
+Entry Link(std::string target) { return {Entry::Kind::Link, 0777, std::move(target)}; }
+
+// A file whose bytes the row leaves to its own check.
+constexpr const char* kAnyBytes = "(any bytes)";
+
+// Every entry below the folder as lstat sees it: links are not followed, even in a loop.
+void Walk(const fs::path& root, const fs::path& folder, Tree& tree) {
+    std::vector<fs::path> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) entries.push_back(entry.path());
+    for (const fs::path& path : entries) {
+        struct stat facts {};
+        lstat(path.c_str(), &facts);
+        Entry entry;
+        entry.mode = facts.st_mode & 07777;
+        if (S_ISLNK(facts.st_mode)) entry = Link(fs::read_symlink(path).string());
+        else if (S_ISDIR(facts.st_mode)) entry.kind = Entry::Kind::Folder;
+        else if (S_ISREG(facts.st_mode)) entry.bytes = Slurp(path);
+        else entry.kind = Entry::Kind::Other;
+        tree[path.lexically_relative(root).string()] = entry;
+        if (entry.kind == Entry::Kind::Folder) Walk(root, path, tree);
+    }
+}
+
+Tree Snapshot(const fs::path& folder) {
+    Tree tree;
+    Walk(folder, folder, tree);
+    return tree;
+}
+
+// The entries that differ, one line each.
+std::string Differences(const Tree& after, const Tree& expected) {
+    std::ostringstream text;
+    for (const auto& [name, entry] : after)
+        if (!expected.contains(name)) text << "  made: " << name << ": " << entry << "\n";
+        else if (!(expected.at(name) == entry))
+            text << "  " << name << ": " << entry << "\n    expected: " << expected.at(name) << "\n";
+    for (const auto& [name, entry] : expected)
+        if (!after.contains(name)) text << "  missing: " << name << ": " << entry << "\n";
+    return text.str();
+}
+
+// The case folder, as a row's set-up makes it.
+class Folder {
+public:
+    explicit Folder(fs::path root) : root_(std::move(root)) {}
+    const fs::path& Root() const { return root_; }
+    void Write(const std::string& name, const std::string& bytes, mode_t mode = kNewFile) const {
+        std::ofstream(root_ / name, std::ios::binary) << bytes;
+        fs::permissions(root_ / name, fs::perms(mode));
+    }
+    void Link(const std::string& name, const std::string& target) const { fs::create_symlink(target, root_ / name); }
+    void HardLink(const std::string& name, const std::string& target) const {
+        fs::create_hard_link(root_ / target, root_ / name);
+    }
+    void MakeFolder(const std::string& name, mode_t mode = 0755) const {
+        fs::create_directories(root_ / name);
+        fs::permissions(root_ / name, fs::perms(mode));
+    }
+
+private:
+    fs::path root_;
+};
+
+struct Outcome {
+    int status = 0;
+    std::string out, err;
+};
+
+enum class Where { Native, AlsoWine };
+// Root passes every permission: a row about permissions runs as nobody. A row on a terminal runs
+// in a pseudo-terminal of its own, where both streams are the terminal.
+enum class As { Root, Nobody, OnABogusTerminal };
+
+struct Row {
+    const char* name;
+    std::function<void(const Folder&)> setUp;
+    std::vector<std::string> arguments;  // after the program; paths relative to the case folder
+    int status;
+    std::string said;  // a line of standard error begins with it; "" for none asked
+    std::map<std::string, std::optional<Entry>> changed = {};  // what differs afterwards; nullopt: gone
+    Where where = Where::Native;
+    std::string out = "";  // standard output, when the row says what it is
+    As as = As::Root;
+    std::function<void(const Folder&, const Outcome&)> alsoCheck = nullptr;
+};
+
+// The case's words joined by single underscores, as test names are.
+std::string Identifier(const char* name) {
+    std::string identifier;
+    for (const char c : std::string(name)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) identifier += c;
+        else if (!identifier.empty() && identifier.back() != '_') identifier += '_';
+    }
+    return identifier;
+}
+
+void PrintTo(const Row& row, std::ostream* out) { *out << Identifier(row.name); }
+
+void MeshAnd(const Folder& f) { f.Write("m.json", kMesh); }
+
+void ScriptOf(const Folder& f, const std::string& script) {
+    MeshAnd(f);
+    f.Write("s.script", script);
+}
+
+std::string Chain(int length) {
+    std::string points = "[0, 0, 0]";
+    std::string polygons;
+    for (int i = 1; i <= length; ++i) {
+        points += ", [0, " + std::to_string(i) + ", 0]";
+        polygons += std::string(i > 1 ? ", " : "") + "{\"type\": \"BONE\", \"points\": [" + std::to_string(i - 1) +
+                    ", " + std::to_string(i) + "]}";
+    }
+    return "{\"points\": [" + points + "], \"polygons\": [" + polygons + "]}";
+}
+
+const std::string kHuge =
+    "{\"points\": [[0, 1.7e308, 0], [0, 1.7e308, 1], [0, -1.7e308, 0], [0, -1.7e308, 1]], \"polygons\": ["
+    "{\"type\": \"BONE\", \"points\": [0, 1], \"tags\": {\"BONE\": \"Up\"}}, "
+    "{\"type\": \"BONE\", \"points\": [2, 3], \"tags\": {\"BONE\": \"Down\"}}]}";
+
+// A tag whose text holds escape sequences, a carriage return, a bell and a C1 control.
+const std::string kEscapes =
+    "{\"points\": [[0, 0, 0], [0, 1, 0]], \"polygons\": [{\"type\": \"BONE\", \"points\": [0, 1], \"tags\": "
+    "{\"BONE\": \"a\\u001b[31mred\\r\\u0007x\\\\y\\u0085z\"}}]}";
+
+const std::vector<Row>& Rows() {
+    static const std::vector<Row> rows = {
+        // 1. Two paths to one file: refused before anything is read or written.
+        {"1 --log naming the mesh",
+         MeshAnd,
+         {"m.json", "--log", "m.json"},
+         kBadInput,
+         "m.json: --log names the same file as MESH",
+         {},
+         Where::AlsoWine},
+        {"1 --log naming the script",
+         [](const Folder& f) { ScriptOf(f, "close\n"); },
+         {"m.json", "--script", "s.script", "--log", "./s.script"},
+         kBadInput,
+         "./s.script: --log names the same file as --script"},
+        {"1 --svg naming --out",
+         [](const Folder& f) { MeshAnd(f), f.Write("o.json", "old"); },
+         {"m.json", "--out", "o.json", "--svg", "o.json"},
+         kBadInput,
+         "o.json: --svg names the same file as --out",
+         {},
+         Where::AlsoWine},
+        {"1 --svg a hard link of the mesh",
+         [](const Folder& f) { MeshAnd(f), f.HardLink("h.json", "m.json"); },
+         {"m.json", "--svg", "h.json"},
+         kBadInput,
+         "h.json: --svg names the same file as MESH"},
+        {"1 --out a link to the script",
+         [](const Folder& f) { ScriptOf(f, "close\n"), f.Link("o.json", "s.script"); },
+         {"m.json", "--script", "s.script", "--out", "o.json"},
+         kBadInput,
+         "o.json: --out names the same file as --script"},
+        {"1 --out and --log one new file",
+         MeshAnd,
+         {"m.json", "--out", "n.json", "--log", "./n.json"},
+         kBadInput,
+         "./n.json: --log names the same file as --out",
+         {},
+         Where::AlsoWine},
+        {"1 --out the mesh itself saves in place",
+         MeshAnd,
+         {"m.json", "--out", "m.json"},
+         kDone,
+         "",
+         {},
+         Where::AlsoWine},
+        {"1 devices may be named twice", MeshAnd, {"m.json", "--out", "/dev/null", "--log", "/dev/null"}, kDone, ""},
+        // 2. Nothing planted beside the target is followed, and no temporary is left.
+        {"2 links planted where temporaries were made",
+         [](const Folder& f) {
+             MeshAnd(f), f.Write("victim", "victim");
+             for (const char* planted : {"o.json.tmp", ".o.json.tmp", "o.json.1.tmp", "o.json~"})
+                 f.Link(planted, "victim");
+         },
+         {"m.json", "--out", "o.json"},
+         kDone,
+         "",
+         {{"o.json", File(kMesh)}}},
+        // 3. A link stays, and the file it names is replaced; a dangling one's target is made.
+        {"3 --out a link",
+         [](const Folder& f) { MeshAnd(f), f.Write("t.json", "old", 0600), f.Link("o.json", "t.json"); },
+         {"m.json", "--out", "o.json"},
+         kDone,
+         "",
+         {{"t.json", File(kMesh, 0600)}}},
+        {"3 --out a link to a link in a folder",
+         [](const Folder& f) {
+             MeshAnd(f), f.MakeFolder("d"), f.Write("d/t.json", "old"), f.Link("d/l.json", "t.json"),
+                 f.Link("o.json", "d/l.json");
+         },
+         {"m.json", "--out", "o.json"},
+         kDone,
+         "",
+         {{"d/t.json", File(kMesh)}}},
+        {"3 --out a dangling link",
+         [](const Folder& f) { MeshAnd(f), f.Link("o.json", "made.json"); },
+         {"m.json", "--out", "o.json"},
+         kDone,
+         "",
+         {{"made.json", File(kMesh)}}},
+        {"3 --out a loop of links",
+         [](const Folder& f) { MeshAnd(f), f.Link("a", "b"), f.Link("b", "a"); },
+         {"m.json", "--out", "a"},
+         kBadInput,
+         "a: a loop of symbolic links"},
+        // 4. A replaced file keeps its mode; one the user may not write is not replaced.
+        {"4 a 0600 file stays 0600",
+         [](const Folder& f) { MeshAnd(f), f.Write("o.json", "old", 0600); },
+         {"m.json", "--out", "o.json"},
+         kDone,
+         "",
+         {{"o.json", File(kMesh, 0600)}}},
+        {"4 a file the user may not write",
+         [](const Folder& f) { MeshAnd(f), f.Write("o.json", "old", 0444), f.MakeFolder(".", 0777); },
+         {"m.json", "--out", "o.json"},
+         kBadInput,
+         "o.json: permission denied",
+         {},
+         Where::Native,
+         "",
+         As::Nobody},
+        // 5. Every output is made ready first: one that cannot be leaves the others unwritten.
+        {"5 --svg in a missing folder",
+         MeshAnd,
+         {"m.json", "--out", "o.json", "--svg", "nodir/x.svg"},
+         kBadInput,
+         "nodir/x.svg: its folder nodir does not exist",
+         {},
+         Where::AlsoWine},
+        // 6. An output that cannot be written whole is an error.
+        {"6 --log on a full disk",
+         MeshAnd,
+         {"m.json", "--out", "o.json", "--log", "/dev/full"},
+         kBadInput,
+         "/dev/full: cannot be written: no space left on the device",
+         {},
+         Where::AlsoWine},
+        // 7. Inputs that are no files: exit 2 in plain words.
+        {"7 --script a folder",
+         [](const Folder& f) { MeshAnd(f), f.MakeFolder("sdir"); },
+         {"m.json", "--script", "sdir", "--out", "o.json"},
+         kBadInput,
+         "sdir: is a folder",
+         {},
+         Where::AlsoWine},
+        {"7 --script a loop of links",
+         [](const Folder& f) { MeshAnd(f), f.Link("a", "b"), f.Link("b", "a"); },
+         {"m.json", "--script", "a"},
+         kBadInput,
+         "a: a loop of symbolic links"},
+        {"7 --script a name too long",
+         MeshAnd,
+         {"m.json", "--script", std::string(kLongName, 's')},
+         kBadInput,
+         std::string(kLongName, 's') + ": the name is too long"},
+        {"7 --script in a folder that may not be entered",
+         [](const Folder& f) {
+             MeshAnd(f), f.MakeFolder("locked"), f.Write("locked/s.script", "close\n");
+             fs::permissions(f.Root() / "locked", fs::perms(0700));
+         },
+         {"m.json", "--script", "locked/s.script"},
+         kBadInput,
+         "locked/s.script: permission denied",
+         {},
+         Where::Native,
+         "",
+         As::Nobody},
+        {"7 the mesh missing",
+         [](const Folder&) {},
+         {"none.json"},
+         kBadInput,
+         "none.json: no such file",
+         {},
+         Where::AlsoWine},
+        // 8. A device that never ends is refused at once.
+        {"8 /dev/zero as the mesh",
+         [](const Folder&) {},
+         {"/dev/zero", "--out", "o.json"},
+         kBadInput,
+         "/dev/zero:1: a NUL byte",
+         {},
+         Where::AlsoWine},
+        {"8 /dev/zero as the script",
+         MeshAnd,
+         {"m.json", "--script", "/dev/zero"},
+         kBadInput,
+         "/dev/zero:1: a NUL byte",
+         {},
+         Where::AlsoWine},
+        // 9. Lines as a person counts them; a key written twice is refused where it is written again.
+        {"9 a mesh with a byte-order mark",
+         [](const Folder& f) {
+             f.Write(
+                 "b.json",
+                 "\xEF\xBB\xBF{\"points\": [[0, 0, 0]],\n\"polygons\": [{\"type\": \"BONE\", \"points\": [0, 5]}]}");
+         },
+         {"b.json"},
+         kBadInput,
+         "b.json:2: point index 5 is out of range",
+         {},
+         Where::AlsoWine},
+        {"9 a key written twice",
+         [](const Folder& f) {
+             f.Write("d.json",
+                     "{\"points\": [[0, 0, 0]],\n\"polygons\": [\n{\"type\": \"BONE\", \"points\": [0],\n"
+                     "\"type\": \"FACE\"}]}");
+         },
+         {"d.json"},
+         kBadInput,
+         "d.json:4: the key \"type\" is written twice",
+         {},
+         Where::AlsoWine},
+        {"9 a tag written twice",
+         [](const Folder& f) {
+             f.Write("d.json",
+                     "{\"points\": [[0, 0, 0]], \"polygons\": [{\"type\": \"BONE\", \"points\": [0], "
+                     "\"tags\": {\"BONE\": \"a\",\n\n\"BONE\": \"b\"}}]}");
+         },
+         {"d.json"},
+         kBadInput,
+         "d.json:3: the key \"BONE\" is written twice"},
+        {"9 a mesh with CR line ends",
+         [](const Folder& f) { f.Write("c.json", "{\"points\": [[0, 0, 0]],\r\"polygons\": [\r\r{\"type\": 7}]}"); },
+         {"c.json"},
+         kBadInput,
+         "c.json:4: a polygon's type must be four printable characters"},
+        // 10. A script with a byte-order mark runs; a NUL in one is told whole.
+        {"10 a script with a byte-order mark",
+         [](const Folder& f) { ScriptOf(f, "\xEF\xBB\xBFrows\nclose\n"); },
+         {"m.json", "--script", "s.script"},
+         kDone,
+         "",
+         {},
+         Where::AlsoWine,
+         kRows},
+        {"10 a NUL in a script",
+         [](const Folder& f) { ScriptOf(f, std::string("rows\nro\0ws\n", 11)); },
+         {"m.json", "--script", "s.script", "--out", "o.json"},
+         kBadInput,
+         "s.script:2: a NUL byte",
+         {},
+         Where::AlsoWine},
+        {"10 a script with CR line ends",
+         [](const Folder& f) { ScriptOf(f, "rows\r\rclick 9\r"); },
+         {"m.json", "--script", "s.script"},
+         kBadInput,
+         "s.script:3: no row 9",
+         {},
+         Where::AlsoWine,
+         kRows},
+        // 11. Where no line applies, FILE: problem.
+        {"11 an option's problem",
+         MeshAnd,
+         {"m.json", "--fail-toolkit"},
+         kBadInput,
+         "ostrod-host: --fail-toolkit",
+         {},
+         Where::AlsoWine},
+        // 12. A move to a point no number can hold is a host fault; the picture holds numbers only.
+        {"12 an attach beyond the largest double",
+         [](const Folder& f) { f.Write("h.json", kHuge), f.Write("s.script", "drag \"Up\" onto \"Down\"\n"); },
+         {"h.json", "--script", "s.script", "--out", "o.json", "--svg", "o.svg"},
+         kFailed,
+         "ostrod-host: host fault: edit #1: movePoint of point",
+         {},
+         Where::AlsoWine},
+        {"12 a picture of coordinates near the largest double",
+         [](const Folder& f) { f.Write("h.json", kHuge); },
+         {"h.json", "--svg", "o.svg"},
+         kDone,
+         "",
+         {{"o.svg", File(kAnyBytes)}},
+         Where::AlsoWine,
+         "",
+         As::Root,
+         [](const Folder& f, const Outcome&) {
+             const std::string svg = Slurp(f.Root() / "o.svg");
+             EXPECT_NE(svg.find("<line"), std::string::npos);
+             for (const char* bad : {"nan", "inf"}) EXPECT_EQ(svg.find(bad), std::string::npos) << bad << "\n" << svg;
+         }},
+        // 13. -0 reads back as -0; an index written -0 is told what is wrong with it.
+        {"13 -0 as a coordinate",
+         [](const Folder& f) { f.Write("z.json", "{\"points\": [[-0, 0, -0.0]], \"polygons\": []}"); },
+         {"z.json", "--out", "o.json"},
+         kDone,
+         "",
+         {{"o.json", File("{\n  \"points\": [\n    [-0.0, 0.0, -0.0]\n  ],\n  \"polygons\": []\n}\n")}},
+         Where::AlsoWine},
+        {"13 -0 as a point index",
+         [](const Folder& f) {
+             f.Write("z.json", "{\"points\": [[0, 0, 0]],\n\"polygons\": [{\"type\": \"BONE\", \"points\": [-0]}]}");
+         },
+         {"z.json"},
+         kBadInput,
+         "z.json:2: point index -0 is negative"},
+        // 14. Control characters never reach the terminal as codes.
+        {"14 control characters in rows, print and messages",
+         [](const Folder& f) { f.Write("e.json", kEscapes), f.Write("s.script", "rows\nclick \"\x1b[2J\"\n"); },
+         {"e.json", "--script", "s.script"},
+         kBadInput,
+         "s.script:2: no row named \"\\e[2J\"",
+         {},
+         Where::AlsoWine,
+         "0\t1\ta\\e[31mred\\r\\x07x\\\\y\\xC2\\x85z\t--\n\n"},
+        // 15. A terminal that cannot be used is found before anything runs.
+        {"15 TERM=bogus with --out",
+         MeshAnd,
+         {"m.json", "--out", "o.json"},
+         kBadInput,
+         "ostrod-host: the terminal cannot be used: TERM=bogus",
+         {},
+         Where::Native,
+         "",
+         As::OnABogusTerminal},
+        // 16. Under wine, devices work as outputs (and the streams are the bytes of the native run).
+        {"16 --out /dev/null",
+         MeshAnd,
+         {"m.json", "--out", "/dev/null", "--svg", "/dev/null"},
+         kDone,
+         "",
+         {},
+         Where::AlsoWine},
+        // 17. Numbers are plain positive decimals; commands left over are placed at the first one.
+        {"17 --refuse-edit with an empty item",
+         MeshAnd,
+         {"m.json", "--refuse-edit", "1,,2", "--out", "o.json"},
+         kBadInput,
+         "ostrod-host: --refuse-edit: \"\" in \"1,,2\"",
+         {},
+         Where::AlsoWine},
+        {"17 --fail-toolkit in hexadecimal",
+         MeshAnd,
+         {"m.json", "--fail-toolkit", "0x10"},
+         kBadInput,
+         "ostrod-host: --fail-toolkit: \"0x10\"",
+         {},
+         Where::AlsoWine},
+        {"17 commands left over",
+         [](const Folder& f) { ScriptOf(f, "# first\n\nclose\nrows\nrows\n"); },
+         {"m.json", "--script", "s.script"},
+         kDone,
+         "s.script:4: 2 script command(s) left over",
+         {},
+         Where::AlsoWine},
+        // 18. The tree pane reads rows of any depth.
+        {"18 rows nested 1500 deep",
+         [](const Folder& f) { f.Write("c.json", Chain(kDeepChain)), f.Write("s.script", "rows\n"); },
+         {"c.json", "--script", "s.script"},
+         kDone,
+         "",
+         {},
+         Where::AlsoWine,
+         "",
+         As::Root,
+         [](const Folder&, const Outcome& run) {
+             EXPECT_NE(run.out.find("\n" + std::to_string(kDeepChain - 1) + "\t1\tBone " + std::to_string(kDeepChain)),
+                       std::string::npos);
+         }},
+    };
+    return rows;
+}
+
+// Whether a user who is neither the owner nor in the group can reach and run the program: every
+// folder on the way may be entered by others.
+bool OthersMayRun(const fs::path& program) {
+    for (fs::path folder = program.parent_path(); !folder.empty() && folder != folder.root_path();
+         folder = folder.parent_path())
+        if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
+    return true;
+}
+
+class HostFiles : public testing::TestWithParam<Row> {
+protected:
+    static void SetUpTestSuite() { umask(kUmask); }
+
+    // The row's folder, made afresh for one run.
+    Folder Prepare(const std::string& how) {
+        const fs::path root = fs::temp_directory_path() / ("reliability-host-files-" + std::to_string(getpid())) /
+                              (std::to_string(rowNumber_++) + "-" + how);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::permissions(root.parent_path(), fs::perms(0777));
+        Folder folder(root);
+        GetParam().setUp(folder);
+        return folder;
+    }
+
+    static Outcome Run(const Folder& folder, const std::vector<std::string>& program, As as) {
+        std::vector<std::string> argv;
+        if (as == As::Nobody)
+            argv = {"setpriv", std::string("--reuid=") + kNobody, std::string("--regid=") + kNobody, "--clear-groups"};
+        argv.insert(argv.end(), program.begin(), program.end());
+        argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+        if (as == As::OnABogusTerminal) {
+            std::string command;
+            for (const std::string& word : argv) command += test_support::ShellWord(word) + " ";
+            argv = {"env", "TERM=bogus", "script", "--quiet", "--return", "--command", command, "/dev/null"};
+        }
+        const test_support::Outcome run = test_support::RunProgram({.argv = argv, .folder = folder.Root()});
+        return Outcome{run.status, run.out, run.err};
+    }
+
+    // The status, the message's place and every file, before and after.
+    static void Check(const Folder& folder, const Tree& before, const Outcome& run) {
+        const Row& row = GetParam();
+        EXPECT_EQ(run.status, row.status) << run.err;
+        // On a terminal both streams are the terminal's, and its lines end in CRLF.
+        const bool terminal = row.as == As::OnABogusTerminal;
+        const std::string said = terminal ? run.out : run.err;
+        if (!row.said.empty()) {
+            EXPECT_TRUE(("\n" + said).find("\n" + row.said) != std::string::npos)
+                << "no line beginning " << row.said << " in:\n"
+                << said;
+        }
+        if (!terminal && (!row.out.empty() || row.status == kBadInput)) {
+            EXPECT_EQ(run.out, row.out);
+        }
+        const Tree after = Snapshot(folder.Root());
+        Tree expected = before;
+        for (const auto& [name, entry] : row.changed) {
+            if (!entry) expected.erase(name);
+            else expected[name] = *entry;
+            if (entry && entry->bytes == kAnyBytes && after.contains(name)) expected[name].bytes = after.at(name).bytes;
+        }
+        EXPECT_EQ(after, expected) << "the files differ from what the row expects:\n" << Differences(after, expected);
+        if (row.alsoCheck) row.alsoCheck(folder, run);
+    }
+
+    static inline int rowNumber_ = 0;
+};
+
+TEST_P(HostFiles, NativeRun) {
+    if (GetParam().as == As::Nobody && geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    if (GetParam().as == As::Nobody && !OthersMayRun(OSTROD_HOST))
+        GTEST_SKIP() << "another user cannot reach " << OSTROD_HOST;
+    const Folder folder = Prepare("native");
+    const Tree before = Snapshot(folder.Root());
+    Check(folder, before, Run(folder, {OSTROD_HOST}, GetParam().as));
+}
+
+// The PE32 host program on the same files: the same status, the same bytes on both streams, the
+// same files afterwards.
+class HostFilesUnderWine : public HostFiles {};
+
+TEST_P(HostFilesUnderWine, AsNatively) {
+    setenv("WINEPREFIX", OSTROD_WINEPREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    ASSERT_TRUE(fs::exists(OSTROD_WIN32_HOST)) << OSTROD_WIN32_HOST << " is missing: build the win32 preset";
+    const Folder native = Prepare("native");
+    const Outcome nativeRun = Run(native, {OSTROD_HOST}, As::Root);
+    const Folder wine = Prepare("wine");
+    const Tree before = Snapshot(wine.Root());
+    const Outcome wineRun = Run(wine, {"wine", OSTROD_WIN32_HOST}, As::Root);
+    Check(wine, before, wineRun);
+    EXPECT_EQ(wineRun.status, nativeRun.status);
+    EXPECT_EQ(wineRun.out, nativeRun.out) << "standard output differs from the native run's";
+    EXPECT_EQ(wineRun.err, nativeRun.err) << "standard error differs from the native run's";
+}
+
+// The rows about streams, run under wine as well.
+std::vector<Row> WineRows() {
+    std::vector<Row> rows;
+    for (const Row& row : Rows())
+        if (row.where == Where::AlsoWine) rows.push_back(row);
+    return rows;
+}
+
+std::string RowName(const testing::TestParamInfo<Row>& row) { return Identifier(row.param.name); }
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostFiles, testing::ValuesIn(Rows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Rows, HostFilesUnderWine, testing::ValuesIn(WineRows()), RowName);
+
+// The mesh written by a run that is killed at any moment: the old file or the new one, whole,
+// and nothing else in the folder.
+// Faces enough to take the writing a while, with one Ostrod.
+std::string Large(int faces) {
+    std::string points = "[0, 0, 0], [0, 1, 0]";
+    std::string polygons = "{\"type\": \"BONE\", \"points\": [0, 1]}";
+    for (int i = 2; i < faces + 2; ++i) {
+        points += ", [" + std::to_string(i) + ".5, 0.25, 1e-3]";
+        polygons += ", {\"type\": \"FACE\", \"points\": [0, 1, " + std::to_string(i) + "]}";
+    }
+    return "{\"points\": [" + points + "], \"polygons\": [" + polygons + "]}";
+}
+
+TEST(HostFilesKilled, LeavesNoTemporaryBehind) {
+    const fs::path root = fs::temp_directory_path() / ("reliability-host-killed-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    std::ofstream(root / "m.json") << Large(kKilledFaces);
+    const std::string old = "old";
+    for (const char* after : {"0.05", "0.2", "0.5", "1", "2", "4"}) {
+        SCOPED_TRACE(std::string("killed after ") + after + " s");
+        std::ofstream(root / "o.json") << old;
+        const test_support::Outcome run = test_support::RunProgram(
+            {.argv = {"timeout", "-s", "KILL", after, OSTROD_HOST, "m.json", "--out", "o.json"}, .folder = root});
+        const int status = run.status;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"m.json", "o.json"}));
+        const std::string written = Slurp(root / "o.json");
+        if (status == kKilled) EXPECT_TRUE(written == old || written.ends_with("]\n}\n")) << written.substr(0, 40);
+        else EXPECT_EQ(status, kDone) << run.err;
+    }
+    fs::remove_all(root);
+}
+
+// Standard input that never ends is refused once it passes the limit, never read without end.
+TEST(HostFilesUnending, ScriptOnStandardInputIsCutAtTheLimit) {
+    // The writer is told by a failed write, not by a signal, that the program stopped reading.
+    std::signal(SIGPIPE, SIG_IGN);
+    const fs::path root = fs::temp_directory_path() / ("reliability-host-unending-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    std::ofstream(root / "m.json") << kMesh;
+    ASSERT_EQ(mkfifo((root / "endless").c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = open((root / "endless").c_str(), O_WRONLY);
+        const std::string lines(1 << 16, '\n');
+        while (write(fd, lines.data(), lines.size()) > 0) {}
+        close(fd);
+    });
+    const test_support::Outcome run =
+        test_support::RunProgram({.argv = {OSTROD_HOST, "m.json", "--script", "-", "--out", "o.json"},
+                                  .inputFile = root / "endless",
+                                  .folder = root});
+    writer.join();
+    EXPECT_EQ(run.status, kBadInput);
+    EXPECT_EQ(run.err, "<stdin>: larger than 1 GiB: not read further\n");
+    EXPECT_FALSE(fs::exists(root / "o.json"));
+    fs::remove_all(root);
+}
+
+}  // namespace
