@@ -3,16 +3,10 @@
 #include <cstdio>
 #include <memory>
 
-#if defined(_WIN32)
-#include <io.h>
-#define OSTROD_ISATTY _isatty
-#else
-#include <unistd.h>
-#define OSTROD_ISATTY isatty
-#endif
-
 #include "app/exit_status.h"
+#include "app/interactive_session.h"
 #include "app/output_files.h"
+#include "app/session_watch.h"
 #include "platform/files/input_file.h"
 #include "platform/files/located_problem.h"
 #include "platform/files/visible_text.h"
@@ -21,9 +15,6 @@
 #include "platform/modeler/host.h"
 #include "platform/modeler/mesh_file.h"
 #include "platform/modeler/module_loader.h"
-#if defined(OSTROD_TERMINAL)
-#include "platform/terminal/terminal_input.h"
-#endif
 
 namespace app {
 namespace {
@@ -72,27 +63,44 @@ bool ReportLeftBehind(const modeler::Host& host) {
     return any;
 }
 
+// How the command ended, for what is written after it.
+struct CommandEnd {
+    int status = kExitDone;
+    std::optional<std::string> saveTo;  // the file chosen when the window was closed
+    bool discarded = false;             // the changes were let go on purpose
+    bool interrupted = false;           // Ctrl-C closed the window
+};
+
+// Where the watch's reports go: at the terminal, its status line (what concerns the mesh also on
+// standard error afterwards); else standard error, a refused drop naming the script's line.
+SessionWatch::Report Reporter(const kx::ScriptInput* script, InteractiveSession* terminal) {
+    return [script, terminal](const std::string& text, SessionWatch::Kind kind) {
+        const bool refused = kind == SessionWatch::Kind::Refused;
+        if (terminal != nullptr) return terminal->Notice(text, refused, !refused);
+        if (refused && script != nullptr) return SayProblem({script->File(), script->LastLine(), text});
+        Say(text);
+    };
+}
+
 // Without a script, a person at a terminal drives the window; anywhere else it closes at once. A
-// terminal that is there but cannot be used is bad input, found before anything runs.
-std::unique_ptr<kx::InputSource> InteractiveInput() {
-    if (!OSTROD_ISATTY(0) || !OSTROD_ISATTY(1)) return nullptr;
-#if defined(OSTROD_TERMINAL)
-    std::string why;
-    if (std::unique_ptr<term::TerminalInput> terminal = term::TerminalInput::Open(why)) return terminal;
-    throw files::ProblemError(kProgram, why);
-#else
-    Say(std::string(kProgram) + ": no interactive front end in this build: the window is closed at once");
-    return nullptr;
-#endif
+// terminal that is there but cannot be used is bad input, found before anything runs. Closing
+// with changes nothing would write asks where to write them, as the run's outputs allow.
+std::unique_ptr<InteractiveSession> OpenInteractive(const Options& options, const modeler::Host& host,
+                                                    const OutputFiles& outputs) {
+    return InteractiveSession::Open(
+        options.mesh, [&options, &host] { return !options.out && host.MeshChanged(); },
+        [&outputs](const std::string& path) { return outputs.WhyNotMeshTo(path); });
 }
 
 // Runs the command; answers its status before anything is written.
-int RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& script,
-               std::unique_ptr<kx::InputSource> interactive, modeler::Host& host) {
+CommandEnd RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& script,
+                      std::unique_ptr<InteractiveSession> interactive, modeler::Host& host) {
     const modeler::Module module(options.module);
     std::unique_ptr<kx::ScriptInput> input;
     if (script) input = std::make_unique<kx::ScriptInput>(script, WriteOut);
-    kx::SetInputSource(input ? input.get() : interactive.get());
+    kx::InputSource* source = input ? input.get() : interactive ? &interactive->Input() : nullptr;
+    SessionWatch watch(host, options.mesh, source, Reporter(input.get(), interactive.get()));
+    kx::SetInputSource(&watch);
     kx::SetRetry(options.retry);
     if (options.failToolkit > 0) kx::SetFailAt(options.failToolkit);
     std::int32_t result = 0;
@@ -101,24 +109,42 @@ int RunCommand(const Options& options, const std::shared_ptr<const kx::Script>& 
         result = module.Activate(host.Context());
     }
     kx::SetInputSource(nullptr);
+    CommandEnd end;
     // The terminal is given back before anything is reported on it.
-    interactive.reset();
+    if (interactive) {
+        interactive->Close();
+        end = {kExitDone, interactive->SaveTo(), interactive->Discarded(), interactive->Interrupted()};
+    }
     std::fflush(stdout);
 
-    int status = kExitDone;
     if (result != 0) {
         Say(std::string(kProgram) + ": the command answered " + std::to_string(result));
-        status = kExitFailed;
+        end.status = kExitFailed;
     }
-    if (ReportLeftBehind(host)) status = kExitFailed;
+    if (ReportLeftBehind(host)) end.status = kExitFailed;
     // What was left behind is freed while the module that made it is still loaded.
     kx::Reset();
     if (input && input->Error()) {
         SayProblem(*input->Error());
-        return kExitBadInput;
+        end.status = kExitBadInput;
+        return end;
     }
     if (input && input->LeftOver()) SayProblem(*input->LeftOver());
-    return status;
+    return end;
+}
+
+// The file chosen when the window was closed takes --out's place, with all its checks.
+void ChooseMeshOutput(const CommandEnd& end, OutputFiles& outputs) {
+    if (end.status == kExitDone && end.saveTo) outputs.MeshTo(*end.saveTo);
+}
+
+// Changes that go nowhere are never let go without a word, unless the user chose to discard them.
+void SayWhereTheMeshWent(const Options& options, const CommandEnd& end, const modeler::Host& host) {
+    if (options.out) return;
+    if (end.saveTo) return Say(std::string(kProgram) + ": the changed mesh is in " + *end.saveTo);
+    if (!end.discarded && host.MeshChanged())
+        Say(std::string(kProgram) +
+            ": the mesh was changed, but the changes are not written anywhere: give --out FILE to keep them");
 }
 
 int Run(const Options& options) {
@@ -127,23 +153,26 @@ int Run(const Options& options) {
     for (const std::string& notice : model.notices) Say(notice);
     modeler::Mesh mesh = std::move(model.mesh);
     const std::shared_ptr<const kx::Script> script = LoadScript(options);
-    std::unique_ptr<kx::InputSource> interactive = script ? nullptr : InteractiveInput();
-    outputs.Open();
     modeler::Host host(std::move(mesh));
+    std::unique_ptr<InteractiveSession> interactive = script ? nullptr : OpenInteractive(options, host, outputs);
+    outputs.Open();
     host.RefuseEdits(options.refuseEdits);
     host.NullPolygonAtCalls(options.nullPolygons);
     host.FailCreatePointAtCalls(options.failCreatePoints);
     if (outputs.Logging()) host.SetLog([&outputs](const std::string& line) { outputs.Log(line); });
-    const int status = RunCommand(options, script, std::move(interactive), host);
-    if (status == kExitBadInput) return status;
+    const CommandEnd end = RunCommand(options, script, std::move(interactive), host);
+    if (end.status == kExitBadInput) return end.status;
     try {
-        outputs.Commit(host.GetMesh(), status == kExitDone);
+        ChooseMeshOutput(end, outputs);
+        outputs.Commit(host.GetMesh(), end.status == kExitDone);
     } catch (const files::ProblemError& error) {
         SayProblem(error.Problem());
         // A run that failed already keeps its status: the first problem is the one to look at.
-        return status == kExitDone ? kExitBadInput : status;
+        return end.status == kExitDone ? kExitBadInput : end.status;
     }
-    return status;
+    if (end.status != kExitDone) return end.status;
+    SayWhereTheMeshWent(options, end, host);
+    return end.interrupted ? kExitInterrupted : kExitDone;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -21,8 +22,54 @@
 namespace app {
 namespace {
 
+constexpr const char* kProgramName = "ostrod-host";
 constexpr const char* kDefaultModule = "OstrodTree.p";
 constexpr int kMostCalls = std::numeric_limits<int>::max();
+// A misspelling this many edits or fewer from an option is taken for it.
+constexpr std::size_t kMostEditsForAHint = 2;
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::vector<std::string> LongNames(const CLI::App& cli) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : cli.get_options())
+        for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    return names;
+}
+
+// The first argument that looks like an option and is none, with the option it is nearest to.
+std::optional<std::string> UnknownOption(const CLI::App& cli, int argc, char** argv) {
+    const std::vector<std::string> known = LongNames(cli);
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument == "--") return std::nullopt;
+        if (!argument.starts_with("--")) continue;
+        const std::string_view name = argument.substr(0, argument.find('='));
+        if (std::find(known.begin(), known.end(), name) != known.end()) continue;
+        std::string message = "unknown option " + std::string(name);
+        const auto nearest = std::min_element(known.begin(), known.end(), [&](const auto& x, const auto& y) {
+            return EditDistance(name, x) < EditDistance(name, y);
+        });
+        if (nearest != known.end() && EditDistance(name, *nearest) <= kMostEditsForAHint)
+            message += "; did you mean " + *nearest + "?";
+        return message;
+    }
+    return std::nullopt;
+}
+
 constexpr const char* kNotPositive = "is not a positive whole number in plain decimals";
 
 // A count of calls as a person writes it: decimal digits only, no sign, no base prefix, no space,
@@ -70,21 +117,26 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     options.module = (std::filesystem::path(ProgramFolder()) / kDefaultModule).string();
     std::optional<std::string> refused, nullPolygons, failCreatePoints;
     std::optional<std::string> failAt;
-    CLI::App cli{"Runs the OstrodTree command of a module on a mesh file, with the stand-in host and toolkit."};
+    CLI::App cli{"Runs the OstrodTree command of a module on a mesh file, with the stand-in host and toolkit.",
+                 kProgramName};
     // Paths under wine begin with a slash too: never read them as /option.
     cli.allow_windows_style_options(false);
-    cli.add_option("MESH", options.mesh, "the mesh file (JSON)")->required();
-    cli.add_option("--module", options.module, "the module to load (default: OstrodTree.p beside this program)");
-    cli.add_option("--script", options.script, "take the toolkit's input from FILE (-: standard input)");
-    cli.add_option("--out", options.out, "after the command, write the mesh to FILE");
-    cli.add_option("--svg", options.svg, "after the command, draw the skeleton as an SVG picture into FILE");
-    cli.add_option("--refuse-edit", refused, "refuse those beginEdit calls (N[,M...], counted from 1)");
-    cli.add_option("--null-polygon", nullPolygons, "those queryPolygon calls (N[,M...], counted from 1) answer null");
-    cli.add_option("--fail-create-point", failCreatePoints,
-                   "those createPoint calls (N[,M...], counted from 1) answer 0");
-    cli.add_option("--fail-toolkit", failAt, "the K-th failable toolkit operation raises a failure");
+    cli.add_option("MESH", options.mesh, "the mesh file (JSON)")->required()->type_name("");
+    cli.add_option("--module", options.module, "the module to load (default: OstrodTree.p beside this program)")
+        ->type_name("PATH");
+    cli.add_option("--script", options.script, "take the toolkit's input from FILE (-: standard input)")
+        ->type_name("FILE");
+    cli.add_option("--out", options.out, "after the command, write the mesh to FILE")->type_name("FILE");
+    cli.add_option("--svg", options.svg, "after the command, draw the skeleton as an SVG picture into FILE")
+        ->type_name("FILE");
+    cli.add_option("--refuse-edit", refused, "refuse those beginEdit calls (counted from 1)")->type_name("N[,M...]");
+    cli.add_option("--null-polygon", nullPolygons, "those queryPolygon calls (counted from 1) answer null")
+        ->type_name("N[,M...]");
+    cli.add_option("--fail-create-point", failCreatePoints, "those createPoint calls (counted from 1) answer 0")
+        ->type_name("N[,M...]");
+    cli.add_option("--fail-toolkit", failAt, "the K-th failable toolkit operation raises a failure")->type_name("K");
     cli.add_flag("--retry", options.retry, "a raised failure is retried (CkptPropogate answers nonzero)");
-    cli.add_option("--log", options.log, "write one line per host call made by the module to FILE");
+    cli.add_option("--log", options.log, "write one line per host call made by the module to FILE")->type_name("FILE");
     try {
         cli.parse(argc, argv);
         if (refused) options.refuseEdits = PositiveList("--refuse-edit", *refused);
@@ -99,8 +151,9 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
         std::fputs(cli.help().c_str(), stdout);
         return kExitDone;
     } catch (const CLI::ParseError& error) {
-        const std::string message =
-            files::Describe({"ostrod-host", 0, error.what()}) + "\nRun with --help for the options.\n";
+        const std::optional<std::string> unknown = UnknownOption(cli, argc, argv);
+        const std::string message = files::Describe({kProgramName, 0, unknown ? *unknown : error.what()}) +
+                                    "\nRun with --help for the options.\n";
         std::fwrite(message.data(), 1, message.size(), stderr);
         return kExitBadInput;
     }

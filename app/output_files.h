@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/options.h"
 #include "platform/files/output_file.h"
@@ -20,6 +22,12 @@ public:
 
     // Opens what each output is written into. Throws files::ProblemError.
     void Open();
+    // The file named when the tree window was closed, where a run without --out writes the
+    // changed mesh: checked and written as --out is, and never one of the run's other files but
+    // the mesh's own. Throws files::ProblemError.
+    void MeshTo(const std::string& path);
+    // Why MeshTo would refuse the file, in words; nullopt when it would take it.
+    std::optional<std::string> WhyNotMeshTo(const std::string& path) const;
     // One line of the host-call log.
     void Log(const std::string& line);
     bool Logging() const { return log_.has_value(); }
@@ -30,10 +38,24 @@ public:
     void Commit(const modeler::Mesh& mesh, bool done);
 
 private:
+    // One of the run's files, under the name the user knows it by.
+    struct RunFile {
+        const char* role;
+        std::string path;
+        std::optional<files::FileIdentity> identity;
+        bool meshOutput = false;  // --out, or the file named in its place
+    };
+    // Every file of the run that exists or is to be made, the mesh's output under `outRole`.
+    std::vector<RunFile> Files(const std::optional<files::OutputFile>& out, const char* outRole) const;
+    static std::optional<std::pair<RunFile, RunFile>> OneFileTwice(const std::vector<RunFile>& all);
+    static void RefuseOneFileTwice(const std::vector<RunFile>& all);
+
     std::optional<files::OutputFile> out_;
     std::optional<files::OutputFile> svg_;
     std::optional<files::OutputFile> log_;
     std::string title_;  // the picture's: the mesh file's name
+    std::string mesh_;
+    std::optional<std::string> script_;
 };
 
 }  // namespace app

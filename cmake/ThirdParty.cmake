@@ -18,6 +18,9 @@ else()
   find_package(CLI11 REQUIRED)
   find_package(GTest REQUIRED)
   find_package(Curses REQUIRED)
+  # The text drawing is UTF-8: the terminal front end needs the wide-character build. Looked up
+  # under a name of its own, so that a build folder configured before still finds it.
+  find_library(OSTROD_CURSESW_LIBRARY NAMES ncursesw REQUIRED)
   find_package(benchmark QUIET)
   # Model import (platform/importer) is native only: the PE32 host program reads mesh JSON alone.
   find_package(assimp 5.2 REQUIRED)

@@ -1,29 +1,33 @@
 // Windows drawn as text, on a fixed scale: one character column per 8 units of width, one line per
 // 16 units of height. A frame carries the title; a tree window shows its column headings, its rows
-// from the top row on and its scroller along the right edge; a dialog shows its field and buttons.
+// from the top row on with guide lines and fold markers, and its scroller along the right edge; a
+// dialog shows its field and buttons. Texts too long for their cell end in "…".
 #include <algorithm>
 
-#include "platform/files/visible_text.h"
 #include "platform/kxtools3/model.h"
+#include "platform/kxtools3/text_cells.h"
 
 namespace kx {
 namespace {
 
+using detail::CellCount;
+using detail::Fitted;
+using detail::Printable;
+
 constexpr int kNarrowestFrame = 12;  // characters, borders included
 constexpr int kLowestFrame = 3;      // lines, borders included
-constexpr int kIndentPerDepth = 2;
 constexpr char kScrollThumb = '#';
 constexpr char kScrollTrack = ':';
 
-// A control character would break the drawing's lines, or reach the terminal as a code: each is
-// drawn as its escape. A backslash stays itself, so that a field shows what was typed.
-std::string Printable(const std::string& text) { return files::VisibleControls(text); }
-
-std::string Fitted(const std::string& text, int width) {
-    std::string fitted = text.substr(0, static_cast<std::size_t>(std::max(0, width)));
-    fitted.resize(static_cast<std::size_t>(std::max(0, width)), ' ');
-    return fitted;
-}
+// Each level of the tree takes two cells: its guide line, or the row's connector and a dash.
+constexpr const char* kGuideGoesOn = "\u2502 ";           // "│ ": an ancestor with siblings still to come
+constexpr const char* kGuideEnded = "  ";                 // the ancestor was the last of its list
+constexpr const char* kConnectorMiddle = "\u251c\u2500";  // "├─"
+constexpr const char* kConnectorLast = "\u2514\u2500";    // "└─"
+constexpr const char* kMarkerOpen = "\u25be";             // "▾"
+constexpr const char* kMarkerClosed = "\u25b8";           // "▸"
+constexpr const char* kMarkerLeafBelow = "\u2500";        // "─": a child's connector runs on to its name
+constexpr const char* kMarkerLeafTop = " ";
 
 struct Frame {
     int columns;  // inside the borders
@@ -36,12 +40,10 @@ Frame FrameOf(const WObjRecord& window) {
 }
 
 std::string TopBorder(const std::string& title, int columns) {
-    std::string top = "- ";
-    top.append(Printable(title)).append(" ");
-    top.resize(static_cast<std::size_t>(columns), '-');
-    std::string border = "+";
-    border.append(top).append("+\n");
-    return border;
+    std::string top = "- " + Printable(title) + " ";
+    const int cells = CellCount(top);
+    top = cells <= columns ? top + std::string(static_cast<std::size_t>(columns - cells), '-') : Fitted(top, columns);
+    return "+" + top + "+\n";
 }
 
 std::string Framed(const WObjRecord& window, const std::vector<std::string>& inside) {
@@ -86,10 +88,47 @@ std::string Cells(const std::vector<std::string>& cells, const std::vector<int>&
     return line;
 }
 
-char Marker(const TreeRow& row) {
-    if (row.childCount <= 0) return ' ';
-    return row.open != 0 ? '-' : '+';
+// For each row, whether it is the last of its list: no row of its depth follows before a row
+// nearer the top level does.
+std::vector<bool> LastOfTheirLists(const std::vector<TreeRow>& rows) {
+    std::vector<bool> last(rows.size());
+    std::vector<bool> followed;  // by depth: a row of that depth comes later in the same list
+    for (std::size_t row = rows.size(); row-- > 0;) {
+        const auto depth = static_cast<std::size_t>(std::max(0, rows[row].depth));
+        followed.resize(std::max(followed.size(), depth + 1));
+        last[row] = !followed[depth];
+        followed[depth] = true;
+        followed.resize(depth + 1);  // deeper rows further down belong to other lists
+    }
+    return last;
 }
+
+const char* Marker(const TreeRow& row) {
+    if (row.childCount > 0) return row.open != 0 ? kMarkerOpen : kMarkerClosed;
+    return row.depth > 0 ? kMarkerLeafBelow : kMarkerLeafTop;
+}
+
+// Guide lines down from every ancestor that has siblings still to come, then the row's own
+// connector: a row without one is at the top level, whatever its indent.
+class TreeGuides {
+public:
+    explicit TreeGuides(const std::vector<TreeRow>& rows) : last_(LastOfTheirLists(rows)) {}
+
+    std::string Prefix(const std::vector<TreeRow>& rows, std::size_t row) {
+        const auto depth = static_cast<std::size_t>(std::max(0, rows[row].depth));
+        ancestorGoesOn_.resize(depth + 1);
+        ancestorGoesOn_[depth] = !last_[row];
+        std::string prefix;
+        for (std::size_t level = 1; level < depth; ++level)
+            prefix += ancestorGoesOn_[level] ? kGuideGoesOn : kGuideEnded;
+        if (depth > 0) prefix += last_[row] ? kConnectorLast : kConnectorMiddle;
+        return prefix + Marker(rows[row]) + " ";
+    }
+
+private:
+    std::vector<bool> last_;
+    std::vector<bool> ancestorGoesOn_;  // by depth, for the rows above the current one
+};
 
 std::vector<std::string> TreeLines(const WPaneRecord& pane, int columns, int lines) {
     const bool scroller = pane.scroller != nullptr;
@@ -99,10 +138,14 @@ std::vector<std::string> TreeLines(const WPaneRecord& pane, int columns, int lin
     for (const detail::Column& column : pane.columns) titles.push_back(column.title);
     std::vector<std::string> inside{Cells(titles, widths)};
     const int rows = static_cast<int>(pane.rows.size());
-    for (int row = std::clamp(pane.topRow, 0, rows); row < rows && static_cast<int>(inside.size()) < lines; ++row) {
+    const int top = std::clamp(pane.topRow, 0, rows);
+    // The guides of the rows shown depend on the rows above them.
+    TreeGuides guides(pane.rows);
+    for (int row = 0; row < rows && static_cast<int>(inside.size()) < lines; ++row) {
+        const std::string prefix = guides.Prefix(pane.rows, static_cast<std::size_t>(row));
+        if (row < top) continue;
         const TreeRow& shown = pane.rows[static_cast<std::size_t>(row)];
-        const std::string indent(static_cast<std::size_t>(kIndentPerDepth * shown.depth), ' ');
-        inside.push_back(Cells({indent + Marker(shown) + " " + shown.text0, shown.text1}, widths));
+        inside.push_back(Cells({prefix + shown.text0, shown.text1}, widths));
     }
     if (!scroller) return inside;
     inside.resize(static_cast<std::size_t>(lines));
@@ -117,17 +160,34 @@ std::vector<std::string> TreeLines(const WPaneRecord& pane, int columns, int lin
 // What the field's line shows before its text.
 std::string FieldPrefix(const ICompRecord& field) { return (field.label.empty() ? "" : field.label + " ") + "["; }
 
+// The buttons side by side at the right of their line, and the cells each one takes there.
+struct ButtonRow {
+    std::string text;
+    std::vector<DrawnButton> buttons;  // line still to be filled in
+};
+
+ButtonRow ButtonsOf(const ICompRecord& comp, int columns) {
+    std::vector<std::string> drawn;
+    int cells = 0;
+    for (int index = 0; index < comp.buttons; ++index) {
+        const auto label = comp.itemLabels.find(index);
+        drawn.push_back("[ " + Printable(label != comp.itemLabels.end() ? label->second : "") + " ]");
+        cells += (index == 0 ? 0 : 1) + CellCount(drawn.back());
+    }
+    ButtonRow row{std::string(static_cast<std::size_t>(std::max(0, columns - cells)), ' '), {}};
+    for (int index = 0; index < comp.buttons; ++index) {
+        if (index > 0) row.text += ' ';
+        const int from = CellCount(row.text);
+        row.text += drawn[static_cast<std::size_t>(index)];
+        row.buttons.push_back({index, -1, from, CellCount(row.text)});
+    }
+    return row;
+}
+
 std::string ComponentLine(const ICompRecord& comp, int columns) {
     if (comp.kind == kCompTextField) return FieldPrefix(comp) + comp.text + "]";
     if (comp.kind == kCompScroller) return "scroller at " + std::to_string(comp.value);
-    std::string buttons;
-    for (int index = 0; index < comp.buttons; ++index) {
-        const auto label = comp.itemLabels.find(index);
-        buttons +=
-            std::string(index == 0 ? "" : " ") + "[ " + (label != comp.itemLabels.end() ? label->second : "") + " ]";
-    }
-    return std::string(static_cast<std::size_t>(std::max(0, columns - static_cast<int>(buttons.size()))), ' ') +
-           buttons;
+    return ButtonsOf(comp, columns).text;
 }
 
 // The field above the buttons, whatever order they were added in.
@@ -169,13 +229,25 @@ void LayTree(const WPaneRecord& pane, const Frame& frame, DrawnLayout& layout) {
         layout.rowOfLine[static_cast<std::size_t>(line)] = row;
 }
 
-void LayDialog(const WObjRecord& window, DrawnLayout& layout) {
+void LayDialog(const WObjRecord& window, const Frame& frame, DrawnLayout& layout) {
     const std::vector<const ICompRecord*> shown = DialogComponents(window);
-    for (std::size_t index = 0; index < shown.size(); ++index)
-        if (shown[index]->kind == kCompTextField && layout.fieldLine < 0) {
-            layout.fieldLine = kBorder + static_cast<int>(index);
-            layout.fieldColumn = kBorder + static_cast<int>(FieldPrefix(*shown[index]).size());
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        const ICompRecord& comp = *shown[index];
+        const int line = kBorder + static_cast<int>(index);
+        if (line >= kBorder + frame.lines) break;  // below the frame: not drawn
+        if (comp.kind == kCompTextField && layout.fieldLine < 0) {
+            layout.fieldLine = line;
+            layout.fieldColumn = kBorder + CellCount(Printable(FieldPrefix(comp)));
         }
+        if (comp.kind != kCompButtonGroup) continue;
+        for (DrawnButton button : ButtonsOf(comp, frame.columns).buttons) {
+            if (button.from >= frame.columns) continue;  // cut off by the frame
+            button.line = line;
+            button.from += kBorder;
+            button.to = kBorder + std::min(button.to, frame.columns);
+            layout.buttons.push_back(button);
+        }
+    }
 }
 
 }  // namespace
@@ -195,7 +267,7 @@ DrawnLayout DrawLayout(WObjHandle window) {
     const Frame frame = FrameOf(*window);
     layout.rowOfLine.assign(static_cast<std::size_t>(frame.lines + 2 * kBorder), -1);
     if (const WPaneRecord* pane = detail::TreePaneOf(*window)) LayTree(*pane, frame, layout);
-    else LayDialog(*window, layout);
+    else LayDialog(*window, frame, layout);
     return layout;
 }
 

@@ -97,6 +97,10 @@ std::vector<TreeRow> TreeRows(WPaneHandle pane) {
     return record->rows;
 }
 
-bool IsTreeWindow(WObjHandle window) { return detail::WindowExists(window) && detail::TreePaneOf(*window) != nullptr; }
+bool IsTreeWindow(WObjHandle window) { return TreePaneOf(window) != nullptr; }
+
+WPaneHandle TreePaneOf(WObjHandle window) {
+    return detail::WindowExists(window) ? detail::TreePaneOf(*window) : nullptr;
+}
 
 }  // namespace kx

@@ -117,6 +117,10 @@ public:
     const std::optional<files::LocatedProblem>& Error() const;
     // Commands not reached when the input ended (the command opened no window, say).
     int CommandsLeft() const;
+    // The script's file name, and the line of the command that made the last input (0 before
+    // the first), for messages about what that input did.
+    const std::string& File() const;
+    int LastLine() const;
     // Those commands as a warning placed at the first of them; nullopt when none is left.
     std::optional<files::LocatedProblem> LeftOver() const;
 
@@ -209,6 +213,8 @@ KX_DRIVER std::optional<PaneInfo> InspectPane(WPaneHandle pane);
 KX_DRIVER std::optional<CompInfo> InspectComp(ICompHandle comp);
 // The tree pane's rows as it last read them; empty for another pane.
 KX_DRIVER std::vector<TreeRow> TreeRows(WPaneHandle pane);
+// The window's tree pane, null for a window without one (a dialog) or one that is gone.
+KX_DRIVER WPaneHandle TreePaneOf(WObjHandle window);
 // Whether the window holds a tree pane (the tree window) rather than being a dialog.
 KX_DRIVER bool IsTreeWindow(WObjHandle window);
 // The pixel width of each of the tree pane's columns, negative widths shared out.
@@ -219,16 +225,25 @@ KX_DRIVER std::vector<int> ColumnWidths(WPaneHandle pane);
 constexpr int kDrawUnitsPerColumn = 8;
 constexpr int kDrawUnitsPerLine = 16;
 
-// A window drawn as text, as `print` shows it (a dialog with its field and buttons).
+// A window drawn as text, as `print` shows it (a dialog with its field and buttons). The text is
+// UTF-8 and every character takes one cell: the tree's guide lines and fold markers are drawn
+// with box-drawing and triangle characters, and a text cut to fit ends in "…".
 KX_DRIVER std::string Draw(WObjHandle window);
 // Where Draw(window) put what, so that a front end can map the screen back to rows and cells.
-// Lines and columns are those of the drawing, borders included (its first line is line 0).
+// Lines and columns are those of the drawing in cells, borders included (its first line is line 0).
+struct DrawnButton {
+    int index = 0;  // the button's index in its group (0 "OK", 1 "Cancel")
+    int line = -1;
+    int from = 0;  // the first column of its "[ label ]"
+    int to = 0;    // one past its last column
+};
 struct DrawnLayout {
-    std::vector<int> rowOfLine;   // one per line: the tree row that line shows, -1 for none
-    std::vector<int> cellStarts;  // tree window: the column where each tree column's cells begin
-    int scrollerColumn = -1;      // tree window: the scroller's column, -1 without one
-    int fieldLine = -1;           // dialog: the text field's line, -1 without one
-    int fieldColumn = -1;         // dialog: the column where the field's text begins
+    std::vector<int> rowOfLine;        // one per line: the tree row that line shows, -1 for none
+    std::vector<int> cellStarts;       // tree window: the column where each tree column's cells begin
+    int scrollerColumn = -1;           // tree window: the scroller's column, -1 without one
+    int fieldLine = -1;                // dialog: the text field's line, -1 without one
+    int fieldColumn = -1;              // dialog: the column where the field's text begins
+    std::vector<DrawnButton> buttons;  // dialog: every button the drawing shows, in index order
 };
 KX_DRIVER DrawnLayout DrawLayout(WObjHandle window);
 // A line naming a window for messages: its title and size.

@@ -12,6 +12,7 @@ struct ScriptInput::State {
     std::shared_ptr<const Script> script;
     std::function<void(std::string_view)> out;
     std::size_t next = 0;
+    int lastLine = 0;
     std::optional<files::LocatedProblem> error;
 };
 
@@ -108,7 +109,9 @@ std::optional<Input> ScriptInput::Next(WObjHandle window) {
             state.out(files::VisibleControls(command.caption) + "\n");
         } else {
             try {
-                return Resolve(command, asking);
+                Input input = Resolve(command, asking);
+                state.lastLine = command.line;
+                return input;
             } catch (const CannotApply& problem) {
                 state.error = files::LocatedProblem{state.script->file, command.line, problem.why};
                 return std::nullopt;
@@ -119,6 +122,13 @@ std::optional<Input> ScriptInput::Next(WObjHandle window) {
 }
 
 const std::optional<files::LocatedProblem>& ScriptInput::Error() const { return state_->error; }
+
+const std::string& ScriptInput::File() const {
+    static const std::string kNone;
+    return state_->script ? state_->script->file : kNone;
+}
+
+int ScriptInput::LastLine() const { return state_->lastLine; }
 
 int ScriptInput::CommandsLeft() const {
     if (!state_->script) return 0;

@@ -85,6 +85,27 @@ using Change = std::variant<CreateChange, MoveChange, RemoveChange, PointsChange
 
 std::string Id(std::uint32_t id) { return " " + std::to_string(id); }
 
+bool SamePosition(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// Whether applying the change to the mesh would make it differ: setting what is already there
+// does not. A point or polygon the mesh lacks counts as a difference, to be on the safe side.
+bool Alters(const Change& change, const Mesh& mesh) {
+    if (const auto* m = std::get_if<MoveChange>(&change)) {
+        const Point* point = mesh.FindPoint(m->point);
+        return point == nullptr || !SamePosition(point->position, m->position);
+    }
+    if (const auto* s = std::get_if<PointsChange>(&change)) {
+        const Polygon* polygon = mesh.FindPolygon(s->polygon);
+        return polygon == nullptr || polygon->points != s->points;
+    }
+    if (const auto* t = std::get_if<TagChange>(&change)) {
+        const Polygon* polygon = mesh.FindPolygon(t->polygon);
+        if (polygon == nullptr) return true;
+        const auto tag = polygon->tags.find(t->tag);
+        return tag == polygon->tags.end() || tag->second != t->text;
+    }
+    return true;  // a point made or removed
+}
 // A point at infinity or at NaN is no place in the mesh, and no mesh file could hold it.
 bool IsFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -237,6 +258,7 @@ struct HostEdit {
         std::unordered_set<PointId> removed;
         std::unordered_set<PolygonId> pointsSet;
         for (const Change& change : changes) {
+            if (!host->meshAltered_ && Alters(change, mesh)) host->meshAltered_ = true;
             Apply(change, mesh, removed);
             if (const auto* s = std::get_if<PointsChange>(&change)) pointsSet.insert(s->polygon);
         }
@@ -367,6 +389,14 @@ Host::Scope::Scope(Host& host) : previous_(g_currentHost) { g_currentHost = &hos
 Host::Scope::~Scope() { g_currentHost = previous_; }
 
 int Host::OpenEdit() const { return open_ ? open_->number : 0; }
+
+bool Host::MeshChanged() const {
+    if (meshAltered_) return true;
+    if (!open_ || !open_->begin) return false;
+    for (const Change& change : open_->changes)
+        if (Alters(change, *open_->begin)) return true;
+    return false;
+}
 
 void Host::Log(const std::string& line) const {
     if (log_) log_(line);

@@ -83,6 +83,10 @@ public:
 
     // The number (#n in the log, from 1) of the edit now open, or 0.
     int OpenEdit() const;
+    // Whether the mesh differs from the one the host was given, counting the changes the open
+    // edit holds as if it ended now. A change that sets what is already there does not count; a
+    // change undone by a later one still does.
+    bool MeshChanged() const;
     // Misuse that did not stop the program, in the order it happened.
     const std::vector<std::string>& Faults() const { return faults_; }
 
@@ -108,6 +112,7 @@ private:
     std::set<int> nullPolygonCalls_;
     std::set<int> failedCreates_;
     std::vector<std::string> faults_;
+    bool meshAltered_ = false;  // by a change an ended edit applied
 };
 
 // How the log writes a position: every number exactly, as the shortest text that reads back.

@@ -1,6 +1,8 @@
 #include "platform/modeler/module_loader.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -39,6 +41,14 @@ void* OpenLibrary(const std::string& path, std::string& why) {
 const void* FindSymbol(void* library, const char* name) { return dlsym(library, name); }
 void CloseLibrary(void* library) { dlclose(library); }
 #endif
+
+// A relative path names a file in the current folder, as every other path the host program is
+// given does; the loader's own search (the program's folder, the library path) is never asked.
+std::string InCurrentFolder(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
 
 std::string Hex(std::uint32_t value) {
     char text[16];
@@ -87,7 +97,7 @@ ServerActivateFn FindCommandServer(const ServerEntry* servers, std::string& why)
 
 Module::Module(const std::string& path) {
     std::string why;
-    library_ = OpenLibrary(path, why);
+    library_ = OpenLibrary(InCurrentFolder(path), why);
     if (!library_) throw files::ProblemError(path, "cannot load the module: " + why);
     record_ = static_cast<const ModuleRecord*>(FindSymbol(library_, MODULE_RECORD_SYMBOL));
     if (!record_) why = "no " MODULE_RECORD_SYMBOL " record";

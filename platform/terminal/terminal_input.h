@@ -2,24 +2,47 @@
 // terminal with ncurses and turns keys and the mouse into toolkit input. Linux only.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/kxtools3/driver.h"
+#include "platform/terminal/close_prompt.h"
 
 namespace term {
+
+// What closing the tree window could lose, as the program running the session knows it.
+struct UnsavedWork {
+    std::function<bool()> unsaved;  // whether the mesh has changes that nothing will write
+    std::string input;              // the mesh file the session opened
+    std::string suggested;          // the file the prompt offers to write them to
+    SaveCheck check;                // what the program has against a file named there
+};
+
+// How the status line shows a notice: what the user should know, or an action that was refused.
+enum class Tone { Note, Refused };
 
 class TerminalInput : public kx::InputSource {
 public:
     // Takes over the terminal on standard input and output; null (with the reason in `why`) when
-    // the terminal cannot be used.
-    static std::unique_ptr<TerminalInput> Open(std::string& why);
+    // the terminal cannot be used. Ctrl-C then closes the tree window as q does.
+    static std::unique_ptr<TerminalInput> Open(std::string& why, UnsavedWork work);
     // Gives the terminal back as it was.
     ~TerminalInput() override;
     TerminalInput(const TerminalInput&) = delete;
     TerminalInput& operator=(const TerminalInput&) = delete;
 
     std::optional<kx::Input> Next(WObjHandle window) override;
+
+    // Shown in the status line until the next key.
+    void Notice(const std::string& text, Tone tone);
+
+    // How the session ended: the file the user chose to write the changes to, whether the user
+    // chose to discard them, and whether Ctrl-C closed the window.
+    const std::optional<std::string>& SaveTo() const;
+    bool Discarded() const;
+    bool Interrupted() const;
 
 private:
     struct State;

@@ -17,23 +17,30 @@ kx::Input Made(kx::Input::Kind kind, int row = 0, int column = 0) {
     return input;
 }
 
-kx::Input ScrollTo(int value) {
+int RowCount(const TreeScreen& screen) { return static_cast<int>(screen.rows.size()); }
+
+// The top row that shows the last row on the window's last line: scrolling stops there, so that
+// a tree that fits is never scrolled into empty space.
+int LastTopRow(const TreeScreen& screen) { return std::max(0, RowCount(screen) - std::max(1, screen.pageRows)); }
+
+kx::Input ScrollTo(const TreeScreen& screen, int value) {
     kx::Input input = Made(kx::Input::Kind::Scroll);
-    input.value = std::max(0, value);
+    input.value = std::clamp(value, 0, LastTopRow(screen));
     return input;
 }
 
-int RowCount(const TreeScreen& screen) { return static_cast<int>(screen.rows.size()); }
-
 const kx::TreeRow& RowOf(const TreeScreen& screen, int row) { return screen.rows[static_cast<std::size_t>(row)]; }
 
-// A scroll that brings the selected row into view, when it is out of it.
+}  // namespace
+
 std::optional<kx::Input> Follow(const TreeSelection& selection, const TreeScreen& screen) {
     const int page = std::max(1, screen.pageRows);
-    if (selection.row < screen.topRow) return ScrollTo(selection.row);
-    if (selection.row >= screen.topRow + page) return ScrollTo(selection.row - page + 1);
+    if (selection.row < screen.topRow) return ScrollTo(screen, selection.row);
+    if (selection.row >= screen.topRow + page) return ScrollTo(screen, selection.row - page + 1);
     return std::nullopt;
 }
+
+namespace {
 
 std::optional<kx::Input> MoveTo(TreeSelection& selection, const TreeScreen& screen, int row) {
     selection.row = std::clamp(row, 0, std::max(0, RowCount(screen) - 1));
@@ -89,8 +96,8 @@ std::optional<kx::Input> WindowKey(TreeSelection& selection, const TreeScreen& s
             if (!selection.picked) return Made(kx::Input::Kind::Close);
             selection.picked.reset();
             return std::nullopt;
-        case Key::PageUp: return ScrollTo(screen.topRow - page);
-        case Key::PageDown: return ScrollTo(screen.topRow + page);
+        case Key::PageUp: return ScrollTo(screen, screen.topRow - page);
+        case Key::PageDown: return ScrollTo(screen, screen.topRow + page);
         case Key::Tab: selection.column = (selection.column + 1) % std::max(1, screen.columns); return std::nullopt;
         case Key::BackTab:
             selection.column = (selection.column + screen.columns - 1) % std::max(1, screen.columns);
@@ -164,8 +171,8 @@ int ColumnAt(const kx::DrawnLayout& layout, int column) {
 std::optional<kx::Input> ScrollerClick(const TreeScreen& screen, const kx::DrawnLayout& layout, int line) {
     const int lines = static_cast<int>(layout.rowOfLine.size()) - 2;  // inside the borders
     const int rows = RowCount(screen);
-    if (lines <= 1 || rows <= 1) return ScrollTo(0);
-    return ScrollTo(std::clamp(line - 1, 0, lines - 1) * (rows - 1) / (lines - 1));
+    if (lines <= 1 || rows <= 1) return ScrollTo(screen, 0);
+    return ScrollTo(screen, std::clamp(line - 1, 0, lines - 1) * (rows - 1) / (lines - 1));
 }
 
 }  // namespace
@@ -173,8 +180,8 @@ std::optional<kx::Input> ScrollerClick(const TreeScreen& screen, const kx::Drawn
 std::optional<kx::Input> TreeMouse::Event(TreeSelection& selection, const TreeScreen& screen,
                                           const kx::DrawnLayout& layout, const MouseEvent& event) {
     switch (event.kind) {
-        case MouseEvent::Kind::WheelUp: return ScrollTo(screen.topRow - kWheelRows);
-        case MouseEvent::Kind::WheelDown: return ScrollTo(screen.topRow + kWheelRows);
+        case MouseEvent::Kind::WheelUp: return ScrollTo(screen, screen.topRow - kWheelRows);
+        case MouseEvent::Kind::WheelDown: return ScrollTo(screen, screen.topRow + kWheelRows);
         case MouseEvent::Kind::Press: {
             pressed_.reset();
             if (layout.scrollerColumn >= 0 && event.column == layout.scrollerColumn)

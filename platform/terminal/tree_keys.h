@@ -29,7 +29,11 @@ struct TreeSelection {
 // row that went is dropped.
 void KeepInside(TreeSelection& selection, const TreeScreen& screen);
 
-// The input a key makes, if any; keys that only move the selection answer nullopt.
+// A scroll that brings the selected row into view, when it is out of it.
+std::optional<kx::Input> Follow(const TreeSelection& selection, const TreeScreen& screen);
+
+// The input a key makes, if any; keys that only move the selection answer nullopt. Scrolling
+// stops where the last row shows on the last line.
 std::optional<kx::Input> TreeKey(TreeSelection& selection, const TreeScreen& screen, KeyPress key);
 
 // The mouse: a press and a release on the same cell is a click, two such clicks on it within

@@ -1,15 +1,14 @@
 // ostrod-host end to end, through the small test module: what it prints, what it writes, its
 // exit status and its messages.
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/process.h"
 #include "tests/support/slurp.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -28,21 +27,13 @@ constexpr const char* kMesh =
 // Rows of the test module: one per polygon, its name (or "Polygon N") and its type.
 constexpr const char* kRows = "0\t0\tHip\tBONE\n0\t0\tPolygon 2\tFACE\n\n";
 
-class HostProgram : public testing::Test {
+class HostProgram : public test_support::TestFolder {
 protected:
+    HostProgram() : TestFolder("app") {}
     void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / (std::string("app-") + test->name() + "-" + std::to_string(getpid()));
-        fs::create_directories(folder_);
+        TestFolder::SetUp();
         mesh_ = Write("mesh.json", kMesh);
     }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream(folder_ / name, std::ios::binary) << text;
-        return (folder_ / name).string();
-    }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
     static Words HostWords(const Words& arguments, const std::string& module) {
         Words words{OSTROD_HOST, "--module", module};
@@ -59,7 +50,6 @@ protected:
         return Host(arguments, module);
     }
 
-    fs::path folder_;
     std::string mesh_;
 };
 
@@ -158,6 +148,11 @@ TEST_F(HostProgram, BadInputIsExitTwoWithFileAndLine) {
          {mesh_, "--out", Path("no/such/folder.json")},
          TEST_MODULE_GOOD,
          Path("no/such/folder.json") + ": its folder " + Path("no/such") + " does not exist"},
+        {"misspelled option",
+         {mesh_, "--otu", "x.json"},
+         TEST_MODULE_GOOD,
+         "unknown option --otu; did you mean --out?"},
+        {"unknown option", {mesh_, "--frobnicate"}, TEST_MODULE_GOOD, "unknown option --frobnicate\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,6 +161,17 @@ TEST_F(HostProgram, BadInputIsExitTwoWithFileAndLine) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+TEST_F(HostProgram, HelpNamesTheProgramAndTheArgumentsForms) {
+    const Outcome run = Host({"--help"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("Usage: ostrod-host [OPTIONS] MESH\n"), run.out.find('\n') + 1) << run.out;
+    for (const char* form : {"--module PATH ", "--script FILE ", "--out FILE ", "--refuse-edit N[,M...]",
+                             "--null-polygon N[,M...]", "--fail-toolkit K ", "--log FILE ", "--svg FILE "})
+        EXPECT_NE(run.out.find(form), std::string::npos) << form << "\n" << run.out;
+    EXPECT_EQ(run.out.find("TEXT"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(" in ["), std::string::npos) << run.out;
 }
 
 TEST_F(HostProgram, WithoutAScriptTheWindowClosesAtOnce) {

@@ -243,9 +243,9 @@ TEST_F(ScriptRun, PrintDrawsTheTreeWindowFromItsTopRow) {
     const RunResult run = RunScript("resize 188 160\nscroll 1\nprint\ndouble-click 0 0\nprint\nenter");
     const std::string tree =
         "+- Ostrod Tree -------+\n"
-        "|Ostrods    Weight M|:|\n"
-        "|  + B      b       |:|\n"
-        "|    D      --      |#|\n"
+        "|Ostrods    Weight \u2026|:|\n"
+        "|\u251c\u2500\u25b8 B      b       |:|\n"
+        "|\u2514\u2500\u2500 D      --      |#|\n"
         "|  E        e       |:|\n"
         "|                   |:|\n"
         "|                   |:|\n"

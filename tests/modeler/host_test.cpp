@@ -110,6 +110,40 @@ TEST_F(HostTest, ChangesApplyInCallOrder) {
     EXPECT_TRUE(host_.Faults().empty());
 }
 
+// What the host program asks before it lets a session's changes go unwritten.
+TEST_F(HostTest, TheMeshHasChangedOnlyWhenAChangeSetsSomethingNew) {
+    const Vec3 same = {0, 1, 0}, elsewhere = {0, 1, 0.5};
+    const PointId samePoints[] = {b_, c_};
+    const struct {
+        const char* name;
+        std::function<void(MeshEdit*)> change;
+        bool changed;
+    } cases[] = {
+        {"nothing", [](MeshEdit*) {}, false},
+        {"the same name", [&](MeshEdit* e) { e->setPolygonTag(e->state, hip_, kBone, "Hip"); }, false},
+        {"the same place", [&](MeshEdit* e) { e->movePoint(e->state, b_, &same); }, false},
+        {"the same points", [&](MeshEdit* e) { e->setPolygonPoints(e->state, spine_, 2, samePoints); }, false},
+        {"a new name", [&](MeshEdit* e) { e->setPolygonTag(e->state, hip_, kBone, "Pelvis"); }, true},
+        {"a first name", [&](MeshEdit* e) { e->setPolygonTag(e->state, spine_, kBone, ""); }, true},
+        {"a move", [&](MeshEdit* e) { e->movePoint(e->state, b_, &elsewhere); }, true},
+        {"a removed point", [&](MeshEdit* e) { e->removePoint(e->state, free_); }, true},
+        {"a new point", [&](MeshEdit* e) { e->createPoint(e->state, &same); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host(MakeMesh());
+        const Host::Scope scope(host);
+        MeshEdit* edit = host.Context()->beginEdit(0, 0, kEditModeLater);
+        c.change(edit);
+        EXPECT_EQ(host.MeshChanged(), c.changed) << "while the edit is open";
+        End(edit);
+        EXPECT_EQ(host.MeshChanged(), c.changed) << "once it has ended";
+        MeshEdit* next = host.Context()->beginEdit(0, 0, kEditModeLater);
+        End(next);
+        EXPECT_EQ(host.MeshChanged(), c.changed) << "after a later edit that changes nothing";
+    }
+}
+
 TEST_F(HostTest, ScansNestAndAPointScanMayRemoveThePointItVisits) {
     MeshEdit* edit = Begin();
     std::vector<PointId> visited;

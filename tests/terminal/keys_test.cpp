@@ -193,6 +193,18 @@ INSTANTIATE_TEST_SUITE_P(
                     Sel{0, 0, {}},
                     0,
                     2},
+        TreeKeyCase{"PageDownStopsWhereTheLastRowShowsOnTheLastLine",
+                    Sel{0, 0, {}},
+                    {K(Key::PageDown)},
+                    Expected{Kind::Scroll, 0, 0, 0, 1},
+                    Sel{0, 0, {}},
+                    0,
+                    3},
+        TreeKeyCase{"PageDownDoesNotScrollATreeThatFits",
+                    Sel{0, 0, {}},
+                    {K(Key::PageDown)},
+                    Expected{Kind::Scroll, 0, 0, 0, 0},
+                    Sel{0, 0, {}}},
         TreeKeyCase{"PageUpStopsAtTheTop",
                     Sel{0, 0, {}},
                     {K(Key::PageUp)},
@@ -247,6 +259,7 @@ struct Gesture {
     const char* name;
     std::vector<term::MouseEvent> events;  // only the last may make an input
     std::optional<Expected> input;
+    int pageRows = 10;  // the small tree fits
 };
 
 void PrintTo(const Gesture& c, std::ostream* out) { *out << c.name; }
@@ -257,7 +270,7 @@ TEST_P(MouseGestures, MakeTheInput) {
     const Gesture& g = GetParam();
     term::TreeMouse mouse;
     term::TreeSelection selection;
-    const term::TreeScreen screen = SmallScreen();
+    const term::TreeScreen screen = SmallScreen(0, g.pageRows);
     std::optional<kx::Input> input;
     for (const term::MouseEvent& event : g.events) input = mouse.Event(selection, screen, SmallLayout(), event);
     ExpectInput(input, g.input);
@@ -293,11 +306,19 @@ INSTANTIATE_TEST_SUITE_P(
         Gesture{"ReleaseOnTheBorderDoesNothing", {At(MK::Press, 3, 5), At(MK::Release, 7, 5)}, std::nullopt},
         Gesture{"ReleaseWithoutAPressDoesNothing", {At(MK::Release, 3, 5)}, std::nullopt},
         Gesture{"PressBelowTheRowsDragsNothing", {At(MK::Press, 6, 5), At(MK::Release, 3, 5)}, std::nullopt},
-        Gesture{"TheWheelMovesTheScroller", {At(MK::WheelDown, 3, 5)}, Expected{Kind::Scroll, 0, 0, 0, 3}},
+        Gesture{"TheWheelMovesTheScroller", {At(MK::WheelDown, 3, 5)}, Expected{Kind::Scroll, 0, 0, 0, 3}, 1},
         Gesture{"TheWheelStopsAtTheTop", {At(MK::WheelUp, 3, 5)}, Expected{Kind::Scroll, 0, 0, 0, 0}},
+        Gesture{"TheWheelStopsWhereTheLastRowShowsOnTheLastLine",
+                {At(MK::WheelDown, 3, 5)},
+                Expected{Kind::Scroll, 0, 0, 0, 1},
+                3},
+        Gesture{"TheWheelDoesNotScrollATreeThatFits", {At(MK::WheelDown, 3, 5)}, Expected{Kind::Scroll, 0, 0, 0, 0}},
         Gesture{"AClickOnTheScrollerPutsTheTopRowInProportion",
                 {At(MK::Press, 6, 40)},
-                Expected{Kind::Scroll, 0, 0, 0, 3}}),
+                Expected{Kind::Scroll, 0, 0, 0, 3},
+                1},
+        Gesture{
+            "AClickOnTheScrollerStopsAtTheLastPage", {At(MK::Press, 6, 40)}, Expected{Kind::Scroll, 0, 0, 0, 2}, 2}),
     [](const auto& param) { return param.param.name; });
 
 TEST(MouseSelection, APressSelectsTheCell) {

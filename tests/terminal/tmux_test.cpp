@@ -79,19 +79,25 @@ protected:
 
     // tmux with the arguments, on this test's own server.
     test_support::Outcome Tmux(const Words& arguments) const {
-        Words words{"tmux", "-L", socket_, "-f", "/dev/null"};
+        Words words{"tmux", "-u", "-L", socket_, "-f", "/dev/null"};
         words.insert(words.end(), arguments.begin(), arguments.end());
         return test_support::RunProgram({.argv = words});
     }
     std::string Path(const char* name) const { return (folder_ / name).string(); }
 
-    void Start() {
-        const std::string host = ShellWord(OSTROD_HOST) + " " + ShellWord(Path("mesh.json")) + " --out " +
-                                 ShellWord(Path("out.json")) + " 2>" + ShellWord(Path("stderr"));
+    // The drawing's guide lines need a UTF-8 terminal, as most are.
+    void Start(const std::string& options = "--out out.json") {
+        const std::string host = "cd " + ShellWord(folder_.string()) + " && LC_ALL=C.UTF-8 " + ShellWord(OSTROD_HOST) +
+                                 " mesh.json " + options + " 2>" + ShellWord(Path("stderr"));
         const std::string inner = host + "; echo $? >" + ShellWord(Path("status"));
         const test_support::Outcome started =
             Tmux({"new-session", "-d", "-x", std::to_string(kColumns), "-y", std::to_string(kLines), inner});
         ASSERT_EQ(started.status, 0) << started.err;
+    }
+    void Resize(int columns, int lines) {
+        const test_support::Outcome resized =
+            Tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(lines)});
+        ASSERT_EQ(resized.status, 0) << resized.err;
     }
 
     std::string Screen(bool attributes = false) {
@@ -161,10 +167,10 @@ TEST_F(TerminalFrontEnd, RenamesAndMovesThroughTheKeys) {
     ASSERT_NO_FATAL_FAILURE(Keys({"Down"}));
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Mid"));
     ASSERT_NO_FATAL_FAILURE(Keys({"Up", "Left"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("|+ Root"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|\u25b8 Root"));  // ▸: closed
     ASSERT_NO_FATAL_FAILURE(WaitGone("Mid"));
     ASSERT_NO_FATAL_FAILURE(Keys({"Right"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("|- Root"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|\u25be Root"));  // ▾: open
     ASSERT_NO_FATAL_FAILURE(WaitShown("Mid"));
     // Rename through the dialog.
     ASSERT_NO_FATAL_FAILURE(Keys({"Down", "Down", "Enter"}));
@@ -180,11 +186,145 @@ TEST_F(TerminalFrontEnd, RenamesAndMovesThroughTheKeys) {
     ASSERT_NO_FATAL_FAILURE(Keys({"m"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("picked up"));
     ASSERT_NO_FATAL_FAILURE(Keys({"Up", "p"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("|  - Mid"));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("|      Arm"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|\u2514\u2500\u25be Mid"));    // └─▾ Mid: Root's last child
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|  \u2514\u2500\u2500 Arm"));  // └── Arm below it
+    // The selection went with the moved Ostrod.
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Arm"));
     ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
     EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
     EXPECT_EQ(Slurp(Path("out.json")), kResult);
+}
+
+TEST_F(TerminalFrontEnd, ARefusedDropSaysWhyInTheStatusLineAndKeepsTheSelection) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"m", "Down", "p"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("the drop was refused: \"Mid\" lies below \"Root\""));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    // In red where the terminal has colour.
+    ASSERT_NO_FATAL_FAILURE(WaitFor(
+        "the refusal in red",
+        [](const std::string& s) {
+            return s.find("31m") != std::string::npos && s.find("refused") != std::string::npos;
+        },
+        true));
+    // The next key brings the keys' summary back.
+    ASSERT_NO_FATAL_FAILURE(Keys({"Down"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("refused"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+    EXPECT_EQ(Slurp(Path("out.json")).find("Arm"), std::string::npos);
+}
+
+TEST_F(TerminalFrontEnd, ClosingWithChangesAndNoOutAsksWhereToWriteThem) {
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Loose"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"End", "Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Rename Ostrod"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"BSpace", "BSpace", "BSpace", "BSpace", "BSpace"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "Arm"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|  Arm "));
+    // Escape goes back to the window; q asks again.
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Unsaved changes"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Escape"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Unsaved changes"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("w: write them to a file"));
+    // The file offered is a new one beside the mesh.
+    ASSERT_NO_FATAL_FAILURE(Keys({"w"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[mesh-edited.json "));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+    EXPECT_NE(Slurp(Path("mesh-edited.json")).find("\"BONE\": \"Arm\""), std::string::npos);
+    EXPECT_NE(Slurp(Path("stderr")).find("the changed mesh is in mesh-edited.json"), std::string::npos);
+    EXPECT_EQ(Slurp(Path("mesh.json")), kMesh) << "the mesh opened is never written over unasked";
+}
+
+// The file named there is written as --out is: never one of the run's other outputs, a link kept
+// and the file it names replaced with its mode.
+TEST_F(TerminalFrontEnd, TheFileNamedOnClosingIsWrittenAsOutIs) {
+    std::ofstream(Path("target.json")) << "old";
+    fs::permissions(Path("target.json"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("target.json", Path("link.json"));
+    ASSERT_NO_FATAL_FAILURE(Start("--log log.txt"));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"End", "m", "Up", "Up", "p"}));  // Loose onto Root: the mesh changes
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Loose"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("w: write them to a file"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"w"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[mesh-edited.json "));
+    const Words erase(std::string("mesh-edited.json").size(), "BSpace");
+    ASSERT_NO_FATAL_FAILURE(Keys(erase));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "log.txt"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("log.txt is this run's --log: name another file"));
+    ASSERT_NO_FATAL_FAILURE(Keys(Words(std::string("log.txt").size(), "BSpace")));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "link.json"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("link.json exists: write over it?"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"y"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+    EXPECT_TRUE(fs::is_symlink(Path("link.json")));
+    EXPECT_NE(Slurp(Path("target.json")).find("Loose"), std::string::npos);
+    EXPECT_EQ(fs::status(Path("target.json")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(Slurp(Path("log.txt")).find("beginEdit"), std::string::npos) << "the log is the log";
+    EXPECT_EQ(Slurp(Path("mesh.json")), kMesh);
+}
+
+TEST_F(TerminalFrontEnd, QuestionMarkShowsTheKeysAndSlashFindsARow) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"?"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Any key goes back to the window."));
+    ASSERT_NO_FATAL_FAILURE(Keys({"x"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Any key goes back"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"/"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("find:"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "LOO"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Loose"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"/"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "neck"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("no row shown has \"neck\" in its name"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+}
+
+TEST_F(TerminalFrontEnd, ATerminalTooSmallForTheWindowIsToldSo) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Loose"));
+    ASSERT_NO_FATAL_FAILURE(Resize(20, 8));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Terminal too small:"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("23 cols, 11 lines;"));
+    ASSERT_NO_FATAL_FAILURE(Resize(kColumns, kLines));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Loose"));
+    // A dialog needs more room than the tree window at its smallest.
+    ASSERT_NO_FATAL_FAILURE(Resize(30, 20));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|  Loose"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"End", "Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Terminal too small:"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Escape"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|  Loose"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+}
+
+TEST_F(TerminalFrontEnd, CtrlCClosesAsQDoesThenExits130) {
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"m", "End", "t"}));  // Root stays at the top level: only the order changes
+    ASSERT_NO_FATAL_FAILURE(Keys({"End", "m", "Up", "Up", "p"}));  // Loose onto Root: the mesh changes
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Loose"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"C-c"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Unsaved changes"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"d"}));
+    EXPECT_EQ(WaitExit(), "130\n") << Slurp(Path("stderr"));
+    EXPECT_EQ(Slurp(Path("stderr")).find("not written"), std::string::npos) << "discarded on purpose";
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#include "app/interactive_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <io.h>
+#define OSTROD_ISATTY _isatty
+#else
+#include <unistd.h>
+#define OSTROD_ISATTY isatty
+#endif
+
+#include "platform/files/located_problem.h"
+#include "platform/files/visible_text.h"
+#if defined(OSTROD_TERMINAL)
+#include "platform/terminal/terminal_input.h"
+#endif
+
+namespace app {
+namespace {
+
+constexpr const char* kEditedSuffix = "-edited";
+constexpr const char* kProgram = "ostrod-host";
+
+// With nothing a terminal would take for a code.
+void Say(const std::string& message) {
+    const std::string line = files::VisibleControls(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+}  // namespace
+
+std::string SuggestedSavePath(const std::string& meshFile) {
+    const std::filesystem::path mesh(meshFile);
+    const std::string stem = mesh.stem().string() + kEditedSuffix;
+    const std::string extension = mesh.extension().string();
+    std::error_code error;
+    for (int number = 1;; ++number) {
+        std::string name = stem;
+        if (number > 1) name.append("-").append(std::to_string(number));
+        name.append(extension);
+        const std::filesystem::path path = mesh.parent_path() / name;
+        if (!std::filesystem::exists(path, error)) return path.string();
+    }
+}
+
+#if defined(OSTROD_TERMINAL)
+
+struct InteractiveSession::Terminal {
+    std::unique_ptr<term::TerminalInput> input;
+};
+
+std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string& meshFile, std::function<bool()> unsaved,
+                                                             Refuse refuse) {
+    if (!OSTROD_ISATTY(0) || !OSTROD_ISATTY(1)) return nullptr;
+    std::string why;
+    auto terminal = std::make_unique<Terminal>();
+    terminal->input =
+        term::TerminalInput::Open(why, {std::move(unsaved), meshFile, SuggestedSavePath(meshFile), std::move(refuse)});
+    if (!terminal->input) throw files::ProblemError(kProgram, why);
+    return std::unique_ptr<InteractiveSession>(new InteractiveSession(std::move(terminal)));
+}
+
+kx::InputSource& InteractiveSession::Input() { return *terminal_->input; }
+
+void InteractiveSession::Notice(const std::string& text, bool refused, bool later) {
+    if (terminal_->input) terminal_->input->Notice(text, refused ? term::Tone::Refused : term::Tone::Note);
+    if (later) later_.push_back(text);
+}
+
+void InteractiveSession::Close() {
+    if (!terminal_->input) return;
+    saveTo_ = terminal_->input->SaveTo();
+    discarded_ = terminal_->input->Discarded();
+    interrupted_ = terminal_->input->Interrupted();
+    terminal_->input.reset();
+    for (const std::string& text : later_) Say(text);
+    later_.clear();
+}
+
+#else
+
+struct InteractiveSession::Terminal {};
+
+std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string&, std::function<bool()>, Refuse) {
+    if (OSTROD_ISATTY(0) && OSTROD_ISATTY(1))
+        Say(std::string(kProgram) + ": no interactive front end in this build: the window is closed at once");
+    return nullptr;
+}
+
+kx::InputSource& InteractiveSession::Input() { std::abort(); }
+void InteractiveSession::Notice(const std::string&, bool, bool) {}
+void InteractiveSession::Close() {}
+
+#endif
+
+InteractiveSession::InteractiveSession(std::unique_ptr<Terminal> terminal) : terminal_(std::move(terminal)) {}
+
+InteractiveSession::~InteractiveSession() { Close(); }
+
+}  // namespace app

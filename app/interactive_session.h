@@ -1,0 +1,53 @@
+// The person at the terminal: the window drawn there (platform/terminal), what they are told in
+// its status line, and what they answered when closing it with changes nothing would write.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/kxtools3/driver.h"
+
+namespace app {
+
+class InteractiveSession {
+public:
+    // Null when standard input and output are not both a terminal, or (said on standard error)
+    // when this build has no front end; throws files::ProblemError when the terminal is there but
+    // cannot be used. `unsaved` answers whether closing now would lose changes; the prompt then
+    // offers a new file beside `meshFile`, and takes no file that `refuse` has a reason against.
+    using Refuse = std::function<std::optional<std::string>(const std::string& path)>;
+    static std::unique_ptr<InteractiveSession> Open(const std::string& meshFile, std::function<bool()> unsaved,
+                                                    Refuse refuse);
+    ~InteractiveSession();
+    InteractiveSession(const InteractiveSession&) = delete;
+    InteractiveSession& operator=(const InteractiveSession&) = delete;
+
+    kx::InputSource& Input();
+    // In the status line now; `later` also on standard error once the terminal is given back.
+    void Notice(const std::string& text, bool refused, bool later);
+    // Gives the terminal back, then says what was kept for later.
+    void Close();
+
+    const std::optional<std::string>& SaveTo() const { return saveTo_; }
+    bool Discarded() const { return discarded_; }
+    bool Interrupted() const { return interrupted_; }
+
+private:
+    struct Terminal;
+    explicit InteractiveSession(std::unique_ptr<Terminal> terminal);
+
+    std::unique_ptr<Terminal> terminal_;
+    std::vector<std::string> later_;
+    std::optional<std::string> saveTo_;
+    bool discarded_ = false;
+    bool interrupted_ = false;
+};
+
+// A file beside the mesh file, named after it, that does not exist yet: where the changes of a
+// session without --out are offered to go.
+std::string SuggestedSavePath(const std::string& meshFile);
+
+}  // namespace app

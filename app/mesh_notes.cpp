@@ -1,0 +1,60 @@
+#include "app/mesh_notes.h"
+
+#include <cctype>
+#include <map>
+
+#include "app/skeleton_model.h"
+#include "platform/files/visible_text.h"
+#include "plugin/hierarchy/ostrod_node.h"
+
+namespace app {
+namespace {
+
+constexpr std::size_t kNamesShown = 5;
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (std::size_t index = 0; index < names.size() && index < kNamesShown; ++index)
+        list += (index == 0 ? "" : ", ") + files::QuotedText(names[index]);
+    if (names.size() > kNamesShown) list += " and " + std::to_string(names.size() - kNamesShown) + " more";
+    return list;
+}
+
+}  // namespace
+
+std::vector<std::string> OstrodTypeNotes(const modeler::Mesh& mesh) {
+    std::size_t ostrods = 0;
+    std::map<std::string, std::size_t> lookalikes;  // types that are "BONE" but for case
+    for (const modeler::Polygon& polygon : mesh.Polygons()) {
+        if (polygon.type == kTypeBone) ++ostrods;
+        else if (const std::string type = modeler::TagText(polygon.type); Upper(type) == "BONE") ++lookalikes[type];
+    }
+    std::vector<std::string> notes;
+    if (ostrods == 0) notes.push_back("no polygon has the type \"BONE\": the tree has no Ostrods to show");
+    for (const auto& [type, count] : lookalikes)
+        notes.push_back(Counted(count, "polygon has", "polygons have") + " the type " + files::QuotedText(type) +
+                        ", which is not an Ostrod: types are case-sensitive, and an Ostrod's is \"BONE\"");
+    return notes;
+}
+
+std::optional<std::string> HiddenOstrodsNote(const modeler::Mesh& mesh) {
+    std::vector<std::string> hidden;
+    for (const DrawnOstrod& ostrod : OstrodsOf(mesh))
+        if (!ostrod.depth) hidden.push_back(ostrod.name);
+    if (hidden.empty()) return std::nullopt;
+    const bool one = hidden.size() == 1;
+    return Counted(hidden.size(), "Ostrod is", "Ostrods are") + " not shown: " +
+           (one ? "it is in a closed chain of tips, which has" : "they are in closed chains of tips, which have") +
+           " no way up to the top level (" + Listed(hidden) + ")";
+}
+
+}  // namespace app

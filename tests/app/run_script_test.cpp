@@ -1,0 +1,125 @@
+// ./run host, ./run host-win32 and ./run demo started from another folder: every path the user
+// gives is that folder's. The script runs from a copy of the repository whose build folders are
+// the ones already built and whose cmake does nothing, so that the test builds nothing itself.
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/slurp.h"
+
+namespace {
+
+using test_support::Outcome;
+using test_support::Slurp;
+using Words = std::vector<std::string>;
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMesh = R"({
+  "points": [[0, 0, 0], [0, 1, 0], [2, 0, 0], [2, 1, 0]],
+  "polygons": [
+    {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Root"}},
+    {"type": "BONE", "points": [2, 3], "tags": {"BONE": "Loose"}}
+  ]
+}
+)";
+constexpr const char* kScript = "drag \"Loose\" onto \"Root\"\nrows\n";
+constexpr const char* kRows = "0\t1\tRoot\t--\n1\t1\tLoose\t--\n\n";
+
+class RunFromAnotherFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("run-elsewhere-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(Repo() / "build");
+        fs::create_directories(Tools());
+        fs::create_directories(Caller());
+        fs::copy_file(fs::path(OSTROD_SOURCE_DIR) / "run", Repo() / "run");
+        fs::create_directory_symlink(fs::path(OSTROD_SOURCE_DIR) / "examples", Repo() / "examples");
+        // The user's build and the win32 one are the folders this test was built beside.
+        Prebuilt("release", fs::path(OSTROD_HOST).parent_path());
+        Prebuilt("win32", fs::path(OSTROD_WIN32_DIR) / "bin");
+        fs::create_directory_symlink(OSTROD_WINEPREFIX, Repo() / "build" / "wineprefix");
+        std::ofstream(Tools() / "cmake") << "#!/bin/sh\nexit 0\n";
+        fs::permissions(Tools() / "cmake", fs::perms::owner_all);
+        std::ofstream(Caller() / "mesh.json", std::ios::binary) << kMesh;
+        std::ofstream(Caller() / "session.script", std::ios::binary) << kScript;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path Repo() const { return root_ / "repo"; }
+    fs::path Tools() const { return root_ / "tools"; }
+    fs::path Caller() const { return root_ / "work"; }
+
+    void Prebuilt(const char* preset, const fs::path& bin) {
+        fs::create_directories(Repo() / "build" / preset);
+        std::ofstream(Repo() / "build" / preset / "build.ninja");
+        fs::create_directory_symlink(bin, Repo() / "build" / preset / "bin");
+    }
+
+    // ./run of the copy, from the caller's folder, with the cmake that does nothing first on PATH.
+    Outcome Run(const Words& arguments) {
+        Words argv{(Repo() / "run").string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const char* path = std::getenv("PATH");
+        return test_support::RunProgram(
+            {.argv = argv, .folder = Caller(), .environment = {{"PATH", Tools().string() + ":" + (path ? path : "")}}});
+    }
+
+    // Every path relative: the mesh, the script, the module, and what is written.
+    void ExpectPathsAreTheCallers(const char* command, const fs::path& module) {
+        fs::copy_file(module, Caller() / "module.p");
+        const Outcome run = Run({command, "mesh.json", "--script", "session.script", "--module", "module.p", "--out",
+                                 "out.json", "--log", "calls.log", "--svg", "skeleton.svg"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, kRows);
+        for (const char* written : {"out.json", "calls.log", "skeleton.svg"})
+            EXPECT_TRUE(fs::exists(Caller() / written)) << written << " is not in the caller's folder\n" << run.err;
+        EXPECT_NE(Slurp(Caller() / "calls.log").find("setPolygonPoints"), std::string::npos);
+        EXPECT_FALSE(fs::exists(Repo() / "out.json"));
+    }
+
+    fs::path root_;
+};
+
+TEST_F(RunFromAnotherFolder, HostResolvesEveryPathThere) {
+    ExpectPathsAreTheCallers("host", fs::path(OSTROD_HOST).parent_path() / "OstrodTree.p");
+}
+
+TEST_F(RunFromAnotherFolder, HostUnderWineResolvesEveryPathThereAndWritesTheSame) {
+    // ./run test makes both before the tests run.
+    if (!fs::exists(fs::path(OSTROD_WIN32_DIR) / "bin" / "ostrod-host.exe")) GTEST_SKIP() << "no win32 build";
+    if (!fs::exists(fs::path(OSTROD_WINEPREFIX) / "system.reg")) GTEST_SKIP() << "no wine prefix";
+    ExpectPathsAreTheCallers("host-win32", fs::path(OSTROD_WIN32_DIR) / "bin" / "OstrodTree.p");
+    const std::string underWine = Slurp(Caller() / "out.json");
+    fs::remove(Caller() / "module.p");
+    ExpectPathsAreTheCallers("host", fs::path(OSTROD_HOST).parent_path() / "OstrodTree.p");
+    EXPECT_EQ(Slurp(Caller() / "out.json"), underWine);
+}
+
+TEST_F(RunFromAnotherFolder, DemoWritesItsResultThere) {
+    const Outcome run = Run({"demo", "--out", "result.json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(Caller() / "result.json")) << run.err;
+    EXPECT_NE(run.err.find("the result is in result.json"), std::string::npos) << run.err;
+}
+
+TEST_F(RunFromAnotherFolder, DemoNeverWritesOverTheExample) {
+    const Outcome run = Run({"demo", "--out", (Repo() / "examples" / "humanoid.json").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("must not be the example"), std::string::npos) << run.err;
+}
+
+TEST_F(RunFromAnotherFolder, AnUnknownCommandIsNamedBeforeTheUsage) {
+    const Outcome run = Run({"dmeo"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("./run: unknown command \"dmeo\"\nusage: ./run COMMAND", 0), 0u) << run.err;
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The tree window drawn as text: guide lines that tell a top-level row from a child, fold markers,
+// and texts that keep their cells whatever their length or bytes.
+#include <string>
+#include <vector>
+
+#include "tests/kxtools3/drawn_text.h"
+#include "tests/kxtools3/fake_tree.h"
+#include "tests/kxtools3/toolkit_test.h"
+
+namespace kxtools3_test {
+namespace {
+
+class Drawing : public ToolkitTest {
+protected:
+    std::string Drawn(FakeTree& tree) {
+        const TreeWindowParts parts = BuildTreeWindow(tree);
+        TreePaneUpdate(parts.pane);
+        std::string drawing = kx::Draw(parts.window);
+        secondColumn_ = static_cast<std::size_t>(kx::DrawLayout(parts.window).cellStarts.at(1));
+        WObjDestroy(parts.window);
+        return drawing;
+    }
+
+    // The first column of each row line, without the padding after it.
+    std::vector<std::string> FirstColumns(const std::string& drawing, std::size_t rows) const {
+        std::vector<std::string> firsts;
+        const std::vector<std::string> lines = Lines(drawing);
+        for (std::size_t line = 2; line < 2 + rows && line < lines.size(); ++line) {
+            std::string text = Span(lines[line], 1, secondColumn_);
+            text.erase(text.find_last_not_of(' ') + 1);
+            firsts.push_back(text);
+        }
+        return firsts;
+    }
+
+    std::size_t secondColumn_ = 0;
+};
+
+TEST_F(Drawing, GuideLinesShowWhereEachRowHangs) {
+    FakeNode c{"C", "c", false, {}};
+    FakeNode x{"X", "x", false, {}};
+    FakeNode d{"D", "d", false, {&x}};
+    FakeNode b{"B", "b", true, {&c, &d}};
+    FakeNode e{"E", "e", false, {}};
+    FakeNode a{"A", "a", true, {&b, &e}};
+    FakeNode f{"F", "f", false, {}};
+    FakeNode h{"H", "h", false, {}};
+    FakeNode g{"G", "g", true, {&h}};
+    FakeTree tree;
+    tree.roots = {&a, &f, &g};
+    EXPECT_EQ(FirstColumns(Drawn(tree), 8), (std::vector<std::string>{
+                                                "\u25be A",                     // ▾ A: open, at the top level
+                                                "\u251c\u2500\u25be B",         // ├─▾ B: A's child, more follow
+                                                "\u2502 \u251c\u2500\u2500 C",  // │ ├── C: the guide of B's list
+                                                "\u2502 \u2514\u2500\u25b8 D",  // │ └─▸ D: closed, last of B's
+                                                "\u2514\u2500\u2500 E",         // └── E: A's last child
+                                                "  F",                          // a top-level leaf: no connector
+                                                "\u25be G",
+                                                "\u2514\u2500\u2500 H",
+                                            }));
+}
+
+TEST_F(Drawing, TextsKeepTheirCellsLongShortOrNotUtf8) {
+    FakeNode long_{std::string(60, 'L'), std::string(40, 'w'), false, {}};
+    FakeNode accented{"\xC3\x89paule", "\xC3\xA9", false, {}};  // "Épaule", "é": two bytes a character
+    FakeNode broken{"bad\xFF\xC3", "tab\there", false, {}};
+    FakeTree tree;
+    tree.roots = {&long_, &accented, &broken};
+    const std::vector<std::string> lines = Lines(Drawn(tree));
+    ASSERT_GE(lines.size(), 5u);
+    for (const std::string& line : lines) EXPECT_EQ(Cells(line), Cells(lines[0])) << line;
+    // Cut to their cells and marked so, the name and the weight map alike.
+    EXPECT_NE(lines[2].find("LLLL\u2026 "), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("www\u2026|"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("  \xC3\x89paule "), std::string::npos) << lines[3];
+    // What is not UTF-8, and a control character, as the escapes every other place shows them by.
+    EXPECT_NE(lines[4].find("  bad\\xFF\\xC3 "), std::string::npos) << lines[4];
+    EXPECT_NE(lines[4].find("tab\\there"), std::string::npos) << lines[4];
+}
+
+}  // namespace
+}  // namespace kxtools3_test
