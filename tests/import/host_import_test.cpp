@@ -92,7 +92,8 @@ TEST_F(HostImport, AModelWithoutASkeletonOpensAndSaysSo) {
     const Outcome run = Host(obj, "rows\nclose\n", {"--out", Path("out.json")});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "\n");
-    EXPECT_EQ(run.err, obj + ": no joints found\n");
+    // First the import's notice; the window's own note on a mesh without Ostrods may follow.
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), obj + ": no joints found\n");
     EXPECT_EQ(test_support::Slurp(Path("out.json")),
               "{\n  \"points\": [\n    [0.0, 0.0, 0.0],\n    [1.0, 0.0, 0.0],\n    [0.0, 1.0, 0.0]\n  ],\n"
               "  \"polygons\": [\n    {\"type\": \"FACE\", \"points\": [0, 1, 2]}\n  ]\n}\n");

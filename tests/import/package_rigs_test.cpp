@@ -241,7 +241,9 @@ TEST_P(PackageRigs, OpenWithTheFilesJointTreeAtItsWorldPositions) {
     const Outcome run = Host("rows\nclose\n", "opened.json");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, RowsOf(file.joints));
-    EXPECT_EQ(run.err, *rig.notice ? model_ + ": " + rig.notice + "\n" : "");
+    // The import's notice first; the window's own note on a mesh without Ostrods may follow it.
+    const std::string notice = *rig.notice ? model_ + ": " + rig.notice + "\n" : "";
+    EXPECT_EQ(run.err.substr(0, notice.empty() ? run.err.size() : notice.size()), notice);
 
     const modeler::Mesh mesh = modeler::ReadMeshFile(Path("opened.json"));
     std::vector<const modeler::Polygon*> ostrods;
