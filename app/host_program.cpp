@@ -10,6 +10,7 @@
 #include "platform/files/input_file.h"
 #include "platform/files/located_problem.h"
 #include "platform/files/visible_text.h"
+#include "platform/importer/model_file.h"
 #include "platform/kxtools3/driver.h"
 #include "platform/modeler/host.h"
 #include "platform/modeler/mesh_file.h"
@@ -148,7 +149,9 @@ void SayWhereTheMeshWent(const Options& options, const CommandEnd& end, const mo
 
 int Run(const Options& options) {
     OutputFiles outputs(options);
-    modeler::Mesh mesh = modeler::ReadMeshFile(options.mesh);
+    importer::ImportedModel model = importer::OpenModelFile(options.mesh);
+    for (const std::string& notice : model.notices) Say(notice);
+    modeler::Mesh mesh = std::move(model.mesh);
     const std::shared_ptr<const kx::Script> script = LoadScript(options);
     modeler::Host host(std::move(mesh));
     std::unique_ptr<InteractiveSession> interactive = script ? nullptr : OpenInteractive(options, host, outputs);

@@ -107,6 +107,9 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
         } else if (row.action == "Load" || row.action == "Save") {
             floor = kLoadSaveGoalMs;
             needs = "goal: well under 1 s";
+        } else if (row.action == "Import") {
+            floor = floorOf("ReadFile", row.size);
+            needs = "goal: at most 2x assimp's ReadFile";
         } else if (row.action == "HostProgram" && row.size.rfind("humanoid", 0) == 0) {
             floor = kHumanoidGoalMs;
             needs = "goal: under 50 ms";

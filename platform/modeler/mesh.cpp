@@ -10,7 +10,31 @@ constexpr std::uint32_t kPointIdFactor = 0x9E3779B1u;
 constexpr std::uint32_t kPolygonIdFactor = 0x85EBCA77u;
 static_assert(kPointIdFactor % 2 == 1 && kPolygonIdFactor % 2 == 1, "an odd factor keeps ids unique");
 
+// The inverse of an odd number modulo 2^32, by Newton's iteration: each step doubles the bits
+// that are right, from three.
+constexpr std::uint32_t InverseOf(std::uint32_t odd) {
+    std::uint32_t x = odd;
+    for (int step = 0; step < 5; ++step) x *= 2 - odd * x;
+    return x;
+}
+static_assert(InverseOf(kPointIdFactor) * kPointIdFactor == 1 && InverseOf(kPolygonIdFactor) * kPolygonIdFactor == 1);
+
 }  // namespace
+
+SerialIndex::SerialIndex(std::uint32_t factor) : inverse_(InverseOf(factor)) {}
+
+void SerialIndex::Set(std::uint32_t id, std::size_t index) {
+    const std::uint32_t serial = id * inverse_;
+    if (serial >= at_.size()) at_.resize(std::size_t(serial) + 1, kNone);
+    at_[serial] = index;
+}
+
+std::size_t SerialIndex::Find(std::uint32_t id) const {
+    const std::uint32_t serial = id * inverse_;
+    return serial < at_.size() ? at_[serial] : kNone;
+}
+
+Mesh::Mesh() : pointIndex_(kPointIdFactor), polygonIndex_(kPolygonIdFactor) {}
 
 PointId Mesh::ReservePointId() { return ++pointSerial_ * kPointIdFactor; }
 
@@ -21,28 +45,35 @@ PointId Mesh::AddPoint(const Vec3& position) {
 }
 
 void Mesh::InsertPoint(PointId id, const Vec3& position) {
-    pointIndex_[id] = points_.size();
+    pointIndex_.Set(id, points_.size());
     points_.push_back(Point{id, position});
 }
 
 PolygonId Mesh::AddPolygon(TagType type, std::vector<PointId> points, std::map<TagType, std::string> tags) {
     const PolygonId id = ++polygonSerial_ * kPolygonIdFactor;
     CountUses(points, 1);
-    polygonIndex_[id] = polygons_.size();
+    polygonIndex_.Set(id, polygons_.size());
     polygons_.push_back(Polygon{id, type, std::move(points), std::move(tags)});
     return id;
 }
 
+void Mesh::MakeRoom(std::size_t points, std::size_t polygons) {
+    points_.reserve(points);
+    pointIndex_.Reserve(pointSerial_ + points);
+    polygons_.reserve(polygons);
+    polygonIndex_.Reserve(polygonSerial_ + polygons);
+}
+
 const Point* Mesh::FindPoint(PointId id) const {
-    const auto found = pointIndex_.find(id);
-    return found == pointIndex_.end() ? nullptr : &points_[found->second];
+    const std::size_t at = pointIndex_.Find(id);
+    return at == SerialIndex::kNone ? nullptr : &points_[at];
 }
 
 Point* Mesh::FindPoint(PointId id) { return const_cast<Point*>(std::as_const(*this).FindPoint(id)); }
 
 const Polygon* Mesh::FindPolygon(PolygonId id) const {
-    const auto found = polygonIndex_.find(id);
-    return found == polygonIndex_.end() ? nullptr : &polygons_[found->second];
+    const std::size_t at = polygonIndex_.Find(id);
+    return at == SerialIndex::kNone ? nullptr : &polygons_[at];
 }
 
 Polygon* Mesh::FindPolygon(PolygonId id) { return const_cast<Polygon*>(std::as_const(*this).FindPolygon(id)); }
@@ -62,11 +93,11 @@ bool Mesh::RemovePoints(const std::unordered_set<PointId>& ids) {
     std::vector<std::size_t> places;
     bool used = false;
     for (PointId id : ids) {
-        const auto found = pointIndex_.find(id);
-        if (found == pointIndex_.end()) continue;
-        places.push_back(found->second);
-        used = used || points_[found->second].uses > 0;
-        pointIndex_.erase(found);
+        const std::size_t at = pointIndex_.Find(id);
+        if (at == SerialIndex::kNone) continue;
+        places.push_back(at);
+        used = used || points_[at].uses > 0;
+        pointIndex_.Set(id, SerialIndex::kNone);
     }
     if (places.empty()) return false;
     std::sort(places.begin(), places.end());
@@ -79,7 +110,7 @@ bool Mesh::RemovePoints(const std::unordered_set<PointId>& ids) {
             continue;
         }
         points_[kept] = points_[i];
-        pointIndex_[points_[kept].id] = kept;
+        pointIndex_.Set(points_[kept].id, kept);
         ++kept;
     }
     points_.resize(kept);
@@ -88,10 +119,10 @@ bool Mesh::RemovePoints(const std::unordered_set<PointId>& ids) {
 
 namespace {
 
-void SweepPolygon(Polygon& polygon, const std::unordered_map<PointId, std::size_t>& pointIndex,
+void SweepPolygon(Polygon& polygon, const SerialIndex& pointIndex,
                   std::vector<std::pair<PolygonId, PointId>>& dropped) {
     std::erase_if(polygon.points, [&](PointId point) {
-        const bool gone = !pointIndex.contains(point);
+        const bool gone = pointIndex.Find(point) == SerialIndex::kNone;
         if (gone) dropped.emplace_back(polygon.id, point);
         return gone;
     });

@@ -1,10 +1,10 @@
 // The stand-in host's mesh: points and polygons in scan order, named by opaque ids.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -25,16 +25,37 @@ struct Polygon {
     std::map<TagType, std::string> tags;  // ordered by code, which is the letters' order
 };
 
+// Where each element of a list stands, by its id. An id is a serial times an odd factor, so the
+// serial comes back by multiplying with the factor's inverse: the place is read from a table by
+// serial, without hashing, and an id no serial made lands outside the table.
+class SerialIndex {
+public:
+    static constexpr std::size_t kNone = ~std::size_t(0);
+    explicit SerialIndex(std::uint32_t factor);
+    void Reserve(std::size_t serials) { at_.reserve(serials + 1); }
+    void Set(std::uint32_t id, std::size_t index);
+    std::size_t Find(std::uint32_t id) const;  // kNone when not set
+    void Clear() { std::fill(at_.begin(), at_.end(), kNone); }
+
+private:
+    std::uint32_t inverse_;
+    std::vector<std::size_t> at_;  // by serial
+};
+
 // Ids are the n-th serial times an odd constant: nonzero, unique while fewer than 2^32 are made,
 // the same for the same file on every platform, and far from any index a caller might confuse
 // them with. Points and polygons have sequences of their own.
 class Mesh {
 public:
+    Mesh();
     PointId AddPoint(const Vec3& position);
     PolygonId AddPolygon(TagType type, std::vector<PointId> points, std::map<TagType, std::string> tags = {});
     // An id for a point made later (by an edit), taken from the point sequence now.
     PointId ReservePointId();
     void InsertPoint(PointId id, const Vec3& position);  // at the end of the scan order
+    // Room for that many points and polygons in all, so that a mesh made whole at once (an import)
+    // grows its lists and indices once.
+    void MakeRoom(std::size_t points, std::size_t polygons);
 
     const std::vector<Point>& Points() const { return points_; }
     const std::vector<Polygon>& Polygons() const { return polygons_; }
@@ -63,8 +84,8 @@ private:
 
     std::vector<Point> points_;
     std::vector<Polygon> polygons_;
-    std::unordered_map<PointId, std::size_t> pointIndex_;
-    std::unordered_map<PolygonId, std::size_t> polygonIndex_;
+    SerialIndex pointIndex_;
+    SerialIndex polygonIndex_;
     std::uint32_t pointSerial_ = 0;
     std::uint32_t polygonSerial_ = 0;
 };

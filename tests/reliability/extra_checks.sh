@@ -4,6 +4,9 @@
 #             in the non-sanitized `valgrind` build; skipped when valgrind is not installed
 #   coverage  the plug-in's and reliability tests in the `coverage` build; prints the line and
 #             branch coverage of plugin/ (needs lcov)
+#   fuzzing   with OSTROD_FULL=1 (./run test --full) only: the import's fuzzers in the `fuzz` build
+#             (clang), each for a bounded time on a copy of tests/import/corpus; what they find is
+#             kept in build/fuzz/import-artifacts
 # Run from the repository's top folder.
 set -euo pipefail
 say() { printf '%s\n' "$*" >&2; }
@@ -66,7 +69,34 @@ check_coverage() {
     lcov --rc lcov_branch_coverage=1 --summary "$info" 2>&1 | grep -E 'lines|branches' >&2
 }
 
+# The import's fuzzers: model files as the host program opens them (the import in a child
+# process, a few inputs a second) and the child's answer as the caller takes it.
+import_fuzz_seconds=(model_file:240 answer:120)
+check_import_fuzz() {
+    [[ "${OSTROD_FULL:-0}" != 0 ]] || return 0
+    if ! command -v clang++ >/dev/null 2>&1; then say "fuzzing: clang not installed, skipped"; return 0; fi
+    build fuzz import_fuzz_model_file import_fuzz_answer
+    local artifacts=build/fuzz/import-artifacts entry name seconds corpus failed=0
+    mkdir -p "$artifacts"
+    for entry in "${import_fuzz_seconds[@]}"; do
+        name="${entry%%:*}"; seconds="${entry#*:}"
+        corpus="build/fuzz/import-corpus/$name"
+        mkdir -p "$corpus"
+        cp -n tests/import/corpus/"$name"/* "$corpus"/
+        # A hang past the import's own time limit would be the caller's; the child's memory
+        # limit, not the fuzzer's, stops a greedy import.
+        if build/fuzz/bin/import_fuzz_"$name" "$corpus" -max_total_time="$seconds" -timeout=90 \
+            -rss_limit_mb=8192 -malloc_limit_mb=8192 -artifact_prefix="$artifacts/$name-" >"$artifacts/$name.log" 2>&1; then
+            say "fuzzing: $name for ${seconds} s: $(grep -o 'Done [0-9]* runs' "$artifacts/$name.log" | tail -n 1)"
+        else
+            say "fuzzing: $name found a fault; see $artifacts/$name.log"; failed=1
+        fi
+    done
+    return "$failed"
+}
+
 status=0
 check_valgrind || status=1
 check_coverage || status=1
+check_import_fuzz || status=1
 exit "$status"

@@ -1,0 +1,235 @@
+#include "platform/importer/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OSTROD_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define OSTROD_SANITIZED 1
+#endif
+#if defined(OSTROD_SANITIZED)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace importer {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Exit statuses of the child's own making.
+constexpr int kChildThrew = 120;
+constexpr int kChildCannotAnswer = 121;
+constexpr int kPipeBytes = 1 << 20;
+constexpr auto kReapStep = std::chrono::milliseconds(1);
+
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+
+// The child's address space now: the first field of /proc/self/statm, in pages.
+std::uint64_t AddressSpaceNow() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    return pages * std::uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+void LimitAddressSpace(std::uint64_t more) {
+    if (more == 0) return;
+    const std::uint64_t now = AddressSpaceNow();
+    if (now == 0 || now > RLIM_INFINITY - more) return;
+    const rlimit limit{now + more, now + more};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+void SetUpChild(const ChildLimits& limits) {
+    for (const int signal : kFaultSignals) std::signal(signal, SIG_DFL);
+    std::signal(SIGPIPE, SIG_IGN);  // a caller that stopped listening is a failed write, not a death
+#if defined(OSTROD_SANITIZED)
+    __sanitizer_set_death_callback(nullptr);  // a fuzzer's callback would record the caller's input
+#endif
+    // What a library prints is chatter, not a message for the user; a sanitizer's report or a
+    // crash note still reaches standard error.
+    if (const int empty = open("/dev/null", O_RDWR); empty >= 0) {
+        dup2(empty, STDIN_FILENO);
+        dup2(empty, STDOUT_FILENO);
+        close(empty);
+    }
+    LimitAddressSpace(limits.addressSpace);
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t wrote = write(fd, bytes + done, size - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += std::size_t(wrote);
+    }
+    return true;
+}
+
+// The answer goes framed: its length in eight bytes, then the bytes, so that the caller takes it
+// into a buffer of the right size and knows it whole the moment the last byte is in.
+[[noreturn]] void RunChild(int fd, const std::function<std::string()>& work, const ChildLimits& limits) {
+    SetUpChild(limits);
+    std::string answer;
+    try {
+        answer = work();
+    } catch (...) {
+        _exit(kChildThrew);
+    }
+    const std::uint64_t length = answer.size();
+    const bool sent = WriteAll(fd, reinterpret_cast<const char*>(&length), sizeof length) &&
+                      WriteAll(fd, answer.data(), answer.size());
+    close(fd);  // the caller hears the end now, while the child's memory is still being given back
+    _exit(sent ? 0 : kChildCannotAnswer);
+}
+
+int MillisecondsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : left > 1'000'000 ? 1'000'000 : int(left);
+}
+
+// Waits until fd can be read or the deadline passes; false on the deadline or an error (set).
+bool WaitFor(int fd, Clock::time_point deadline, int& error) {
+    for (;;) {
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = poll(&wait, 1, MillisecondsLeft(deadline));
+        if (ready > 0) return true;
+        if (ready < 0 && errno == EINTR) continue;
+        error = ready < 0 ? errno : 0;
+        return false;
+    }
+}
+
+enum class Reading { Whole, Ended, TimedOut, TooLong, Failed };
+
+Reading ReadAnswer(int fd, Clock::time_point deadline, std::size_t most, std::string& answer, int& error) {
+    std::uint64_t length = 0;
+    bool framed = false;
+    std::size_t got = 0;
+    for (;;) {
+        char* into = framed ? answer.data() + got : reinterpret_cast<char*>(&length) + got;
+        const std::size_t want = framed ? answer.size() - got : sizeof length - got;
+        if (framed && want == 0) return Reading::Whole;
+        if (!WaitFor(fd, deadline, error)) return error != 0 ? Reading::Failed : Reading::TimedOut;
+        const ssize_t count = read(fd, into, want);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            error = errno;
+            return Reading::Failed;
+        }
+        if (count == 0) return Reading::Ended;
+        got += std::size_t(count);
+        if (!framed && got == sizeof length) {
+            if (length > most) return Reading::TooLong;
+            answer.resize(std::size_t(length));
+            framed = true;
+            got = 0;
+        }
+    }
+}
+
+// The child's wait status; a child still running at the deadline is killed first. A descriptor
+// for the process, where the system has them, wakes the wait the moment the child ends.
+int Reap(pid_t child, Clock::time_point deadline, bool& killed) {
+    int status = 0;
+    const int process = int(syscall(SYS_pidfd_open, child, 0));
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR) break;
+        if (Clock::now() >= deadline) {
+            killed = true;
+            kill(child, SIGKILL);
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+            break;
+        }
+        int ignored = 0;
+        if (process < 0 || !WaitFor(process, deadline, ignored)) std::this_thread::sleep_for(kReapStep);
+    }
+    if (process >= 0) close(process);
+    return status;
+}
+
+std::string Seconds(std::chrono::milliseconds time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", double(time.count()) / 1000.0);
+    return text;
+}
+
+std::string DescribeEnd(int status) {
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        return "crashed (signal " + std::to_string(signal) + ", " + strsignal(signal) + ")";
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == kChildThrew) return "failed: an exception escaped it";
+    if (code == kChildCannotAnswer) return "could not send its answer";
+    return "ended with status " + std::to_string(code) + " and no answer";
+}
+
+}  // namespace
+
+ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLimits& limits) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return ChildOutcome{std::nullopt, std::string("could not start: ") + strerror(errno)};
+    fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);  // fewer turns for a large answer; the default will do
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        const int error = errno;
+        close(ends[0]);
+        close(ends[1]);
+        return ChildOutcome{std::nullopt, std::string("could not start: ") + strerror(error)};
+    }
+    if (child == 0) {
+        close(ends[0]);
+        RunChild(ends[1], work, limits);
+    }
+    close(ends[1]);
+    const Clock::time_point deadline = Clock::now() + limits.time;
+    std::string answer;
+    int error = 0;
+    const Reading reading = ReadAnswer(ends[0], deadline, limits.answerBytes, answer, error);
+    close(ends[0]);
+    if (reading == Reading::Whole) {
+        // A whole answer is all the caller needs: the child is reaped on a thread of its own while
+        // the system takes its memory back, which for a large import takes a while.
+        std::thread([child, deadline] {
+            bool killed = false;
+            Reap(child, deadline, killed);
+        }).detach();
+        return ChildOutcome{std::move(answer), {}};
+    }
+    const bool heard = reading == Reading::Ended;
+    bool killed = false;
+    const int status = Reap(child, heard ? deadline : Clock::now(), killed);
+    if (reading == Reading::TimedOut || (killed && heard))
+        return ChildOutcome{std::nullopt, "took longer than " + Seconds(limits.time) + " and was stopped"};
+    if (reading == Reading::TooLong)
+        return ChildOutcome{std::nullopt,
+                            "answered more than " + std::to_string(limits.answerBytes) + " bytes and was stopped"};
+    if (reading == Reading::Failed)
+        return ChildOutcome{std::nullopt, std::string("could not be heard: ") + strerror(error)};
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return ChildOutcome{std::nullopt, "ended before its answer was whole"};
+    return ChildOutcome{std::nullopt, DescribeEnd(status)};
+}
+
+}  // namespace importer

@@ -1,0 +1,47 @@
+// The import's answer as it crosses from the child process to the host program: the mesh draft,
+// or a refusal with its message, in a compact binary form.
+//
+// The reader takes the bytes as outside input. It checks every count against the bytes that are
+// left before it allocates, and every value against what a mesh file may hold (indices in range,
+// finite coordinates, four printable characters per code, tags in code order, texts without NUL),
+// so a child that went wrong can make the host refuse the file but never read out of bounds or
+// hold a mesh it could not write. An answer it accepts is the one form that writes it back.
+//
+// Layout, integers little-endian as the machine has them (both ends are this program):
+//   "OSTRODM1", then u8 0 and a text (the refusal), or u8 1 and:
+//   u32 notice count, the notices; u32 point count, per point three f64;
+//   u32 polygon count, per polygon: u32 type, u32 corner count, u32 point index per corner,
+//   u32 tag count, per tag u32 code and a text.
+//   A text is a u32 byte count and the bytes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/importer/mesh_draft.h"
+
+namespace importer {
+
+constexpr std::size_t kMaxWireText = 1 << 16;
+constexpr std::size_t kMaxWireNotices = 16;
+constexpr std::size_t kMaxWireTags = 16;  // per polygon
+
+struct WireRefusal {
+    std::string message;
+};
+
+using WireAnswer = std::variant<MeshDraft, WireRefusal>;
+
+std::string EncodeAnswer(const MeshDraft& draft);
+std::string EncodeRefusal(const std::string& message);
+
+// The answer, or what is wrong with the bytes ("at byte N: ...").
+struct DecodeError {
+    std::string message;
+};
+std::variant<WireAnswer, DecodeError> DecodeAnswer(std::string_view bytes);
+
+}  // namespace importer

@@ -1,0 +1,99 @@
+#include "platform/importer/model_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files/input_file.h"
+#include "platform/files/located_problem.h"
+#include "platform/modeler/mesh_file.h"
+#if defined(OSTROD_IMPORT)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/importer/assimp_import.h"
+#endif
+
+namespace importer {
+namespace {
+
+constexpr std::size_t kHeadBytes = 64;
+constexpr const char* kJsonExtension = "json";
+
+std::string LowerExtension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension;
+}
+
+bool OpensLikeJson(std::string_view head) {
+    const auto first = std::find_if(head.begin(), head.end(), [](unsigned char c) { return !std::isspace(c); });
+    return first != head.end() && *first == '{';
+}
+
+std::string Head(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(kHeadBytes, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    return head;
+}
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& message) {
+    throw files::ProblemError(path, message);
+}
+
+#if defined(OSTROD_IMPORT)
+// Opened here first, so that a file that cannot be read is said in the same words as a mesh file
+// that cannot (the child would only hear assimp's).
+void CheckOpens(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Refuse(path, files::OpenProblem(errno));
+    close(fd);
+}
+#endif
+
+ImportedModel Import(const std::string& path) {
+#if defined(OSTROD_IMPORT)
+    CheckOpens(path);
+    try {
+        ImportedModel model = ImportInChild(path);
+        for (std::string& notice : model.notices) notice = path + ": " + notice;
+        return model;
+    } catch (const ImportRefused& refused) {
+        Refuse(path, refused.what());
+    }
+#else
+    Refuse(path,
+           "is not a mesh JSON file, and this build reads no other format (the Linux build of ostrod-host "
+           "imports FBX, glTF, Collada, BVH and the other formats assimp reads)");
+#endif
+}
+
+}  // namespace
+
+ModelKind KindOf(const std::string& path, std::string_view head) {
+    const std::string extension = LowerExtension(path);
+    if (extension == kJsonExtension) return ModelKind::MeshJson;
+#if defined(OSTROD_IMPORT)
+    if (ImporterClaims(extension)) return ModelKind::Imported;
+    return OpensLikeJson(head) ? ModelKind::MeshJson : ModelKind::Imported;
+#else
+    return extension.empty() && OpensLikeJson(head) ? ModelKind::MeshJson : ModelKind::NotReadHere;
+#endif
+}
+
+ImportedModel OpenModelFile(const std::string& path) {
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(path, error);
+    const ModelKind kind = regular ? KindOf(path, Head(path)) : ModelKind::MeshJson;
+    if (kind == ModelKind::MeshJson) return ImportedModel{modeler::ReadMeshFile(path), {}};
+    return Import(path);
+}
+
+}  // namespace importer

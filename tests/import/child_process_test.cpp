@@ -1,0 +1,135 @@
+// Work in a child process: its answer comes back whole, and a crash, an abort, an exit, an
+// exception, a hang, an answer too long and memory beyond the limit each end the child alone,
+// said in words; the child neither writes into the caller's output nor repeats what the caller
+// had buffered.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "platform/importer/child_process.h"
+#include "tests/import/import_fixture.h"
+#include "tests/support/slurp.h"
+
+namespace import_test {
+namespace {
+
+using importer::ChildLimits;
+using importer::ChildOutcome;
+using importer::RunInChild;
+using namespace std::chrono_literals;
+
+ChildLimits Short() {
+    ChildLimits limits;
+    limits.time = 2s;
+    return limits;
+}
+
+TEST(ChildProcess, TheAnswerComesBackWhole) {
+    std::string big(5'000'000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7919 % 251);
+    const ChildOutcome outcome = RunInChild([&] { return big; }, Short());
+    ASSERT_TRUE(outcome.answer.has_value()) << outcome.failure;
+    EXPECT_TRUE(*outcome.answer == big);
+    EXPECT_EQ(RunInChild([] { return std::string(); }, Short()).answer, std::string());
+}
+
+struct Ending {
+    const char* name;
+    std::string (*work)();
+    const char* failure;
+};
+
+void PrintTo(const Ending& c, std::ostream* out) { *out << c.name; }
+
+class Endings : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(Endings, EndTheChildAloneAndSayWhatHappened) {
+    ChildLimits limits = Short();
+    limits.time = 300ms;
+    limits.answerBytes = 1000;
+    const auto started = std::chrono::steady_clock::now();
+    const ChildOutcome outcome = RunInChild(GetParam().work, limits);
+    EXPECT_FALSE(outcome.answer.has_value());
+    EXPECT_EQ(outcome.failure, GetParam().failure);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChildProcess, Endings,
+    ::testing::Values(Ending{"segmentation fault",
+                             [] {
+                                 std::raise(SIGSEGV);
+                                 return std::string("after");
+                             },
+                             "crashed (signal 11, Segmentation fault)"},
+                      Ending{"abort", []() -> std::string { std::abort(); }, "crashed (signal 6, Aborted)"},
+                      Ending{"exit", []() -> std::string { _exit(3); }, "ended with status 3 and no answer"},
+                      Ending{"exception", []() -> std::string { throw std::runtime_error("no"); },
+                             "failed: an exception escaped it"},
+                      Ending{"hang",
+                             []() -> std::string {
+                                 for (;;) std::this_thread::sleep_for(1s);
+                             },
+                             "took longer than 0.3 s and was stopped"},
+                      Ending{"hang after closing its answer",
+                             []() -> std::string {
+                                 for (int fd = 3; fd < 1024; ++fd) close(fd);
+                                 for (;;) std::this_thread::sleep_for(1s);
+                             },
+                             "took longer than 0.3 s and was stopped"},
+                      Ending{"answer too long", [] { return std::string(5000, 'x'); },
+                             "answered more than 1000 bytes and was stopped"}),
+    NamedCase());
+
+TEST(ChildProcess, TheChildCannotMapMoreThanItsAddressSpaceLimit) {
+    ChildLimits limits = Short();
+    limits.addressSpace = std::uint64_t(256) << 20;
+    const auto tryMap = [](std::size_t bytes) {
+        void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (at == MAP_FAILED) return std::string("refused");
+        munmap(at, bytes);
+        return std::string("mapped");
+    };
+    EXPECT_EQ(RunInChild([&] { return tryMap(std::size_t(1) << 30); }, limits).answer, "refused");
+    EXPECT_EQ(RunInChild([&] { return tryMap(std::size_t(64) << 20); }, limits).answer, "mapped");
+    limits.addressSpace = 0;
+    EXPECT_EQ(RunInChild([&] { return tryMap(std::size_t(1) << 30); }, limits).answer, "mapped");
+}
+
+// The caller's standard output is a file for the test; what the caller had buffered is there
+// once, and what the child printed is not.
+TEST(ChildProcess, TheChildWritesNothingIntoTheCallersOutputAndRepeatsNothingOfIt) {
+    const std::string path = ::testing::TempDir() + "child_process_stdout";
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, STDOUT_FILENO);
+    close(file);
+    std::printf("buffered before;");
+    const ChildOutcome outcome = RunInChild(
+        [] {
+            std::printf("from the child;");
+            std::fflush(stdout);
+            return std::string("ok");
+        },
+        Short());
+    std::printf("after");
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    EXPECT_EQ(outcome.answer, "ok");
+    EXPECT_EQ(test_support::Slurp(path), "buffered before;after");
+}
+
+}  // namespace
+}  // namespace import_test

@@ -1,0 +1,91 @@
+#include "tests/import/fuzz_checks.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <variant>
+
+#include "platform/files/located_problem.h"
+#include "platform/importer/mesh_wire.h"
+#include "platform/importer/model_file.h"
+#include "platform/modeler/mesh_file.h"
+
+namespace import_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The formats the bytes are offered as: a few with skeletons, text and binary.
+constexpr const char* kFormats[] = {"bvh", "obj", "gltf", "x", "smd", "dae", "off", "ply", "glb"};
+constexpr std::size_t kFormatCount = sizeof kFormats / sizeof kFormats[0];
+
+// Phrases that mean the caller and the child disagree: a fault of the boundary, not of the file.
+constexpr const char* kBoundaryFaults[] = {"makes no sense", "could not send its answer", "an exception escaped"};
+
+// One file per process, rewritten for every input; the folder goes when the process ends.
+class Scratch {
+public:
+    Scratch() : folder_(fs::temp_directory_path() / ("ostrod-import-fuzz-" + std::to_string(getpid()))) {
+        fs::create_directories(folder_);
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    std::string File(const char* extension) const { return (folder_ / (std::string("input.") + extension)).string(); }
+
+private:
+    fs::path folder_;
+};
+
+void CheckWritable(const modeler::Mesh& mesh, std::vector<std::string>& problems) {
+    const std::string text = modeler::FormatMesh(mesh);
+    try {
+        if (modeler::FormatMesh(modeler::ParseMesh(text, "written")) != text)
+            problems.push_back("the mesh does not read back as it was written");
+    } catch (const files::ProblemError& error) {
+        problems.push_back(std::string("the mesh written does not read back: ") + error.what());
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckModelFile(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return {};
+    static const Scratch scratch;
+    const std::string path = scratch.File(kFormats[data[0] % kFormatCount]);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
+    std::vector<std::string> problems;
+    try {
+        CheckWritable(importer::OpenModelFile(path).mesh, problems);
+    } catch (const files::ProblemError& error) {
+        const std::string message = error.what();
+        if (message.rfind(path + ":", 0) != 0) problems.push_back("a refusal names no file: " + message);
+        for (const char* fault : kBoundaryFaults)
+            if (message.find(fault) != std::string::npos) problems.push_back("the boundary failed: " + message);
+    }
+    return problems;
+}
+
+std::vector<std::string> CheckAnswer(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    auto decoded = importer::DecodeAnswer(bytes);
+    const importer::WireAnswer* answer = std::get_if<importer::WireAnswer>(&decoded);
+    if (answer == nullptr) return {};
+    std::vector<std::string> problems;
+    std::string again;
+    if (const auto* refusal = std::get_if<importer::WireRefusal>(answer)) {
+        again = importer::EncodeRefusal(refusal->message);
+    } else {
+        const importer::MeshDraft& draft = std::get<importer::MeshDraft>(*answer);
+        again = importer::EncodeAnswer(draft);
+        CheckWritable(importer::ToModel(draft).mesh, problems);
+    }
+    if (again != bytes) problems.push_back("an answer taken does not encode back to its bytes");
+    return problems;
+}
+
+}  // namespace import_test

@@ -1,0 +1,70 @@
+// What the import's tests share: a scratch folder of the test's own, a BVH file deeper than
+// assimp's recursive reader has stack for, and the names of table cases.
+#pragma once
+
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace import_test {
+
+class ScratchFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::path(::testing::TempDir()) /
+                  ("import_" + std::to_string(getpid()) + "_" +
+                   std::to_string(std::hash<std::string>()(std::string(test->test_suite_name()) + test->name())));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream(Path(name), std::ios::binary) << text;
+        return Path(name);
+    }
+
+    std::filesystem::path folder_;
+};
+
+// A chain of joints that deep, each one above the last, ending in an end site.
+inline std::string DeepBvh(int depth) {
+    std::string text = "HIERARCHY\nROOT J0\n{\nOFFSET 0 0 0\nCHANNELS 3 Xposition Yposition Zposition\n";
+    for (int i = 1; i < depth; ++i) text += "JOINT J" + std::to_string(i) + "\n{\nOFFSET 0 1 0\nCHANNELS 0\n";
+    text += "End Site\n{\nOFFSET 0 1 0\n}\n";
+    for (int i = 0; i < depth; ++i) text += "}\n";
+    return text + "MOTION\nFrames: 1\nFrame Time: 0.033\n0 0 0\n";
+}
+
+// Deep enough that assimp's reader overflows its stack on it.
+constexpr int kCrashingDepth = 200'000;
+
+// A case's words as a test name: "corner out of range" is CornerOutOfRange.
+inline std::string CaseName(const std::string& words) {
+    std::string name;
+    bool start = true;
+    for (const char c : words) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            start = true;
+            continue;
+        }
+        name += start ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+        start = false;
+    }
+    return name;
+}
+
+// Names every case of a table by its `name` words.
+struct NamedCase {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return CaseName(info.param.name);
+    }
+};
+
+}  // namespace import_test

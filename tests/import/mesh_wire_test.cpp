@@ -1,0 +1,148 @@
+// The import's answer across the process boundary: a model and a refusal come back as they were
+// sent, and bytes that are not an answer, cut short at any byte or spoiled in any field, are
+// refused with where they went wrong.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "platform/importer/mesh_wire.h"
+#include "platform/modeler/mesh_file.h"
+#include "tests/import/import_fixture.h"
+
+namespace import_test {
+namespace {
+
+using importer::DecodeAnswer;
+using importer::DecodeError;
+using importer::MeshDraft;
+using importer::WireAnswer;
+using importer::WireRefusal;
+
+MeshDraft SmallDraft() {
+    MeshDraft draft;
+    draft.notices = {"1 joint(s) found, none with a parent joint: no Ostrods"};
+    draft.AddPoint({0, 0, 0});
+    draft.AddPoint({0.1, -2.5e-300, 1e300});
+    draft.AddPoint({-0.0, 3, 4});
+    const std::uint32_t face[] = {0, 1, 2}, vertex[] = {2}, bone[] = {0, 1};
+    draft.AddPolygon(TagMake("FACE"), face, 3);
+    draft.AddPolygon(TagMake("VRTX"), vertex, 1);
+    draft.AddPolygon(TagMake("BONE"), bone, 2,
+                     {{TagMake("BNWT"), "w"}, {TagMake("BONE"), "Hip \xE9"}, {TagMake("PART"), ""}});
+    return draft;
+}
+
+// What the answer holds, as a mesh file writes it, with its notices: equal texts, equal models.
+std::string Written(const WireAnswer& answer) {
+    if (const WireRefusal* refusal = std::get_if<WireRefusal>(&answer)) return "refused: " + refusal->message;
+    const importer::ImportedModel model = importer::ToModel(std::get<MeshDraft>(answer));
+    std::string text = modeler::FormatMesh(model.mesh);
+    for (const std::string& notice : model.notices) text += "notice: " + notice + "\n";
+    return text;
+}
+
+WireAnswer Decoded(const std::string& bytes) {
+    auto decoded = DecodeAnswer(bytes);
+    if (const DecodeError* error = std::get_if<DecodeError>(&decoded)) ADD_FAILURE() << error->message;
+    return std::get_if<WireAnswer>(&decoded) ? std::get<WireAnswer>(decoded) : WireAnswer{WireRefusal{"-"}};
+}
+
+std::string RefusedWith(const std::string& bytes) {
+    auto decoded = DecodeAnswer(bytes);
+    const DecodeError* error = std::get_if<DecodeError>(&decoded);
+    return error ? error->message : "(taken)";
+}
+
+TEST(MeshWire, AModelComesBackAsItWasSentAndIsTheOneFormThatWritesIt) {
+    const std::string bytes = importer::EncodeAnswer(SmallDraft());
+    const WireAnswer back = Decoded(bytes);
+    EXPECT_EQ(Written(back), Written(WireAnswer{SmallDraft()}));
+    EXPECT_EQ(importer::EncodeAnswer(std::get<MeshDraft>(back)), bytes);
+    EXPECT_EQ(std::signbit(std::get<MeshDraft>(back).points[2].x), true);
+}
+
+TEST(MeshWire, ARefusalComesBackWithItsMessage) {
+    EXPECT_EQ(Written(Decoded(importer::EncodeRefusal("assimp cannot read it: no"))),
+              "refused: assimp cannot read it: no");
+    EXPECT_EQ(Written(Decoded(importer::EncodeRefusal(std::string("cut\0here", 8)))), "refused: cut");
+}
+
+TEST(MeshWire, AnAnswerCutShortAtAnyByteIsRefused) {
+    const std::string bytes = importer::EncodeAnswer(SmallDraft());
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+        EXPECT_NE(RefusedWith(bytes.substr(0, size)), "(taken)") << "cut to " << size << " bytes";
+}
+
+// Byte offsets in the encoding of a mesh of one point and one polygon.
+constexpr std::size_t kKind = 8;
+constexpr std::size_t kNotices = 9;
+constexpr std::size_t kPoints = 13;
+constexpr std::size_t kCoordinate = 17;
+constexpr std::size_t kPolygons = 41;
+constexpr std::size_t kType = 45;
+constexpr std::size_t kCorners = 49;
+constexpr std::size_t kCorner = 53;
+constexpr std::size_t kTagCount = 57;
+constexpr std::size_t kFirstTag = 61;
+constexpr std::size_t kFirstText = 69;
+constexpr std::size_t kSecondTag = 70;
+
+std::string OnePolygon() {
+    MeshDraft draft;
+    const std::uint32_t corner = draft.AddPoint({1, 2, 3});
+    draft.AddPolygon(TagMake("BONE"), &corner, 1, {{TagMake("BONE"), "a"}, {TagMake("PART"), "b"}});
+    return importer::EncodeAnswer(draft);
+}
+
+template <typename T>
+std::string With(std::size_t at, T value) {
+    std::string bytes = OnePolygon();
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+    return bytes;
+}
+
+struct Spoiled {
+    const char* name;
+    std::string bytes;
+    const char* message;
+};
+
+void PrintTo(const Spoiled& c, std::ostream* out) { *out << c.name; }
+
+class SpoiledAnswers : public ::testing::TestWithParam<Spoiled> {};
+
+TEST_P(SpoiledAnswers, AreRefusedWhereTheyGoWrong) { EXPECT_EQ(RefusedWith(GetParam().bytes), GetParam().message); }
+
+INSTANTIATE_TEST_SUITE_P(
+    MeshWire, SpoiledAnswers,
+    ::testing::Values(
+        Spoiled{"not an answer", "OSTRODM2" + OnePolygon().substr(8), "at byte 8: not an import answer"},
+        Spoiled{"unknown kind", With<std::uint8_t>(kKind, 7), "at byte 9: unknown kind of answer 7"},
+        Spoiled{"too many notices", With<std::uint32_t>(kNotices, 17), "at byte 13: more than 16 notices"},
+        Spoiled{"points the bytes cannot hold", With<std::uint32_t>(kPoints, 1000),
+                "at byte 17: too few bytes left for 1000 points"},
+        Spoiled{"more points than a mesh", With<std::uint32_t>(kPoints, 4'000'001),
+                "at byte 17: more than 4000000 points"},
+        Spoiled{"coordinate not finite", With(kCoordinate, std::numeric_limits<double>::quiet_NaN()),
+                "at byte 41: a coordinate is not a finite number"},
+        Spoiled{"polygons the bytes cannot hold", With<std::uint32_t>(kPolygons, 3),
+                "at byte 45: too few bytes left for 3 polygons"},
+        Spoiled{"type not printable", With<std::uint32_t>(kType, TagMake('B', 'O', 'N', '\n')),
+                "at byte 49: a polygon type is not four printable characters"},
+        Spoiled{"too many corners", With<std::uint32_t>(kCorners, 1024), "at byte 53: more than 1023 corners"},
+        Spoiled{"corner out of range", With<std::uint32_t>(kCorner, 1), "at byte 57: point index 1 is out of range"},
+        Spoiled{"too many tags", With<std::uint32_t>(kTagCount, 17), "at byte 61: more than 16 tags"},
+        Spoiled{"tags out of order", With<std::uint32_t>(kSecondTag, TagMake("BNWT")),
+                "at byte 74: tags are not in code order"},
+        Spoiled{"text with a NUL", With<char>(kFirstText, '\0'), "at byte 70: a text holds a NUL"},
+        Spoiled{"text longer than the bytes", With<std::uint32_t>(kFirstTag + 4, 100),
+                "at byte 69: too few bytes left for 100 bytes of a text"},
+        Spoiled{"bytes after the answer", OnePolygon() + "x", "at byte 79: bytes follow the answer"}),
+    NamedCase());
+
+}  // namespace
+}  // namespace import_test
