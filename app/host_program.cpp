@@ -6,6 +6,7 @@
 #include "app/exit_status.h"
 #include "app/interactive_session.h"
 #include "app/output_files.h"
+#include "app/say.h"
 #include "app/session_watch.h"
 #include "platform/files/input_file.h"
 #include "platform/files/located_problem.h"
@@ -20,13 +21,6 @@ namespace app {
 namespace {
 
 constexpr const char* kStdinName = "<stdin>";
-constexpr const char* kProgram = "ostrod-host";
-
-// Whole, even with a NUL in it, and with nothing a terminal would take for a code.
-void Say(const std::string& message) {
-    const std::string line = files::VisibleControls(message) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
 
 void SayProblem(const files::LocatedProblem& problem) { Say(files::Describe(problem)); }
 

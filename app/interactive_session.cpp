@@ -13,6 +13,7 @@
 #define OSTROD_ISATTY isatty
 #endif
 
+#include "app/say.h"
 #include "platform/files/located_problem.h"
 #include "platform/files/visible_text.h"
 #if defined(OSTROD_TERMINAL)
@@ -23,13 +24,6 @@ namespace app {
 namespace {
 
 constexpr const char* kEditedSuffix = "-edited";
-constexpr const char* kProgram = "ostrod-host";
-
-// With nothing a terminal would take for a code.
-void Say(const std::string& message) {
-    const std::string line = files::VisibleControls(message) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
 
 }  // namespace
 
