@@ -13,6 +13,7 @@
 #include "platform/modeler/mesh_file.h"
 #include "tests/app/png_image.h"
 #include "tests/support/process.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -61,13 +62,9 @@ std::vector<std::string> Texts(const std::vector<std::smatch>& matches) {
     return texts;
 }
 
-class Drawn : public testing::Test {
+class Drawn : public test_support::TestFolder {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("skeleton-png-" + std::to_string(getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    Drawn() : TestFolder("skeleton-png") {}
 
     Image Render(const std::string& svg) { return RenderEach({svg}).front(); }
 
@@ -106,7 +103,6 @@ private:
     }
 
 protected:
-    fs::path folder_;
 };
 
 // The views' frames, where every name must lie.

@@ -17,6 +17,7 @@
 #include "platform/modeler/mesh_file.h"
 #include "tests/support/process.h"
 #include "tests/support/slurp.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -186,15 +187,14 @@ TEST(SkeletonSvg, NamesThatFindNoRoomAreCountedInTheNotes) {
     EXPECT_GT(Count(svg, "<text class=\"name\""), 2 * 40);
 }
 
-class HostSvg : public testing::Test {
+class HostSvg : public test_support::TestFolder {
 protected:
+    HostSvg() : TestFolder("skeleton-svg") {}
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("skeleton-svg-" + std::to_string(getpid()));
-        fs::create_directories(folder_);
-        std::ofstream(folder_ / "mesh.json", std::ios::binary) << kMesh;
-        std::ofstream(folder_ / "drop.script", std::ios::binary) << "drag \"Spine\" onto 2\n";
+        TestFolder::SetUp();
+        Write("mesh.json", kMesh);
+        Write("drop.script", "drag \"Spine\" onto 2\n");
     }
-    void TearDown() override { fs::remove_all(folder_); }
     int Host(const std::vector<std::string>& options) {
         std::vector<std::string> words{OSTROD_HOST,   "--module",
                                        OSTROD_MODULE, (folder_ / "mesh.json").string(),
@@ -202,7 +202,6 @@ protected:
         words.insert(words.end(), options.begin(), options.end());
         return test_support::RunProgram({.argv = words}).status;
     }
-    fs::path folder_;
 };
 
 // The picture shows the mesh the command left, the same one --out writes.

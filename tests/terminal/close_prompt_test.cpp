@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/test_folder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -19,16 +21,15 @@ using term::CloseAnswer;
 using term::Key;
 using term::KeyPress;
 
-class ClosePromptTest : public testing::Test {
+class ClosePromptTest : public test_support::TestFolder {
 protected:
+    ClosePromptTest() : TestFolder("close-prompt") {}
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("close-prompt-" + std::to_string(getpid()));
+        TestFolder::SetUp();
         fs::create_directories(folder_ / "sub");
-        std::ofstream(Path("mesh.json")) << "{}";
-        std::ofstream(Path("taken.json")) << "{}";
+        Write("mesh.json", "{}");
+        Write("taken.json", "{}");
     }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
     // Types the keys: a character each, but for the names in braces ({Enter}, {Esc}, {BS}).
     static CloseAnswer Type(term::ClosePrompt& prompt, const std::string& keys) {
@@ -58,8 +59,6 @@ protected:
             if (line.find(text) != std::string::npos) return true;
         return false;
     }
-
-    fs::path folder_;
 };
 
 TEST_F(ClosePromptTest, AnswersAsTheUserChose) {
