@@ -4,8 +4,8 @@
 
 #include <csetjmp>
 
-#include "plugin/hierarchy/pane_read.h"
 #include "plugin/hierarchy/free_points.h"
+#include "plugin/hierarchy/pane_read.h"
 #include "plugin/hierarchy/reparent.h"
 #include "plugin/hierarchy/tree_build.h"
 #include "plugin/window/item_event.h"
