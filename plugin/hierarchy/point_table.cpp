@@ -100,19 +100,6 @@ int PointTableAdd(PointTable* table, PointId point, std::int32_t value) {
     return 1;
 }
 
-int PointTableAddEach(PointTable* table, const PointId* points, std::int32_t count) {
-    if (PointTableReserve(table, count) == 0) return 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (points[i] == 0) {
-            PointTableAdd(table, 0, 0);
-            continue;
-        }
-        const std::uint32_t slot = SlotOf(table, points[i]);
-        if (table->points[slot] == 0) Put(table, slot, points[i], 0);
-    }
-    return 1;
-}
-
 std::int32_t PointTableFind(const PointTable* table, PointId point) {
     if (point == 0) return table->holdsZero != 0 ? table->zeroValue : -1;
     if (table->capacity == 0) return -1;

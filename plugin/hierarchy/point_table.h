@@ -28,9 +28,6 @@ int PointTableReserve(PointTable* table, std::int32_t more);
 // Holds point with value (0 or more) unless it is held already: the first value stays. 0, with the
 // table lost, when the memory could not be had.
 int PointTableAdd(PointTable* table, PointId point, std::int32_t value);
-// Adds each of count points with value 0, making room for all of them at once. 0, with the table
-// lost, when the memory could not be had.
-int PointTableAddEach(PointTable* table, const PointId* points, std::int32_t count);
 // The value held for point (0 in a table without values); -1 when it is not held.
 std::int32_t PointTableFind(const PointTable* table, PointId point);
 void PointTableFree(PointTable* table);

@@ -122,13 +122,13 @@ TEST_F(FastPaths, FreePointPassMakesOnePolygonScanAndOnePointScan) {
     EXPECT_EQ(Remaining(host), (std::vector<int>{0, 1, 2, 3, 4, 5})) << "point 6 is gone, every used one stays";
 }
 
-TEST_F(FastPaths, FreePointPassWithoutItsTableScansPerPoint) {
+TEST_F(FastPaths, FreePointPassWithoutItsMemoryScansPerPoint) {
     HostRun host(ChainAndFace());
     MeshEdit* edit = host.Begin();
     kx::SetFailAt(1);
     FreePointsRemove(edit);
     EXPECT_TRUE(kx::FailureRaised());
-    EXPECT_EQ(host.Count(modeler::HostOp::ScanPolygons), 1 + 7) << "the gathering scan cut short, then one per point";
+    EXPECT_EQ(host.Count(modeler::HostOp::ScanPolygons), 1 + 7) << "the gathering scan cut short at its first block, then one per point";
     EXPECT_EQ(host.Count(modeler::HostOp::ScanPoints), 1);
     edit->endEdit(edit->state, 0, 0);
     EXPECT_EQ(Remaining(host), (std::vector<int>{0, 1, 2, 3, 4, 5}));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "plugin/hierarchy/point_blocks.h"
 #include "plugin/hierarchy/point_table.h"
 #include "plugin/hierarchy/scratch_memory.h"
 #include "tests/plugin/plugin_fixture.h"
@@ -75,18 +76,6 @@ TEST_F(IndexMemory, TableKeepsTheFirstValueOfEveryPoint) {
     EXPECT_TRUE(kx::LiveBlocks().empty());
 }
 
-TEST_F(IndexMemory, TableTakesABlockOfPointsAtOnce) {
-    PointTable table;
-    PointTableInit(&table, 0);
-    std::vector<PointId> points;
-    for (PointId i = 0; i < PointId(kMany); ++i) points.push_back(i % 3 == 0 ? 0 : i * 0x9E3779B1u);
-    ASSERT_EQ(PointTableAddEach(&table, points.data(), kMany), 1);
-    EXPECT_EQ(kx::LiveBlocks().size(), 1u) << "made at its size at once";
-    for (PointId point : points) EXPECT_EQ(PointTableFind(&table, point), 0) << point;
-    EXPECT_EQ(PointTableFind(&table, 2 * 0x9E3779B1u + 1), -1);
-    PointTableFree(&table);
-}
-
 TEST_F(IndexMemory, TableIsLostAtAFailureGivenUpAndKeptWhenRetried) {
     for (bool retry : {false, true}) {
         SCOPED_TRACE(retry ? "retried" : "given up");
@@ -102,6 +91,69 @@ TEST_F(IndexMemory, TableIsLostAtAFailureGivenUpAndKeptWhenRetried) {
         EXPECT_EQ(PointTableFind(&table, 1), retry ? 1 : -1);
         EXPECT_EQ(PointTableAdd(&table, 7, 1), retry ? 1 : 0) << "a lost table stays lost";
         PointTableFree(&table);
+        EXPECT_TRUE(kx::LiveBlocks().empty());
+        EXPECT_EQ(kx::OpenCheckpoints(), 0);
+    }
+}
+
+// Adds ids 1, 2, 3 ... in pieces of 1 to 7 and, once 100 are in, one piece longer than a block;
+// the number of ids added in whole pieces.
+int AddPieces(PointBlocks* list, int total) {
+    std::vector<PointId> piece;
+    int added = 0;
+    bool longAdded = false;
+    for (int next = 1; added < total; next = next % 7 + 1) {
+        int size = next;
+        if (added >= 100 && !longAdded) {
+            size = 3 * kFirstBlockPoints;
+            longAdded = true;
+        }
+        piece.clear();
+        for (int i = 0; i < size && added + i < total; ++i) piece.push_back(PointId(added + i + 1));
+        if (PointBlocksAppend(list, piece.data(), std::int32_t(piece.size())) == 0) break;
+        added += int(piece.size());
+    }
+    return added;
+}
+
+TEST_F(IndexMemory, BlocksKeepEveryIdInOrderAndTheNextBlocksFirstIdsAfterEach) {
+    constexpr int kIds = 8 * kFirstBlockPoints;  // blocks of 1, 2 and 4, and part of the fourth
+    PointBlocks list;
+    PointBlocksInit(&list);
+    ASSERT_EQ(AddPieces(&list, kIds), kIds);
+    ASSERT_EQ(list.blockCount, 4);
+    EXPECT_EQ(kx::LiveBlocks().size(), 4u) << "a block that fills is kept where it is";
+    PointBlocksSeal(&list);
+    int index = 0;
+    for (std::int32_t block = 0; block < list.blockCount; ++block) {
+        ASSERT_EQ(PointBlockStart(block), index);
+        for (std::int32_t i = 0; i < PointBlockCount(&list, block); ++i, ++index)
+            ASSERT_EQ(list.blocks[block][i], PointId(index + 1)) << "block " << block << " place " << i;
+        if (block + 1 == list.blockCount) continue;
+        for (std::int32_t i = 0; i < kPointsAfterBlock; ++i)
+            EXPECT_EQ(list.blocks[block][PointBlockSize(block) + i], list.blocks[block + 1][i]) << "after " << block;
+    }
+    EXPECT_EQ(index, kIds);
+    PointBlocksFree(&list);
+    EXPECT_TRUE(kx::LiveBlocks().empty());
+    EXPECT_EQ(list.count, 0);
+}
+
+TEST_F(IndexMemory, BlocksAreLostAtAFailureGivenUpAndGrowOnWhenRetried) {
+    for (bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "retried" : "given up");
+        kx::Reset();
+        kx::SetRetry(retry);
+        kx::SetFailAt(2);  // the second block
+        PointBlocks list;
+        PointBlocksInit(&list);
+        EXPECT_EQ(AddPieces(&list, kMany * 3), retry ? kMany * 3 : 105) << "the long piece needs the second block";
+        EXPECT_TRUE(kx::FailureRaised());
+        EXPECT_EQ(list.lost, retry ? 0 : 1);
+        EXPECT_EQ(kx::LiveBlocks().size(), retry ? 2u : 0u) << "a lost list keeps no memory";
+        const PointId one = 1;
+        EXPECT_EQ(PointBlocksAppend(&list, &one, 1), retry ? 1 : 0) << "a lost list stays lost";
+        PointBlocksFree(&list);
         EXPECT_TRUE(kx::LiveBlocks().empty());
         EXPECT_EQ(kx::OpenCheckpoints(), 0);
     }
