@@ -115,7 +115,7 @@ bool GroupHoldsOneOf(const PointId* group, PointId a, PointId b, PointId c, Poin
 // Marks in found each unmatched point that one of the gathered points is. From the last gathered
 // point back: a point the matching missed is most often one that a polygon named before the place
 // the matching had reached, and the look stops once every unmatched point is found.
-void MarkFound(const UsedPoints* used, const PointTable* table, const Sieve* sieve, char* found) {
+void MarkFound(const UsedPoints* used, PointTable* table, const Sieve* sieve, char* found) {
     const auto* unmatched = static_cast<const PointId*>(ScratchAt(&used->unmatched, 0));
     std::int32_t left = used->unmatched.count;
     PointId few[kFewUnmatched];
@@ -128,9 +128,10 @@ void MarkFound(const UsedPoints* used, const PointTable* table, const Sieve* sie
             if (grouped && end - start == kGroup && !GroupHoldsOneOf(gathered + start, few[0], few[1], few[2], few[3]))
                 continue;
             for (std::int32_t i = end - 1; i >= start && left > 0; --i) {
+                if (i >= kPrefetchAhead) PointTablePrefetch(table, gathered[i - kPrefetchAhead]);
                 if (!SieveMayHold(sieve, gathered[i])) continue;
-                const std::int32_t at = PointTableFind(table, gathered[i]);
-                if (at < 0 || found[at] != 0) continue;
+                const std::int32_t at = PointTableTake(table, gathered[i]);
+                if (at < 0) continue;
                 found[at] = 1;
                 --left;
             }
@@ -145,13 +146,14 @@ bool RemoveUnused(MeshEdit* edit, UsedPoints* used) {
     if (count == 0) return true;
     const auto* unmatched = static_cast<const PointId*>(ScratchAt(&used->unmatched, 0));
     PointTable table;
-    PointTableInit(&table, 1);
+    PointTableInit(&table);
     ScratchArray found;  // a char beside each unmatched point, 1 once a gathered point is it
     ScratchInit(&found, 1, count);
     const bool ready = PointTableReserve(&table, count) != 0 && ScratchReserve(&found, count) != nullptr;
     if (ready) {
         Sieve sieve{};
         for (std::int32_t i = 0; i < count; ++i) {
+            if (i + kPrefetchAhead < count) PointTablePrefetch(&table, unmatched[i + kPrefetchAhead]);
             PointTableAdd(&table, unmatched[i], i);
             SieveAdd(&sieve, unmatched[i]);
         }

@@ -88,7 +88,7 @@ void LinkRecord(ParentIndex* index, std::int32_t i) {
 
 void ParentIndexInit(ParentIndex* index) {
     ScratchInit(&index->records, sizeof(OstrodRecord), kMostRecords);
-    PointTableInit(&index->tips, 1);
+    PointTableInit(&index->tips);
 }
 
 void ParentIndexRecord(ParentIndex* index, const PolygonInfo* polygon, OstrodNode* node) {

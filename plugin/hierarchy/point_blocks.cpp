@@ -52,8 +52,8 @@ int PointBlocksAdd(PointBlocks* list, const PointId* points, std::int32_t count)
 
 void PointBlocksSeal(PointBlocks* list) {
     for (std::int32_t block = 1; block < list->blockCount; ++block) {
-        const std::int32_t copied = PointBlockCount(list, block) < kPointsAfterBlock ? PointBlockCount(list, block)
-                                                                                     : kPointsAfterBlock;
+        const std::int32_t copied =
+            PointBlockCount(list, block) < kPointsAfterBlock ? PointBlockCount(list, block) : kPointsAfterBlock;
         PointId* after = list->blocks[block - 1] + PointBlockSize(block - 1);
         for (std::int32_t i = 0; i < copied; ++i) after[i] = list->blocks[block][i];
     }

@@ -18,10 +18,10 @@ constexpr std::int32_t kMostBlocks = 14;  // 16 million ids, less one block of t
 struct PointBlocks {
     PointId* blocks[kMostBlocks];
     std::int32_t blockCount;
-    std::int32_t count;      // ids held, in every block
-    PointId* room;           // the next free place of the last block; null before the first block
-    std::int32_t roomLeft;   // free places there
-    std::int32_t lost;       // 1 once memory could not be had: empty from then on, and it stays so
+    std::int32_t count;     // ids held, in every block
+    PointId* room;          // the next free place of the last block; null before the first block
+    std::int32_t roomLeft;  // free places there
+    std::int32_t lost;      // 1 once memory could not be had: empty from then on, and it stays so
 };
 
 constexpr std::int32_t PointBlockSize(std::int32_t block) { return kFirstBlockPoints << block; }

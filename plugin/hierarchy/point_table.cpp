@@ -11,13 +11,9 @@ constexpr std::int32_t kFirstCapacity = 1024;
 // toolkit for a block of more than 64 megabytes.
 constexpr std::int32_t kMostCapacity = 1 << 23;
 
-constexpr std::int32_t kSlotSize = sizeof(PointId);
-constexpr std::int32_t kValueSize = sizeof(std::int32_t);
-static_assert(static_cast<long long>(kMostCapacity) * (kSlotSize + kValueSize) < INT32_MAX, "a block fits int32");
+static_assert(static_cast<long long>(kMostCapacity) * sizeof(PointSlot) < INT32_MAX, "a block fits int32");
 
-std::int32_t BlockSize(const PointTable* table, std::int32_t capacity) {
-    return capacity * (kSlotSize + (table->withValues != 0 ? kValueSize : 0));
-}
+std::int32_t BlockSize(std::int32_t capacity) { return capacity * static_cast<std::int32_t>(sizeof(PointSlot)); }
 
 // The finalizer of MurmurHash3: every bit of the id moves every bit of the slot.
 std::uint32_t Mix(std::uint32_t id) {
@@ -30,17 +26,11 @@ std::uint32_t Mix(std::uint32_t id) {
 }
 
 // The slot that holds point, or the free slot where it would go.
-std::uint32_t SlotOf(const PointTable* table, PointId point) {
+PointSlot* SlotOf(const PointTable* table, PointId point) {
     const std::uint32_t mask = static_cast<std::uint32_t>(table->capacity) - 1;
     std::uint32_t slot = Mix(point) & mask;
-    while (table->points[slot] != 0 && table->points[slot] != point) slot = (slot + 1) & mask;
-    return slot;
-}
-
-void Put(PointTable* table, std::uint32_t slot, PointId point, std::int32_t value) {
-    table->points[slot] = point;
-    if (table->values != nullptr) table->values[slot] = value;
-    ++table->count;
+    while (table->slots[slot].point != 0 && table->slots[slot].point != point) slot = (slot + 1) & mask;
+    return &table->slots[slot];
 }
 
 void Lose(PointTable* table) {
@@ -55,16 +45,13 @@ bool Grow(PointTable* table, std::int32_t wanted) {
         if (capacity >= kMostCapacity) return false;
         capacity *= 2;
     }
-    auto* block = static_cast<char*>(ScratchAlloc(BlockSize(table, capacity)));
-    if (block == nullptr) return false;
+    auto* slots = static_cast<PointSlot*>(ScratchAlloc(BlockSize(capacity)));
+    if (slots == nullptr) return false;
     PointTable grown = *table;
-    grown.points = reinterpret_cast<PointId*>(block);
-    grown.values = table->withValues != 0 ? reinterpret_cast<std::int32_t*>(block + capacity * kSlotSize) : nullptr;
+    grown.slots = slots;
     grown.capacity = capacity;
-    grown.count = 0;
     for (std::int32_t i = 0; i < table->capacity; ++i) {
-        if (table->points[i] != 0)
-            Put(&grown, SlotOf(&grown, table->points[i]), table->points[i], table->values ? table->values[i] : 0);
+        if (table->slots[i].point != 0) *SlotOf(&grown, table->slots[i].point) = table->slots[i];
     }
     PointTableFree(table);
     *table = grown;
@@ -73,9 +60,7 @@ bool Grow(PointTable* table, std::int32_t wanted) {
 
 }  // namespace
 
-void PointTableInit(PointTable* table, std::int32_t withValues) {
-    *table = PointTable{nullptr, nullptr, 0, 0, withValues != 0 ? 1 : 0, 0, 0, 0};
-}
+void PointTableInit(PointTable* table) { *table = PointTable{nullptr, 0, 0, 0, 0, 0}; }
 
 int PointTableReserve(PointTable* table, std::int32_t more) {
     if (table->lost != 0) return 0;
@@ -95,20 +80,41 @@ int PointTableAdd(PointTable* table, PointId point, std::int32_t value) {
         return 1;
     }
     if (PointTableReserve(table, 1) == 0) return 0;
-    const std::uint32_t slot = SlotOf(table, point);
-    if (table->points[slot] == 0) Put(table, slot, point, value);
+    PointSlot* slot = SlotOf(table, point);
+    if (slot->point == 0) {
+        *slot = PointSlot{point, value};
+        ++table->count;
+    }
     return 1;
 }
 
 std::int32_t PointTableFind(const PointTable* table, PointId point) {
     if (point == 0) return table->holdsZero != 0 ? table->zeroValue : -1;
     if (table->capacity == 0) return -1;
-    const std::uint32_t slot = SlotOf(table, point);
-    if (table->points[slot] != point) return -1;
-    return table->values != nullptr ? table->values[slot] : 0;
+    const PointSlot* slot = SlotOf(table, point);
+    return slot->point == point ? slot->value : -1;
+}
+
+std::int32_t PointTableTake(PointTable* table, PointId point) {
+    std::int32_t* value = nullptr;
+    if (point == 0) {
+        if (table->holdsZero != 0) value = &table->zeroValue;
+    } else if (table->capacity != 0) {
+        PointSlot* slot = SlotOf(table, point);
+        if (slot->point == point) value = &slot->value;
+    }
+    if (value == nullptr || *value < 0) return -1;
+    const std::int32_t taken = *value;
+    *value = -1 - taken;
+    return taken;
+}
+
+void PointTablePrefetch(const PointTable* table, PointId point) {
+    if (table->capacity == 0) return;
+    __builtin_prefetch(&table->slots[Mix(point) & (static_cast<std::uint32_t>(table->capacity) - 1)]);
 }
 
 void PointTableFree(PointTable* table) {
-    if (table->points != nullptr) FreeHeap(table->points, BlockSize(table, table->capacity));
-    *table = PointTable{nullptr, nullptr, 0, 0, table->withValues, 0, 0, table->lost};
+    if (table->slots != nullptr) FreeHeap(table->slots, BlockSize(table->capacity));
+    *table = PointTable{nullptr, 0, 0, 0, 0, table->lost};
 }

@@ -128,7 +128,8 @@ TEST_F(FastPaths, FreePointPassWithoutItsMemoryScansPerPoint) {
     kx::SetFailAt(1);
     FreePointsRemove(edit);
     EXPECT_TRUE(kx::FailureRaised());
-    EXPECT_EQ(host.Count(modeler::HostOp::ScanPolygons), 1 + 7) << "the gathering scan cut short at its first block, then one per point";
+    EXPECT_EQ(host.Count(modeler::HostOp::ScanPolygons), 1 + 7)
+        << "the gathering scan cut short at its first block, then one per point";
     EXPECT_EQ(host.Count(modeler::HostOp::ScanPoints), 1);
     edit->endEdit(edit->state, 0, 0);
     EXPECT_EQ(Remaining(host), (std::vector<int>{0, 1, 2, 3, 4, 5}));

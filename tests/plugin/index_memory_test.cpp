@@ -60,7 +60,7 @@ TEST_F(IndexMemory, ArrayIsLostAtAFailureGivenUpAndGrowsOnWhenRetried) {
 
 TEST_F(IndexMemory, TableKeepsTheFirstValueOfEveryPoint) {
     PointTable table;
-    PointTableInit(&table, 1);
+    PointTableInit(&table);
     EXPECT_EQ(PointTableFind(&table, 5), -1) << "an empty table holds nothing";
     // Ids far apart and close together, 0 among them, each added twice with another value.
     std::vector<PointId> points{0};
@@ -76,6 +76,20 @@ TEST_F(IndexMemory, TableKeepsTheFirstValueOfEveryPoint) {
     EXPECT_TRUE(kx::LiveBlocks().empty());
 }
 
+TEST_F(IndexMemory, TableGivesEachValueOnceWhenTaken) {
+    PointTable table;
+    PointTableInit(&table);
+    const std::vector<PointId> points{0, 7, 7 * 0x9E3779B1u, 1024};
+    for (std::size_t i = 0; i < points.size(); ++i) ASSERT_EQ(PointTableAdd(&table, points[i], std::int32_t(i)), 1);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(PointTableTake(&table, points[i]), std::int32_t(i)) << points[i];
+        EXPECT_EQ(PointTableTake(&table, points[i]), -1) << points[i] << " taken twice";
+        EXPECT_EQ(PointTableFind(&table, points[i]), -1 - std::int32_t(i)) << points[i] << " is still held";
+    }
+    EXPECT_EQ(PointTableTake(&table, 8), -1) << "never held";
+    PointTableFree(&table);
+}
+
 TEST_F(IndexMemory, TableIsLostAtAFailureGivenUpAndKeptWhenRetried) {
     for (bool retry : {false, true}) {
         SCOPED_TRACE(retry ? "retried" : "given up");
@@ -83,7 +97,7 @@ TEST_F(IndexMemory, TableIsLostAtAFailureGivenUpAndKeptWhenRetried) {
         kx::SetRetry(retry);
         kx::SetFailAt(2);  // the first growth
         PointTable table;
-        PointTableInit(&table, 1);
+        PointTableInit(&table);
         int added = 0;
         for (PointId point = 1; point <= PointId(kMany); ++point) added += PointTableAdd(&table, point, 1);
         EXPECT_EQ(added, retry ? kMany : 512) << "the first table holds 512 points";
