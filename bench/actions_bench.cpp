@@ -1,9 +1,14 @@
-// Every user action of the tree window, on every size, and the floors beside them: a bare scan of
-// each kind through the stand-in host, a plain loop over a vector for the host's scan to be read
-// against, and a bare walk of the pane's read callbacks for the toolkit's row reading.
+// Every user action of the tree window, on every size, and the floors beside them: one pass over
+// the mesh of each kind through the stand-in host (a scan that reads what every record hands out),
+// the same scans with callbacks that read nothing and a plain loop over a vector for the host's own
+// calls to be read against, and a bare walk of the pane's read callbacks for the toolkit's row
+// reading.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "bench/session.h"
@@ -34,6 +39,18 @@ std::int32_t HOST_CALL NoPoint(void*, const PointInfo* point) {
     return 0;
 }
 
+// What any scan that uses the polygons reads of each: its type, its point count and its points.
+std::int32_t HOST_CALL ReadPolygon(void* data, const PolygonInfo* polygon) {
+    std::uint32_t read = polygon->type;
+    for (std::int32_t i = 0; i < polygon->pointCount; ++i) read += polygon->points[i];
+    *static_cast<std::uint32_t*>(data) += read;
+    return 0;
+}
+std::int32_t HOST_CALL ReadPoint(void* data, const PointInfo* point) {
+    *static_cast<std::uint32_t*>(data) += point->id;
+    return 0;
+}
+
 // ---- floors ------------------------------------------------------------------------------------
 
 // What a scan cannot beat: a loop over records already laid out, calling through a pointer the
@@ -57,20 +74,35 @@ void PlainLoop(benchmark::State& state) {
     }
 }
 
-void ScanPolygons(benchmark::State& state) {
+// One scan of an edit of the mesh, timed; scan makes it and answers what the scan answered.
+void TimeScans(benchmark::State& state, const std::function<std::int32_t(MeshEdit*)>& scan) {
     modeler::Host host(MeshOf(state).mesh);
     const modeler::Host::Scope scope(host);
     MeshEdit* edit = host.Context()->beginEdit(0, 0, kEditModeActivation);
-    for (auto _ : state) benchmark::DoNotOptimize(edit->scanPolygons(edit->state, NoPolygon, nullptr, kScanSelector));
+    for (auto _ : state) benchmark::DoNotOptimize(scan(edit));
     edit->endEdit(edit->state, 0, 0);
 }
 
+void ScanPolygons(benchmark::State& state) {
+    TimeScans(state, [](MeshEdit* edit) { return edit->scanPolygons(edit->state, NoPolygon, nullptr, kScanSelector); });
+}
+
 void ScanPoints(benchmark::State& state) {
-    modeler::Host host(MeshOf(state).mesh);
-    const modeler::Host::Scope scope(host);
-    MeshEdit* edit = host.Context()->beginEdit(0, 0, kEditModeActivation);
-    for (auto _ : state) benchmark::DoNotOptimize(edit->scanPoints(edit->state, NoPoint, nullptr, kScanSelector));
-    edit->endEdit(edit->state, 0, 0);
+    TimeScans(state, [](MeshEdit* edit) { return edit->scanPoints(edit->state, NoPoint, nullptr, kScanSelector); });
+}
+
+// One pass over the mesh: every record read, as an action's scan reads it.
+void ReadPolygons(benchmark::State& state) {
+    std::uint32_t read = 0;
+    TimeScans(state,
+              [&](MeshEdit* edit) { return edit->scanPolygons(edit->state, ReadPolygon, &read, kScanSelector); });
+    benchmark::DoNotOptimize(read);
+}
+
+void ReadPoints(benchmark::State& state) {
+    std::uint32_t read = 0;
+    TimeScans(state, [&](MeshEdit* edit) { return edit->scanPoints(edit->state, ReadPoint, &read, kScanSelector); });
+    benchmark::DoNotOptimize(read);
 }
 
 // Every callback the pane calls for a full read, in its order, keeping nothing.
@@ -170,13 +202,26 @@ void AttachTopLevel(benchmark::State& state) { DetachCycle(state, false); }
 void Detach(benchmark::State& state) { DetachCycle(state, true); }
 
 // The free-point pass alone, through one edit, on a mesh where every point is used.
-void FreePointPass(benchmark::State& state) {
-    modeler::Host host(MeshOf(state).mesh);
+void TimeFreePointPass(benchmark::State& state, const BenchMesh& mesh) {
+    modeler::Host host(mesh.mesh);
     const modeler::Host::Scope scope(host);
     MeshEdit* edit = host.Context()->beginEdit(0, 0, kEditModeLater);
     for (auto _ : state) FreePointsRemove(edit);
     edit->endEdit(edit->state, 0, 0);
     SetNeed(state, kFreePointNeed, 0);
+}
+
+void FreePointPass(benchmark::State& state) { TimeFreePointPass(state, MeshOf(state)); }
+
+// The same on the model with its triangles in no order: the pass at its slowest, every point
+// looked for through a table.
+void FreePointPassInNoOrder(benchmark::State& state) {
+    static std::map<std::pair<int, int>, BenchMesh> made;
+    const std::pair<int, int> size{Ostrods(state), Others(state)};
+    auto found = made.find(size);
+    if (found == made.end())
+        found = made.emplace(size, MakeBenchMesh(size.first, size.second, ModelOrder::Scrambled)).first;
+    TimeFreePointPass(state, found->second);
 }
 
 // Answers every rename dialog with a new name and OK.
@@ -219,6 +264,8 @@ void Action(benchmark::internal::Benchmark* b) {
 BENCHMARK(PlainLoop)->Apply(Floor);
 BENCHMARK(ScanPolygons)->Apply(Floor);
 BENCHMARK(ScanPoints)->Apply(Floor);
+BENCHMARK(ReadPolygons)->Apply(Floor);
+BENCHMARK(ReadPoints)->Apply(Floor);
 BENCHMARK(RowWalk)->Apply(Floor);
 BENCHMARK(Build)->Apply(Action);
 BENCHMARK(ReadRows)->Apply(Action);
@@ -228,6 +275,7 @@ BENCHMARK(AttachSubtree)->Apply(Action);
 BENCHMARK(AttachTopLevel)->Apply(Action);
 BENCHMARK(Detach)->Apply(Action);
 BENCHMARK(FreePointPass)->Apply(Action);
+BENCHMARK(FreePointPassInNoOrder)->Apply(Action);
 BENCHMARK(Rename)->Apply(Action);
 
 }  // namespace bench

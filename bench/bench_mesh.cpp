@@ -1,5 +1,7 @@
 #include "bench/bench_mesh.h"
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 namespace bench {
@@ -23,12 +25,15 @@ void AddOstrod(BenchMesh& out, PointId start, PointId tip, int number) {
 
 }  // namespace
 
-BenchMesh MakeBenchMesh(int ostrods, int others) {
+BenchMesh MakeBenchMesh(int ostrods, int others, ModelOrder order) {
     BenchMesh out;
     out.others = others;
     std::vector<PointId> points;
     for (int i = 0; i < others; ++i) points.push_back(out.mesh.AddPoint(ModelPoint(i)));
-    for (int i = 0; i < others; ++i) {
+    std::vector<int> triangles;
+    for (int i = 0; i < others; ++i) triangles.push_back(i);
+    if (order == ModelOrder::Scrambled) std::shuffle(triangles.begin(), triangles.end(), std::mt19937(20261221));
+    for (int i : triangles) {
         std::vector<PointId> corners;
         for (int k = 0; k < kTrianglePoints; ++k) corners.push_back(points[std::size_t((i + k) % others)]);
         out.mesh.AddPolygon(kFace, corners);

@@ -29,7 +29,11 @@ struct BenchMesh {
     int others = 0;
 };
 
-BenchMesh MakeBenchMesh(int ostrods, int others);
+// Scrambled: the model's triangles in a seeded random order, so that the polygons name the points
+// in no order the point scan follows; the skeleton is as in the ordered mesh.
+enum class ModelOrder { AsMade, Scrambled };
+
+BenchMesh MakeBenchMesh(int ostrods, int others, ModelOrder order = ModelOrder::AsMade);
 // The rig has rigOstrods Ostrods ("Ostrod 1" the root, and so on) besides the prop.
 modeler::Mesh MakeCharacter(int rigOstrods);
 

@@ -1,7 +1,8 @@
 // ostrod-bench-table FILE: the benchmarks' JSON as a table, each action beside its floor. The
 // floor of an action is what it cannot avoid (the counters polygon_scans, point_scans and
-// row_walks) times the bare scan or walk on the same mesh; the ratio is the figure over it. The
-// last column reads each action against one polygon scan and one point scan of the same mesh,
+// row_walks) times one pass over the mesh of that kind (a scan reading every record it is handed)
+// or a bare walk of the rows, on the same mesh; the ratio is the figure over it. The last column
+// reads each action against one polygon scan and one point scan of the same mesh,
 // whose goal at 1,000 Ostrods on 100k polygons is 4 at most; a character session (its fastest
 // round) is read against the session that only opens and closes the window, whose goal is 1.25 at
 // most.
@@ -83,12 +84,15 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
         if (row.action == "ScanPolygons") {
             floor = floorOf("PlainLoop", row.size);
             needs = "a plain loop over a vector";
+        } else if (row.action == "ReadPolygons" || row.action == "ReadPoints") {
+            floor = floorOf(row.action == "ReadPolygons" ? "ScanPolygons" : "ScanPoints", row.size);
+            needs = "the same scan, reading nothing";
         } else if (row.counters.contains("row_walks")) {
             const double polygonScans = Counter(row, "polygon_scans");
             const double pointScans = Counter(row, "point_scans");
             const double walks = Counter(row, "row_walks");
-            const auto polygon = floorOf("ScanPolygons", row.size);
-            const auto point = floorOf("ScanPoints", row.size);
+            const auto polygon = floorOf("ReadPolygons", row.size);
+            const auto point = floorOf("ReadPoints", row.size);
             const auto walk = floorOf("RowWalk", row.size);
             if (polygon && point && walk) {
                 floor = polygonScans * *polygon + pointScans * *point + walks * *walk;
