@@ -23,6 +23,8 @@ constexpr double kHumanoidGoalMs = 50;
 constexpr double kPeakMemoryGoalMb = 100;
 constexpr double kScanBudgetGoal = 4;
 constexpr const char* kScanBudgetSize = "1000/100000";  // the size the goal is set at
+// Timed to show the slowest case, on a mesh none of the actions above runs on: not held to the goal.
+constexpr const char* kSlowestCase = "FreePointPassInNoOrder";
 constexpr double kSessionGoal = 1.25;
 // The sessions a Sessions benchmark reports, the one they are read against first.
 constexpr const char* kSessions[] = {"open-close", "refresh", "detach", "attach-top-level"};
@@ -133,7 +135,8 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
         }
         if (scans && *scans > 0) {
             const double times = row.ms / *scans;
-            const char* mark = row.size != kScanBudgetSize ? "" : times > kScanBudgetGoal ? " >4" : " ok";
+            const bool held = row.size == kScanBudgetSize && row.action != kSlowestCase;
+            const char* mark = !held ? "" : times > kScanBudgetGoal ? " >4" : " ok";
             std::snprintf(versusScans, sizeof versusScans, "%.2f%s", times, mark);
         }
         if (row.action == "Session" && floor && *floor > 0) {
