@@ -319,6 +319,8 @@ TEST_F(TerminalFrontEnd, CtrlCClosesAsQDoesThenExits130) {
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
     ASSERT_NO_FATAL_FAILURE(Keys({"m", "End", "t"}));  // Root stays at the top level: only the order changes
     ASSERT_NO_FATAL_FAILURE(Keys({"End", "m", "Up", "Up", "p"}));  // Loose onto Root: the mesh changes
+    // Drawn below Root before Ctrl-C goes: the terminal drops the keys not yet read when it comes.
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\u2514\u2500\u2500 Loose"));  // └── Loose: Root's last child
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Loose"));
     ASSERT_NO_FATAL_FAILURE(Keys({"C-c"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("Unsaved changes"));
