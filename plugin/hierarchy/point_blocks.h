@@ -43,8 +43,9 @@ void PointBlocksFree(PointBlocks* list);
 // PointBlocksAdd.
 inline int PointBlocksAppend(PointBlocks* list, const PointId* points, std::int32_t count) {
     if (count > list->roomLeft) return PointBlocksAdd(list, points, count);
-    for (std::int32_t i = 0; i < count; ++i) list->room[i] = points[i];
-    list->room += count;
+    PointId* room = list->room;  // not read back through list at every id: the ids might alias it
+    for (std::int32_t i = 0; i < count; ++i) room[i] = points[i];
+    list->room = room + count;
     list->roomLeft -= count;
     list->count += count;
     return 1;
