@@ -153,6 +153,22 @@ TEST_F(IndexMemory, BlocksKeepEveryIdInOrderAndTheNextBlocksFirstIdsAfterEach) {
     EXPECT_EQ(list.count, 0);
 }
 
+TEST_F(IndexMemory, BlocksAreGivenUpPastTheirMost) {
+    const std::vector<PointId> piece(std::size_t(1) << 20, 5);
+    PointBlocks list;
+    PointBlocksInit(&list);
+    const std::int32_t most = PointBlockStart(kMostBlocks);
+    while (list.count + std::int32_t(piece.size()) <= most)
+        ASSERT_EQ(PointBlocksAppend(&list, piece.data(), std::int32_t(piece.size())), 1) << list.count;
+    const std::int32_t room = most - list.count;
+    ASSERT_EQ(PointBlocksAppend(&list, piece.data(), room), 1) << "filled to the last place";
+    EXPECT_EQ(list.blockCount, kMostBlocks);
+    EXPECT_EQ(PointBlocksAppend(&list, piece.data(), 1), 0) << "one more than the most";
+    EXPECT_EQ(list.lost, 1);
+    EXPECT_TRUE(kx::LiveBlocks().empty()) << "a list given up keeps no memory";
+    PointBlocksFree(&list);
+}
+
 TEST_F(IndexMemory, BlocksAreLostAtAFailureGivenUpAndGrowOnWhenRetried) {
     for (bool retry : {false, true}) {
         SCOPED_TRACE(retry ? "retried" : "given up");
