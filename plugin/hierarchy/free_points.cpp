@@ -19,8 +19,8 @@ namespace {
 // among: enough to step over the points that neighbouring polygons of a surface name again. The
 // blocks keep that many side by side wherever the window starts.
 constexpr std::int32_t kMatchWindow = kPointsAfterBlock;
-// More points unmatched than this (16 million), and the pass takes the per-point scans, as it does
-// when more than 16 million point uses are gathered.
+// The most unmatched points listed (16 million, as many as the point uses gathered); past that,
+// or past the four million the table of them holds, the pass takes the per-point scans.
 constexpr std::int32_t kMostUnmatched = 1 << 24;
 
 struct UsedPoints {
