@@ -7,8 +7,6 @@
 
 #include <cstring>
 #include <functional>
-#include <map>
-#include <utility>
 #include <vector>
 
 #include "bench/session.h"
@@ -216,12 +214,7 @@ void FreePointPass(benchmark::State& state) { TimeFreePointPass(state, MeshOf(st
 // The same on the model with its triangles in no order: the pass at its slowest, every point
 // looked for through a table.
 void FreePointPassInNoOrder(benchmark::State& state) {
-    static std::map<std::pair<int, int>, BenchMesh> made;
-    const std::pair<int, int> size{Ostrods(state), Others(state)};
-    auto found = made.find(size);
-    if (found == made.end())
-        found = made.emplace(size, MakeBenchMesh(size.first, size.second, ModelOrder::Scrambled)).first;
-    TimeFreePointPass(state, found->second);
+    TimeFreePointPass(state, MeshOfSize(Ostrods(state), Others(state), ModelOrder::Scrambled));
 }
 
 // Answers every rename dialog with a new name and OK.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "plugin/hierarchy/reparent.h"
@@ -22,10 +23,11 @@ constexpr int kModels[] = {1000, 10000, 100000};
 
 }  // namespace
 
-const BenchMesh& MeshOfSize(int ostrods, int others) {
-    static std::map<std::pair<int, int>, BenchMesh> made;
-    auto found = made.find({ostrods, others});
-    if (found == made.end()) found = made.emplace(std::pair{ostrods, others}, MakeBenchMesh(ostrods, others)).first;
+const BenchMesh& MeshOfSize(int ostrods, int others, ModelOrder order) {
+    static std::map<std::tuple<int, int, ModelOrder>, BenchMesh> made;
+    const std::tuple key{ostrods, others, order};
+    auto found = made.find(key);
+    if (found == made.end()) found = made.emplace(key, MakeBenchMesh(ostrods, others, order)).first;
     return found->second;
 }
 

@@ -19,7 +19,7 @@
 namespace bench {
 
 // The mesh of that size, made once per run and shared by every benchmark on it.
-const BenchMesh& MeshOfSize(int ostrods, int others);
+const BenchMesh& MeshOfSize(int ostrods, int others, ModelOrder order = ModelOrder::AsMade);
 
 // The stand-in host over a copy of the mesh, current while this lives, with the tree window
 // built and its rows read, as the activation leaves it before its first input.
