@@ -147,7 +147,10 @@ bool RemoveUnused(MeshEdit* edit, UsedPoints* used) {
     const auto* unmatched = static_cast<const PointId*>(ScratchAt(&used->unmatched, 0));
     PointTable table;
     PointTableInit(&table);
-    ScratchArray found;  // a char beside each unmatched point, 1 once a gathered point is it
+    // A char beside each unmatched point, 1 once a gathered point is it. The table could tell as
+    // much (a point taken answers -1 - value), but asking it again for every unmatched point costs
+    // a miss each where the points are many.
+    ScratchArray found;
     ScratchInit(&found, 1, count);
     const bool ready = PointTableReserve(&table, count) != 0 && ScratchReserve(&found, count) != nullptr;
     if (ready) {
