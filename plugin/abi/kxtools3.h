@@ -97,6 +97,17 @@ KX_API void HOST_CALL CkptArm(CkptRelease release, void* object, std::int32_t si
 KX_API void HOST_CALL CkptEnd(void);
 KX_API std::int32_t HOST_CALL CkptPropogate(void);
 
+// The opening of a construction's checkpoint, written once for every construction. It is a macro
+// because setjmp must run in the function that the failure returns to. A failure given up makes
+// that function return failed; a retried one runs what follows this line again. From here to the
+// construction's CkptEnd no object with a destructor may live: the jump back would pass over it.
+#define CKPT_BEGIN_OR_RETURN(failed)                 \
+    do {                                             \
+        if (setjmp(*CkptBeginBuf()) != 0) {          \
+            if (CkptPropogate() == 0) return failed; \
+        }                                            \
+    } while (0)
+
 // Sized memory: a zero-filled block, never null (exhaustion raises a failure), given back with the
 // size it was taken with. StdFreeArm is the release that frees an armed block.
 KX_API void* HOST_CALL StdAlloc(std::int32_t size);

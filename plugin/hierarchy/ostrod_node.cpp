@@ -1,7 +1,6 @@
 // Nodes of the Ostrod hierarchy: creating, destroying, finding, clearing.
 #include "plugin/hierarchy/ostrod_node.h"
 
-#include <csetjmp>
 #include <cstddef>
 
 namespace {
@@ -42,9 +41,7 @@ void HierarchyInit(OstrodHierarchy* tree, MeshEdit* edit) {
 }
 
 OstrodNode* NodeCreate(OstrodHierarchy* tree, PolygonId polygon, OstrodNode* parent) {
-    if (setjmp(*CkptBeginBuf()) != 0) {
-        if (CkptPropogate() == 0) return nullptr;
-    }
+    CKPT_BEGIN_OR_RETURN(nullptr);
     auto* node = static_cast<OstrodNode*>(StdAlloc(kNodeRecordSize));
     CkptArm(StdFreeArm, node, kNodeRecordSize);
     NewList(&node->children);

@@ -1,7 +1,6 @@
 // Toolkit memory for the indexes, given up rather than passed on when it cannot be had.
 #include "plugin/hierarchy/scratch_memory.h"
 
-#include <csetjmp>
 #include <cstring>
 
 #include "plugin/abi/kxtools3.h"
@@ -19,9 +18,7 @@ void Lose(ScratchArray* array) {
 }  // namespace
 
 void* ScratchAlloc(std::int32_t size) {
-    if (setjmp(*CkptBeginBuf()) != 0) {
-        if (CkptPropogate() == 0) return nullptr;
-    }
+    CKPT_BEGIN_OR_RETURN(nullptr);
     void* block = StdAlloc(size);
     CkptArm(StdFreeArm, block, size);
     CkptEnd();

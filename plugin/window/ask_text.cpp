@@ -2,8 +2,6 @@
 // input loop of its own until its window closes.
 #include "plugin/window/ask_text.h"
 
-#include <csetjmp>
-
 #include "plugin/hierarchy/text_copy.h"
 
 namespace {
@@ -32,9 +30,7 @@ void TakeFieldText(TextDialog* dialog) {
 std::int32_t AskText(const char* title, const char* label, char* buffer, std::int32_t size) {
     TextDialog dialog{};
     CompBox box{};
-    if (setjmp(*CkptBeginBuf()) != 0) {
-        if (CkptPropogate() == 0) return kAskTextFailed;
-    }
+    CKPT_BEGIN_OR_RETURN(kAskTextFailed);
     dialog.window = WObjCreate(&dialog);
     dialog.buffer = buffer;
     dialog.size = size;

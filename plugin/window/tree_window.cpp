@@ -2,8 +2,6 @@
 // along its right edge.
 #include "plugin/window/tree_window.h"
 
-#include <csetjmp>
-
 #include "plugin/hierarchy/free_points.h"
 #include "plugin/hierarchy/pane_read.h"
 #include "plugin/hierarchy/reparent.h"
@@ -89,9 +87,7 @@ const TreePaneCallbacks TreePaneCallbackTable = {
 };
 
 TreeWindow* TreeWindowCreate(MeshEdit* edit) {
-    if (setjmp(*CkptBeginBuf()) != 0) {
-        if (CkptPropogate() == 0) return nullptr;
-    }
+    CKPT_BEGIN_OR_RETURN(nullptr);
     auto* tree = static_cast<TreeWindow*>(StdAlloc(kTreeWindowRecordSize));
     CkptArm(StdFreeArm, tree, kTreeWindowRecordSize);
     HierarchyInit(tree, edit);
