@@ -10,11 +10,6 @@ namespace {
 // Small meshes take one block.
 constexpr std::int32_t kFirstCapacity = 64;
 
-void Lose(ScratchArray* array) {
-    ScratchFree(array);
-    array->lost = 1;
-}
-
 }  // namespace
 
 void* ScratchAlloc(std::int32_t size) {
@@ -32,7 +27,7 @@ void ScratchInit(ScratchArray* array, std::int32_t elementSize, std::int32_t mos
 void* ScratchReserve(ScratchArray* array, std::int32_t more) {
     if (array->lost != 0) return nullptr;
     if (more > array->mostElements - array->count) {
-        Lose(array);
+        ScratchLose(array, ScratchFree);
         return nullptr;
     }
     std::int32_t wanted = array->count + more;
@@ -43,7 +38,7 @@ void* ScratchReserve(ScratchArray* array, std::int32_t more) {
         if (capacity > most) capacity = most;
         auto* elements = static_cast<char*>(ScratchAlloc(capacity * array->elementSize));
         if (elements == nullptr) {
-            Lose(array);
+            ScratchLose(array, ScratchFree);
             return nullptr;
         }
         if (array->elements != nullptr) {
