@@ -1,15 +1,11 @@
 // Nodes of the Ostrod hierarchy: creating, destroying, finding, clearing.
 #include "plugin/hierarchy/ostrod_node.h"
 
-#include <cstddef>
-
 namespace {
 
 constexpr std::int32_t kNodeRecordSize = sizeof(OstrodNode);
 
-OstrodNode* NodeOfEveryLink(ListNode* link) {
-    return reinterpret_cast<OstrodNode*>(reinterpret_cast<char*>(link) - offsetof(OstrodNode, everyLink));
-}
+OstrodNode* NodeOfEveryLink(ListNode* link) { return RECORD_OF(link, OstrodNode, everyLink); }
 
 OstrodNode* ListFind(NodeList* list, PolygonId polygon) {
     for (ListNode* link = list->head; link->succ != nullptr; link = link->succ) {
