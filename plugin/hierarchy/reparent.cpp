@@ -7,13 +7,13 @@
 
 #include <cstdint>
 
-#include "plugin/hierarchy/tree_build.h"
-
-PointId ReparentPointIds[2];
-
 namespace {
 
 constexpr std::int32_t kReparentPointCount = 2;
+
+// Scratch shared by all moves, for the module's life: the moved polygon's new point list. Entry 0
+// is its new first point (the new parent's tip, or a point made for a detach), entry 1 its own tip.
+PointId ReparentPointIds[kReparentPointCount];
 
 Vec3 Plus(const Vec3& position, const Vec3& offset) {
     return Vec3{position.x + offset.x, position.y + offset.y, position.z + offset.z};

@@ -71,8 +71,7 @@ void ScrollerSetUp(TreeWindow* tree) {
     TreePaneScrollerSet(tree->treePane, tree->scroller);
 }
 
-}  // namespace
-
+// The item callbacks the tree pane is created with, in slot order.
 const TreePaneCallbacks TreePaneCallbackTable = {
     /* itemText */ ItemText,
     /* itemIsOpen */ ItemIsOpen,
@@ -85,6 +84,8 @@ const TreePaneCallbacks TreePaneCallbackTable = {
     /* itemEvent */ ItemEvent,
     /* slots9to13 */ {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
+
+}  // namespace
 
 TreeWindow* TreeWindowCreate(MeshEdit* edit) {
     CKPT_BEGIN_OR_RETURN(nullptr);

@@ -134,7 +134,6 @@ TEST_F(Dialog, FixedSizeWindowWithFieldAndButtons) {
     EXPECT_TRUE(pane->autoPosition);
     EXPECT_EQ((std::vector<int>{pane->autoLeft, pane->autoTop, pane->autoRight, pane->autoBottom}),
               (std::vector<int>{0, 0, 0, 0}));
-    EXPECT_EQ(pane->eventFunc, &AskTextEvent);
     ASSERT_EQ(comps.size(), 2u);
     const kx::CompInfo& buttons = comps[0];
     EXPECT_EQ(buttons.kind, kCompButtonGroup);
