@@ -28,7 +28,6 @@ TreeWindow* ActivationOpen(CommandContext* context) {
 }
 
 void ActivationClose(TreeWindow* tree) {
-    if (tree == nullptr) return;
     // Moves and refreshes replace the window's edit; a null one has ended already.
     MeshEdit* last = tree->edit;
     TreeWindowDestroy(tree);

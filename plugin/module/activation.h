@@ -11,6 +11,6 @@
 // the host refused the edit (nothing was begun) or the window could not be built (the edit is
 // ended again): the use of the command is over then.
 TreeWindow* ActivationOpen(CommandContext* context);
-// Destroys the window with its hierarchy, then ends the edit it held last, when that one is
-// usable (a move or a refresh may have left none). Null does nothing.
+// Destroys the window of ActivationOpen with its hierarchy, then ends the edit it held last, when
+// that one is usable (a move or a refresh may have left none).
 void ActivationClose(TreeWindow* tree);
