@@ -92,7 +92,7 @@ ImportedModel OpenModelFile(const std::string& path) {
     std::error_code error;
     const bool regular = std::filesystem::is_regular_file(path, error);
     const ModelKind kind = regular ? KindOf(path, Head(path)) : ModelKind::MeshJson;
-    if (kind == ModelKind::MeshJson) return ImportedModel{modeler::ReadMeshFile(path), {}};
+    if (kind == ModelKind::MeshJson) return ImportedModel{modeler::ReadMeshFile(path), {}, {}};
     return Import(path);
 }
 
