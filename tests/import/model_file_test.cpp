@@ -102,18 +102,25 @@ TEST_F(ModelFile, ACrashInsideAssimpEndsOnlyTheImport) {
     EXPECT_EQ(Refusal(path), path + ": importing crashed (signal 11, Segmentation fault)");
 }
 
-// A pipe nobody writes to: assimp waits for it for ever.
-TEST_F(ModelFile, AHangInsideAssimpIsStoppedAtTheTimeLimit) {
-    const std::string path = Path("pipe.fbx");
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    importer::ChildLimits limits;
-    limits.time = 500ms;
+std::string ImportRefusal(const std::string& path, const importer::ChildLimits& limits) {
     try {
         importer::ImportInChild(path, limits);
-        FAIL() << "imported";
+        return "(imported)";
     } catch (const importer::ImportRefused& refused) {
-        EXPECT_STREQ(refused.what(), "importing took longer than 0.5 s and was stopped");
+        return refused.what();
     }
+}
+
+// A pipe nobody writes to is not waited on: it is no model file, and assimp is told it is not there.
+TEST_F(ModelFile, AHangInsideAssimpIsStoppedAtTheTimeLimitAndAPipeIsNeverWaitedOn) {
+    importer::ChildLimits limits;
+    limits.time = 500ms;
+    EXPECT_EQ(ImportRefusal(Write("loop.ply", std::string(kLoopingPly)), limits),
+              "importing took longer than 0.5 s and was stopped");
+    const std::string pipe = Path("pipe.fbx");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    limits.time = 20s;
+    EXPECT_EQ(ImportRefusal(pipe, limits).rfind("assimp cannot read it: ", 0), 0u) << ImportRefusal(pipe, limits);
 }
 
 }  // namespace
