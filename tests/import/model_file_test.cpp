@@ -47,6 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"bvh", "rig.bvh", "HIERARCHY", ModelKind::Imported},
                       KindCase{"no extension opening like json", "mesh", " \n\t{\"points\": []", ModelKind::MeshJson},
                       KindCase{"unknown extension opening like json", "mesh.txt", "{", ModelKind::MeshJson},
+                      KindCase{"no extension opening like json past a byte-order mark", "mesh", "\xEF\xBB\xBF {",
+                               ModelKind::MeshJson},
+                      KindCase{"a byte-order mark before something else", "model", "\xEF\xBB\xBFsolid",
+                               ModelKind::Imported},
                       KindCase{"no extension not json", "model", "solid cube", ModelKind::Imported},
                       KindCase{"unknown extension empty", "model.dat", "", ModelKind::Imported}),
     NamedCase());
