@@ -25,13 +25,6 @@ void TellRefusals(const std::vector<std::string>& refusals, std::vector<std::str
         notices.push_back(std::to_string(refusals.size() - kRefusalsTold) + " more files it names were not read");
 }
 
-// assimp catches what its readers throw and keeps only the text: running out of memory inside a
-// reader comes back as the allocator's own words.
-std::string AssimpRefusal(const std::string& error) {
-    if (error.ends_with("std::bad_alloc")) return kOutOfMemory;
-    return "assimp cannot read it: " + error;
-}
-
 // The importer reads the model's files through its own I/O system, which it owns once given.
 MeshDraft DraftOf(const std::string& path, Assimp::Importer& importer) {
     ConfigureImporter(importer);
@@ -39,7 +32,7 @@ MeshDraft DraftOf(const std::string& path, Assimp::Importer& importer) {
     importer.SetIOHandler(files);
     const aiScene* scene = importer.ReadFile(path, kReadFlags);
     if (scene == nullptr) {
-        std::string message = AssimpRefusal(importer.GetErrorString());
+        std::string message = RefusalOfAssimp(importer.GetErrorString());
         for (const std::string& refusal : files->Refusals()) message += "; not read: " + refusal;
         throw ImportRefused(message);
     }
@@ -67,6 +60,13 @@ std::string ImportInAnswer(const std::string& path) {
 }
 
 }  // namespace
+
+// assimp catches what its readers throw and keeps only the text: running out of memory inside a
+// reader comes back as the allocator's own words.
+std::string RefusalOfAssimp(const std::string& error) {
+    if (error.ends_with("std::bad_alloc")) return kOutOfMemory;
+    return "assimp cannot read it: " + error;
+}
 
 void ConfigureImporter(Assimp::Importer& importer) {
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);

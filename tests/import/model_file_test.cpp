@@ -39,20 +39,19 @@ TEST_P(Kinds, FollowTheNameThenTheContent) {
 
 INSTANTIATE_TEST_SUITE_P(
     ModelFile, Kinds,
-    ::testing::Values(KindCase{"json by name whatever the content", "mesh.json", "\x01\x02", ModelKind::MeshJson},
-                      KindCase{"json in capitals in a folder named like a model", "dir.fbx/MESH.JSON", "",
-                               ModelKind::MeshJson},
-                      KindCase{"fbx even when it opens like json", "rig.fbx", "{", ModelKind::Imported},
-                      KindCase{"gltf in capitals", "rig.GLTF", "{\"asset\": {}}", ModelKind::Imported},
-                      KindCase{"bvh", "rig.bvh", "HIERARCHY", ModelKind::Imported},
-                      KindCase{"no extension opening like json", "mesh", " \n\t{\"points\": []", ModelKind::MeshJson},
-                      KindCase{"unknown extension opening like json", "mesh.txt", "{", ModelKind::MeshJson},
-                      KindCase{"no extension opening like json past a byte-order mark", "mesh", "\xEF\xBB\xBF {",
-                               ModelKind::MeshJson},
-                      KindCase{"a byte-order mark before something else", "model", "\xEF\xBB\xBFsolid",
-                               ModelKind::Imported},
-                      KindCase{"no extension not json", "model", "solid cube", ModelKind::Imported},
-                      KindCase{"unknown extension empty", "model.dat", "", ModelKind::Imported}),
+    ::testing::Values(
+        KindCase{"json by name whatever the content", "mesh.json", "\x01\x02", ModelKind::MeshJson},
+        KindCase{"json in capitals in a folder named like a model", "dir.fbx/MESH.JSON", "", ModelKind::MeshJson},
+        KindCase{"fbx even when it opens like json", "rig.fbx", "{", ModelKind::Imported},
+        KindCase{"gltf in capitals", "rig.GLTF", "{\"asset\": {}}", ModelKind::Imported},
+        KindCase{"bvh", "rig.bvh", "HIERARCHY", ModelKind::Imported},
+        KindCase{"no extension opening like json", "mesh", " \n\t{\"points\": []", ModelKind::MeshJson},
+        KindCase{"unknown extension opening like json", "mesh.txt", "{", ModelKind::MeshJson},
+        KindCase{"no extension opening like json past a byte-order mark", "mesh", "\xEF\xBB\xBF {",
+                 ModelKind::MeshJson},
+        KindCase{"a byte-order mark before something else", "model", "\xEF\xBB\xBFsolid", ModelKind::Imported},
+        KindCase{"no extension not json", "model", "solid cube", ModelKind::Imported},
+        KindCase{"unknown extension empty", "model.dat", "", ModelKind::Imported}),
     NamedCase());
 
 class ModelFile : public ScratchFolder {
@@ -99,6 +98,13 @@ TEST_F(ModelFile, WhatCannotBeOpenedOrReadIsRefusedNamingTheFile) {
     EXPECT_EQ(Refusal(junk).rfind(junk + ": assimp cannot read it: ", 0), 0u) << Refusal(junk);
     const std::string empty = Write("empty.obj", "");
     EXPECT_EQ(Refusal(empty), empty + ": assimp cannot read it: OBJ-file is too small.");
+}
+
+// assimp keeps only the text of what its readers throw (a build under the address sanitizer cannot
+// run out of memory that way: the sanitizer ends it first).
+TEST(AssimpRefusal, IsAssimpsOwnMessageOrForMemoryItCouldNotHaveOurs) {
+    EXPECT_EQ(importer::RefusalOfAssimp("OBJ-file is too small."), "assimp cannot read it: OBJ-file is too small.");
+    EXPECT_EQ(importer::RefusalOfAssimp("std::bad_alloc"), "not enough memory to import it");
 }
 
 TEST_F(ModelFile, ACrashInsideAssimpEndsOnlyTheImport) {
