@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kOutOfMemory = "not enough memory to import it";
 
+// Files refused are told one by one up to this many, the rest counted: with the mapping's own
+// notices (six at most) they stay within the sixteen an answer carries.
 constexpr std::size_t kRefusalsTold = 8;
 
 // One notice for each file refused, up to a few, and one for the rest.
@@ -33,9 +35,14 @@ MeshDraft DraftOf(const std::string& path, Assimp::Importer& importer) {
     const aiScene* scene = importer.ReadFile(path, kReadFlags);
     if (scene == nullptr) {
         std::string message = RefusalOfAssimp(importer.GetErrorString());
-        for (const std::string& refusal : files->Refusals()) message += "; not read: " + refusal;
+        const std::vector<std::string>& refusals = files->Refusals();
+        for (std::size_t r = 0; r < refusals.size() && r < kRefusalsTold; ++r) message += "; not read: " + refusals[r];
+        if (refusals.size() > kRefusalsTold)
+            message += "; and " + std::to_string(refusals.size() - kRefusalsTold) + " more files not read";
         throw ImportRefused(message);
     }
+    if (files->FilesOpened().size() > kMaxWireFiles)
+        throw ImportRefused("it reads more than " + std::to_string(kMaxWireFiles) + " files");
     MeshDraft draft = DraftFromScene(*scene);
     std::vector<std::string> notices;
     TellRefusals(files->Refusals(), notices);
