@@ -145,6 +145,7 @@ int Run(const Options& options) {
     OutputFiles outputs(options);
     importer::ImportedModel model = importer::OpenModelFile(options.mesh);
     for (const std::string& notice : model.notices) Say(notice);
+    outputs.ImportRead(model.filesRead);
     modeler::Mesh mesh = std::move(model.mesh);
     const std::shared_ptr<const kx::Script> script = LoadScript(options);
     modeler::Host host(std::move(mesh));

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -13,6 +11,7 @@
 #define OSTROD_ISATTY isatty
 #endif
 
+#include "app/save_name.h"
 #include "app/say.h"
 #include "platform/files/located_problem.h"
 #include "platform/files/visible_text.h"
@@ -21,25 +20,6 @@
 #endif
 
 namespace app {
-namespace {
-
-constexpr const char* kEditedSuffix = "-edited";
-
-}  // namespace
-
-std::string SuggestedSavePath(const std::string& meshFile) {
-    const std::filesystem::path mesh(meshFile);
-    const std::string stem = mesh.stem().string() + kEditedSuffix;
-    const std::string extension = mesh.extension().string();
-    std::error_code error;
-    for (int number = 1;; ++number) {
-        std::string name = stem;
-        if (number > 1) name.append("-").append(std::to_string(number));
-        name.append(extension);
-        const std::filesystem::path path = mesh.parent_path() / name;
-        if (!std::filesystem::exists(path, error)) return path.string();
-    }
-}
 
 #if defined(OSTROD_TERMINAL)
 

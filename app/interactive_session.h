@@ -17,7 +17,8 @@ public:
     // Null when standard input and output are not both a terminal, or (said on standard error)
     // when this build has no front end; throws files::ProblemError when the terminal is there but
     // cannot be used. `unsaved` answers whether closing now would lose changes; the prompt then
-    // offers a new file beside `meshFile`, and takes no file that `refuse` has a reason against.
+    // offers a new file named after `meshFile` (SuggestedSavePath), and takes no file that
+    // `refuse` has a reason against.
     using Refuse = std::function<std::optional<std::string>(const std::string& path)>;
     static std::unique_ptr<InteractiveSession> Open(const std::string& meshFile, std::function<bool()> unsaved,
                                                     Refuse refuse);
@@ -45,9 +46,5 @@ private:
     bool discarded_ = false;
     bool interrupted_ = false;
 };
-
-// A file beside the mesh file, named after it, that does not exist yet: where the changes of a
-// session without --out are offered to go.
-std::string SuggestedSavePath(const std::string& meshFile);
 
 }  // namespace app

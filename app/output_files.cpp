@@ -6,6 +6,7 @@
 
 #include "app/skeleton_svg.h"
 #include "platform/files/located_problem.h"
+#include "platform/importer/model_file.h"
 #include "platform/modeler/mesh_file.h"
 
 namespace app {
@@ -14,6 +15,7 @@ namespace {
 constexpr const char* kMeshRole = "MESH";
 constexpr const char* kOutRole = "--out";
 constexpr const char* kNamedRole = "the file named for the changed mesh";
+constexpr const char* kReadRole = "a file the import read";
 
 std::optional<files::OutputFile> Resolve(const std::optional<std::string>& path) {
     if (!path) return std::nullopt;
@@ -36,27 +38,31 @@ OutputFiles::OutputFiles(const Options& options)
       log_(Resolve(options.log)),
       title_(std::filesystem::path(options.mesh).filename().string()),
       mesh_(options.mesh),
+      meshIsJson_(importer::KindOfFile(options.mesh) == importer::ModelKind::MeshJson),
       script_(options.script) {
-    RefuseOneFileTwice(Files(out_, kOutRole));
+    RefuseOneFileTwice(Files(out_, kOutRole), meshIsJson_);
 }
 
 // Writing one of them would destroy another before, or while, it is read. Devices and pipes are
-// left out: writing /dev/null twice destroys nothing. Answers the earlier and the later of the
-// first two that are one file.
+// left out: writing /dev/null twice destroys nothing. Files the import read are held against the
+// outputs only (the model is among them, and is MESH too). Answers the earlier and the later of
+// the first two that are one file.
 std::optional<std::pair<OutputFiles::RunFile, OutputFiles::RunFile>> OutputFiles::OneFileTwice(
-    const std::vector<RunFile>& all) {
-    for (std::size_t later = 0; later < all.size(); ++later)
+    const std::vector<RunFile>& all, bool meshIsJson) {
+    for (std::size_t later = 0; later < all.size(); ++later) {
+        if (all[later].role == std::string(kReadRole)) continue;
         for (std::size_t earlier = 0; earlier < later; ++earlier) {
             const RunFile& a = all[earlier];
             const RunFile& b = all[later];
-            const bool savingInPlace = a.role == std::string(kMeshRole) && b.meshOutput;
+            const bool savingInPlace = a.role == std::string(kMeshRole) && b.meshOutput && meshIsJson;
             if (a.identity == b.identity && !savingInPlace) return std::pair{a, b};
         }
+    }
     return std::nullopt;
 }
 
-void OutputFiles::RefuseOneFileTwice(const std::vector<RunFile>& all) {
-    if (const auto both = OneFileTwice(all)) {
+void OutputFiles::RefuseOneFileTwice(const std::vector<RunFile>& all, bool meshIsJson) {
+    if (const auto both = OneFileTwice(all, meshIsJson)) {
         const auto& [a, b] = *both;
         throw files::ProblemError(b.path, std::string(b.role) + " names the same file as " + a.role + " (" + a.path +
                                               "): refused, so that neither is overwritten");
@@ -71,11 +77,17 @@ std::vector<OutputFiles::RunFile> OutputFiles::Files(const std::optional<files::
     };
     all.push_back({kMeshRole, mesh_, files::RegularFileIdentity(mesh_)});
     if (script_) all.push_back({"--script", *script_, files::RegularFileIdentity(*script_)});
+    for (const std::string& read : read_) all.push_back({kReadRole, read, files::RegularFileIdentity(read)});
     add(outRole, out, true);
     add("--log", log_, false);
     add("--svg", svg_, false);
     std::erase_if(all, [](const RunFile& file) { return !file.identity; });
     return all;
+}
+
+void OutputFiles::ImportRead(const std::vector<std::string>& files) {
+    read_ = files;
+    RefuseOneFileTwice(Files(out_, kOutRole), meshIsJson_);
 }
 
 void OutputFiles::Open() {
@@ -85,7 +97,7 @@ void OutputFiles::Open() {
 
 void OutputFiles::MeshTo(const std::string& path) {
     std::optional<files::OutputFile> named(std::in_place, path);
-    RefuseOneFileTwice(Files(named, kNamedRole));
+    RefuseOneFileTwice(Files(named, kNamedRole), meshIsJson_);
     named->Open();
     out_ = std::move(named);
 }
@@ -94,10 +106,13 @@ void OutputFiles::MeshTo(const std::string& path) {
 std::optional<std::string> OutputFiles::WhyNotMeshTo(const std::string& path) const {
     try {
         const std::optional<files::OutputFile> named(std::in_place, path);
-        if (const auto both = OneFileTwice(Files(named, kNamedRole))) {
+        if (const auto both = OneFileTwice(Files(named, kNamedRole), meshIsJson_)) {
             const RunFile& other = both->first.meshOutput ? both->second : both->first;
+            if (other.role == std::string(kReadRole)) return path + " was read by the import: name another file";
             return path + " is this run's " + other.role + ": name another file";
         }
+        if (!importer::ReadsBackAsMeshJson(path))
+            return path + " would be read as a model, not as mesh JSON: name a .json file";
         return std::nullopt;
     } catch (const files::ProblemError& error) {
         return files::Describe(error.Problem());

@@ -1,7 +1,9 @@
 // The files one run reads and writes, checked before anything is read: every output can be
 // written, and no two of MESH, --script, --out, --log and --svg are one file (--out may be the
-// mesh file: saving in place). The outputs are filled as the run goes, beside their targets, and
-// put in place together at its end.
+// mesh file when it is mesh JSON: saving in place; a model of another format it would replace by
+// mesh JSON). An import reads files of its own (the model's buffers, its materials), known once
+// it has run: no output may be one of them either. The outputs are filled as the run goes, beside
+// their targets, and put in place together at its end.
 #pragma once
 
 #include <optional>
@@ -20,13 +22,17 @@ public:
     // Throws files::ProblemError naming the file.
     explicit OutputFiles(const Options& options);
 
+    // The files the import read, the model among them: refused as outputs from now on, and any
+    // output named so far that is one of them is refused now. Throws files::ProblemError.
+    void ImportRead(const std::vector<std::string>& files);
     // Opens what each output is written into. Throws files::ProblemError.
     void Open();
     // The file named when the tree window was closed, where a run without --out writes the
     // changed mesh: checked and written as --out is, and never one of the run's other files but
     // the mesh's own. Throws files::ProblemError.
     void MeshTo(const std::string& path);
-    // Why MeshTo would refuse the file, in words; nullopt when it would take it.
+    // Why MeshTo would refuse the file, in words; nullopt when it would take it. A name that would
+    // not be read back as mesh JSON (one whose extension is a model format's) is refused too.
     std::optional<std::string> WhyNotMeshTo(const std::string& path) const;
     // One line of the host-call log.
     void Log(const std::string& line);
@@ -47,15 +53,17 @@ private:
     };
     // Every file of the run that exists or is to be made, the mesh's output under `outRole`.
     std::vector<RunFile> Files(const std::optional<files::OutputFile>& out, const char* outRole) const;
-    static std::optional<std::pair<RunFile, RunFile>> OneFileTwice(const std::vector<RunFile>& all);
-    static void RefuseOneFileTwice(const std::vector<RunFile>& all);
+    static std::optional<std::pair<RunFile, RunFile>> OneFileTwice(const std::vector<RunFile>& all, bool meshIsJson);
+    static void RefuseOneFileTwice(const std::vector<RunFile>& all, bool meshIsJson);
 
     std::optional<files::OutputFile> out_;
     std::optional<files::OutputFile> svg_;
     std::optional<files::OutputFile> log_;
     std::string title_;  // the picture's: the mesh file's name
     std::string mesh_;
+    bool meshIsJson_;  // read as mesh JSON, so that --out may save it in place
     std::optional<std::string> script_;
+    std::vector<std::string> read_;  // by the import
 };
 
 }  // namespace app

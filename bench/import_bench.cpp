@@ -50,11 +50,11 @@ void MakeRig(import_test::SceneBuilder& scene) {
     }
     const int mesh = scene.Mesh(vertices, faces, "skin");
     scene.Show(scene.Node("body"), mesh);
-    int joint = scene.Node("joint0", import_test::SceneBuilder::kRoot);
-    scene.Bone(mesh, "joint0");
-    for (int j = 1; j < kJoints; ++j) {
-        joint = scene.Node("joint" + std::to_string(j), joint, {0, 1, 0});
-        scene.Bone(mesh, "joint" + std::to_string(j));
+    // Each joint bound where it stands, one above the other.
+    int joint = import_test::SceneBuilder::kRoot;
+    for (int j = 0; j < kJoints; ++j) {
+        joint = scene.Node("joint" + std::to_string(j), joint, {0, j == 0 ? 0.0f : 1.0f, 0});
+        import_test::SceneBuilder::BindAt(scene.Bone(mesh, "joint" + std::to_string(j)), {0, float(j), 0});
     }
 }
 

@@ -17,6 +17,10 @@ namespace importer {
 constexpr unsigned kReadFlags = 0;
 void ConfigureImporter(Assimp::Importer& importer);
 
+// What the program says when assimp could not read a file and said why: its own message, or, for
+// memory it could not have, the program's words for that.
+std::string RefusalOfAssimp(const std::string& error);
+
 // Whether assimp takes files of this extension ("fbx", any case, without the dot).
 bool ImporterClaims(const std::string& extension);
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -34,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 // Exit statuses of the child's own making.
 constexpr int kChildThrew = 120;
 constexpr int kChildCannotAnswer = 121;
+constexpr int kCallerGone = 122;
 constexpr int kPipeBytes = 1 << 20;
 constexpr auto kReapStep = std::chrono::milliseconds(1);
 
@@ -55,7 +57,19 @@ void LimitAddressSpace(std::uint64_t more) {
     setrlimit(RLIMIT_AS, &limit);
 }
 
-void SetUpChild(const ChildLimits& limits) {
+void LimitProcessorTime(std::chrono::seconds most) {
+    if (most.count() <= 0) return;
+    // At the soft limit SIGXCPU ends the child, its default kept; the hard one is the system's own.
+    const rlim_t soft = rlim_t(most.count());
+    const rlimit limit{soft, soft + 1};
+    setrlimit(RLIMIT_CPU, &limit);
+}
+
+void SetUpChild(const ChildLimits& limits, pid_t caller) {
+    // Killed with the caller. A caller that ended before this was asked has left the child to
+    // another parent: seen now, and the child goes.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != caller) _exit(kCallerGone);
     for (const int signal : kFaultSignals) std::signal(signal, SIG_DFL);
     std::signal(SIGPIPE, SIG_IGN);  // a caller that stopped listening is a failed write, not a death
 #if defined(OSTROD_SANITIZED)
@@ -69,6 +83,7 @@ void SetUpChild(const ChildLimits& limits) {
         close(empty);
     }
     LimitAddressSpace(limits.addressSpace);
+    LimitProcessorTime(limits.processorTime);
 }
 
 bool WriteAll(int fd, const char* bytes, std::size_t size) {
@@ -84,8 +99,8 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
 
 // The answer goes framed: its length in eight bytes, then the bytes, so that the caller takes it
 // into a buffer of the right size and knows it whole the moment the last byte is in.
-[[noreturn]] void RunChild(int fd, const std::function<std::string()>& work, const ChildLimits& limits) {
-    SetUpChild(limits);
+[[noreturn]] void RunChild(int fd, const std::function<std::string()>& work, const ChildLimits& limits, pid_t caller) {
+    SetUpChild(limits, caller);
     std::string answer;
     try {
         answer = work();
@@ -172,9 +187,11 @@ std::string Seconds(std::chrono::milliseconds time) {
     return text;
 }
 
-std::string DescribeEnd(int status) {
+std::string DescribeEnd(int status, const ChildLimits& limits) {
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
+        if (signal == SIGXCPU)
+            return "used more than " + Seconds(limits.processorTime) + " of processor time and was stopped";
         return "crashed (signal " + std::to_string(signal) + ", " + strsignal(signal) + ")";
     }
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -191,6 +208,7 @@ ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLim
         return ChildOutcome{std::nullopt, std::string("could not start: ") + strerror(errno)};
     fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);  // fewer turns for a large answer; the default will do
     std::fflush(nullptr);
+    const pid_t caller = getpid();
     const pid_t child = fork();
     if (child < 0) {
         const int error = errno;
@@ -200,7 +218,7 @@ ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLim
     }
     if (child == 0) {
         close(ends[0]);
-        RunChild(ends[1], work, limits);
+        RunChild(ends[1], work, limits, caller);
     }
     close(ends[1]);
     const Clock::time_point deadline = Clock::now() + limits.time;
@@ -229,7 +247,7 @@ ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLim
         return ChildOutcome{std::nullopt, std::string("could not be heard: ") + strerror(error)};
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return ChildOutcome{std::nullopt, "ended before its answer was whole"};
-    return ChildOutcome{std::nullopt, DescribeEnd(status)};
+    return ChildOutcome{std::nullopt, DescribeEnd(status, limits)};
 }
 
 }  // namespace importer

@@ -9,6 +9,11 @@
 // child's death, reported by the caller, not a report of the caller's own. Once the answer is
 // whole the caller has it: the child is reaped by a thread of its own, and killed if it has not
 // ended by the time limit.
+//
+// The child never outlives the caller: the system kills it when the thread that started it ends
+// (the caller's killed, by any signal, or done), and a caller that was gone before the child could
+// ask for that is seen at once. Its processor time is limited too, a little beyond the time limit:
+// a backstop that holds even when nobody is left to keep the time.
 #pragma once
 
 #include <chrono>
@@ -22,6 +27,7 @@ namespace importer {
 
 struct ChildLimits {
     std::chrono::milliseconds time{30'000};
+    std::chrono::seconds processorTime{35};  // 0 sets no limit
     // Address space the child may take on beyond what it has when it starts; 0 sets no limit.
     std::uint64_t addressSpace = std::uint64_t(4) << 30;
     std::size_t answerBytes = std::size_t(1) << 30;

@@ -13,6 +13,7 @@ namespace importer {
 struct ImportedModel {
     modeler::Mesh mesh;
     std::vector<std::string> notices;
+    std::vector<std::string> filesRead;  // by an import, the model itself among them; none for mesh JSON
 };
 
 // The message names no file: whoever knows the file puts its name in front.

@@ -23,6 +23,7 @@ bool operator==(const DraftPolygon& a, const DraftPolygon& b) {
 ImportedModel ToModel(const MeshDraft& draft) {
     ImportedModel model;
     model.notices = draft.notices;
+    model.filesRead = draft.filesRead;
     modeler::Mesh& mesh = model.mesh;
     mesh.MakeRoom(draft.points.size(), draft.polygons.size());
     std::vector<PointId> ids;

@@ -25,6 +25,7 @@ struct MeshDraft {
     std::vector<DraftPolygon> polygons;
     std::vector<std::pair<TagType, std::string>> tags;  // each polygon's in code order
     std::vector<std::string> notices;
+    std::vector<std::string> filesRead;  // by the import, the model among them: none may be replaced
 
     std::uint32_t AddPoint(const Vec3& position);
     // Corners are point indices; tags must be in code order.

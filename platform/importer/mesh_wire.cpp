@@ -132,6 +132,8 @@ MeshDraft ReadDraft(Reader& in) {
     MeshDraft draft;
     const std::uint32_t notices = in.Count(kMaxWireNotices, kLeastTextBytes, "notices");
     for (std::uint32_t n = 0; n < notices; ++n) draft.notices.push_back(in.Text());
+    const std::uint32_t files = in.Count(kMaxWireFiles, kLeastTextBytes, "files read");
+    for (std::uint32_t f = 0; f < files; ++f) draft.filesRead.push_back(in.Text());
     const std::uint32_t points = in.Count(modeler::kMaxMeshElements, kPointBytes, "points");
     ReadPoints(in, points, draft);
     const std::uint32_t polygons = in.Count(modeler::kMaxMeshElements, kLeastPolygonBytes, "polygons");
@@ -141,9 +143,10 @@ MeshDraft ReadDraft(Reader& in) {
 }
 
 std::size_t EncodedSize(const MeshDraft& draft) {
-    std::size_t size = kMagic.size() + 1 + 3 * sizeof(std::uint32_t) + draft.points.size() * kPointBytes +
+    std::size_t size = kMagic.size() + 1 + 4 * sizeof(std::uint32_t) + draft.points.size() * kPointBytes +
                        draft.polygons.size() * kLeastPolygonBytes + draft.corners.size() * sizeof(std::uint32_t);
     for (const std::string& notice : draft.notices) size += kLeastTextBytes + notice.size();
+    for (const std::string& file : draft.filesRead) size += kLeastTextBytes + file.size();
     for (const auto& tag : draft.tags) size += kLeastTagBytes + tag.second.size();
     return size;
 }
@@ -157,6 +160,8 @@ std::string EncodeAnswer(const MeshDraft& draft) {
     out.U8(kModel);
     out.U32(static_cast<std::uint32_t>(draft.notices.size()));
     for (const std::string& notice : draft.notices) out.Text(notice);
+    out.U32(static_cast<std::uint32_t>(draft.filesRead.size()));
+    for (const std::string& file : draft.filesRead) out.Text(file);
     out.U32(static_cast<std::uint32_t>(draft.points.size()));
     out.Bytes(draft.points.data(), draft.points.size() * kPointBytes);
     out.U32(static_cast<std::uint32_t>(draft.polygons.size()));

@@ -9,7 +9,8 @@
 //
 // Layout, integers little-endian as the machine has them (both ends are this program):
 //   "OSTRODM1", then u8 0 and a text (the refusal), or u8 1 and:
-//   u32 notice count, the notices; u32 point count, per point three f64;
+//   u32 notice count, the notices; u32 count of the files read, their names;
+//   u32 point count, per point three f64;
 //   u32 polygon count, per polygon: u32 type, u32 corner count, u32 point index per corner,
 //   u32 tag count, per tag u32 code and a text.
 //   A text is a u32 byte count and the bytes.
@@ -27,6 +28,7 @@ namespace importer {
 
 constexpr std::size_t kMaxWireText = 1 << 16;
 constexpr std::size_t kMaxWireNotices = 16;
+constexpr std::size_t kMaxWireFiles = 4096;
 constexpr std::size_t kMaxWireTags = 16;  // per polygon
 
 struct WireRefusal {

@@ -31,7 +31,13 @@ std::string LowerExtension(const std::string& path) {
     return extension;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kMayBeJson =
+    "it begins with \"{\": it may be mesh JSON under another extension (named .json, it is read as one)";
+
+// Past a byte-order mark, as the mesh file's reader skips one.
 bool OpensLikeJson(std::string_view head) {
+    if (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
     const auto first = std::find_if(head.begin(), head.end(), [](unsigned char c) { return !std::isspace(c); });
     return first != head.end() && *first == '{';
 }
@@ -63,6 +69,8 @@ ImportedModel Import(const std::string& path) {
     CheckOpens(path);
     try {
         ImportedModel model = ImportInChild(path);
+        // A reader that took a mesh file for its own format finds nothing in it: say what it may be.
+        if (model.mesh.Polygons().empty() && OpensLikeJson(Head(path))) model.notices.push_back(kMayBeJson);
         for (std::string& notice : model.notices) notice = path + ": " + notice;
         return model;
     } catch (const ImportRefused& refused) {
@@ -88,11 +96,16 @@ ModelKind KindOf(const std::string& path, std::string_view head) {
 #endif
 }
 
-ImportedModel OpenModelFile(const std::string& path) {
+ModelKind KindOfFile(const std::string& path) {
     std::error_code error;
-    const bool regular = std::filesystem::is_regular_file(path, error);
-    const ModelKind kind = regular ? KindOf(path, Head(path)) : ModelKind::MeshJson;
-    if (kind == ModelKind::MeshJson) return ImportedModel{modeler::ReadMeshFile(path), {}};
+    return std::filesystem::is_regular_file(path, error) ? KindOf(path, Head(path)) : ModelKind::MeshJson;
+}
+
+bool ReadsBackAsMeshJson(const std::string& path) { return KindOf(path, "{") == ModelKind::MeshJson; }
+
+ImportedModel OpenModelFile(const std::string& path) {
+    const ModelKind kind = KindOfFile(path);
+    if (kind == ModelKind::MeshJson) return ImportedModel{modeler::ReadMeshFile(path), {}, {}};
     return Import(path);
 }
 

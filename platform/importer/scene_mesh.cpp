@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/importer/bind_pose.h"
 #include "platform/importer/scene_joints.h"
 #include "platform/importer/scene_nodes.h"
 #include "platform/modeler/mesh_file.h"
@@ -65,9 +66,36 @@ private:
 
 bool Finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+double Length(const Vec3& v) { return std::hypot(v.x, v.y, v.z); }
+
+// The diagonal of the box around the points.
+double Extent(const Vec3* points, std::size_t count) {
+    if (count == 0) return 0;
+    Vec3 low = points[0], high = points[0];
+    for (std::size_t i = 1; i < count; ++i) {
+        low = Vec3{std::min(low.x, points[i].x), std::min(low.y, points[i].y), std::min(low.z, points[i].z)};
+        high = Vec3{std::max(high.x, points[i].x), std::max(high.y, points[i].y), std::max(high.z, points[i].z)};
+    }
+    return Length(Vec3{high.x - low.x, high.y - low.y, high.z - low.z});
+}
+
 std::string MeshName(const aiMesh& mesh, unsigned index) {
     return "mesh " + std::to_string(index) + " (\"" + mesh.mName.C_Str() + "\")";
 }
+
+// Each joint's child joints in file order, as one list of lists: joint j's are list[first[j]] up
+// to list[first[j + 1]].
+struct ChildLists {
+    std::vector<std::uint32_t> first, list;
+    explicit ChildLists(const std::vector<Joint>& joints) : first(joints.size() + 1, 0), list(joints.size()) {
+        for (const Joint& joint : joints)
+            if (joint.parent >= 0) ++first[std::size_t(joint.parent) + 1];
+        for (std::size_t j = 0; j < joints.size(); ++j) first[j + 1] += first[j];
+        std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+        for (std::size_t j = 0; j < joints.size(); ++j)
+            if (joints[j].parent >= 0) list[next[std::size_t(joints[j].parent)]++] = std::uint32_t(j);
+    }
+};
 
 // Points and polygons in the order the mesh has them: mesh instances as the nodes are walked, then
 // the joints.
@@ -90,33 +118,41 @@ public:
         AddFaces(mesh, index);
     }
 
-    void AddJoints(const SceneNodes& nodes, const std::vector<Joint>& joints) {
-        std::vector<std::uint32_t> pointOf(joints.size(), 0);
+    void AddJoints(const SceneNodes& nodes, const JointTree& tree, const BindPose& pose) {
+        const std::vector<Joint>& joints = tree.joints;
+        std::vector<Vec3> places(joints.size());
         for (std::size_t j = 0; j < joints.size(); ++j) {
-            const Joint& joint = joints[j];
-            if (joint.parent < 0 && !joint.hasChild) continue;  // a lone joint: no Ostrod would use its point
-            const std::string name = nodes.nodes[std::size_t(joint.node)]->mName.C_Str();
-            const Vec3 position = Origin(nodes.world[std::size_t(joint.node)]);
-            if (!Finite(position)) throw ImportRefused("joint \"" + name + "\": its position is not a finite number");
-            CountPoint();
-            pointOf[j] = draft_.AddPoint(position);
-            if (joint.parent < 0) continue;
-            std::vector<std::pair<TagType, std::string>> tags;  // in code order: "BNWT" < "BONE" < "PART"
-            if (joint.weighted) tags.emplace_back(kWeightTag, name);
-            tags.emplace_back(kBoneTag, name);
-            tags.emplace_back(kPartTag, name);
-            const std::uint32_t ends[] = {pointOf[std::size_t(joint.parent)], pointOf[j]};
-            CountPolygon();
-            draft_.AddPolygon(kBoneType, ends, 2, std::move(tags));
-            ++ostrods_;
+            places[j] = Origin(pose.frames[j]);
+            if (!Finite(places[j]))
+                throw ImportRefused("joint " + NameOf(nodes, joints[j]) + ": its position is not a finite number");
+        }
+        const double size = RigSize(places);
+        NoteDisagreements(nodes, tree, pose, size);
+        std::vector<std::uint32_t> pointOf(joints.size()), tipOf(joints.size());
+        for (std::size_t j = 0; j < joints.size(); ++j) {
+            pointOf[j] = Point(places[j]);
+            if (joints[j].children > 0) continue;
+            const Vec3 tip = Tip(nodes, joints, places, pose, j, size);
+            if (!Finite(tip))
+                throw ImportRefused("joint " + NameOf(nodes, joints[j]) + ": its tip is not a finite number");
+            tipOf[j] = Point(tip);
+        }
+        const ChildLists children(joints);
+        for (std::size_t j = 0; j < joints.size(); ++j) {
+            const std::string name = nodes.nodes[std::size_t(joints[j].node)]->mName.C_Str();
+            if (joints[j].children == 0) AddOstrod(pointOf[j], tipOf[j], name, joints[j].weighted);
+            for (std::uint32_t c = children.first[j]; c < children.first[j + 1]; ++c)
+                AddOstrod(pointOf[j], pointOf[children.list[c]], name, joints[j].weighted && c == children.first[j]);
         }
     }
 
-    MeshDraft Take(std::size_t jointCount) {
-        if (jointCount == 0) draft_.notices.push_back(kNoJoints);
-        else if (ostrods_ == 0)
-            draft_.notices.push_back(std::to_string(jointCount) +
-                                     " joint(s) found, none with a parent joint: no Ostrods");
+    MeshDraft Take(const SceneNodes& nodes, const JointTree& tree) {
+        if (nodes.relinked > 0)
+            draft_.notices.push_back("the node tree's child lists and parent links disagree for " +
+                                     std::to_string(nodes.relinked) + " node(s): the parent links are followed");
+        draft_.notices.insert(draft_.notices.end(), tree.notices.begin(), tree.notices.end());
+        draft_.notices.insert(draft_.notices.end(), notices_.begin(), notices_.end());
+        if (tree.joints.empty()) draft_.notices.push_back(kNoJoints);
         return std::move(draft_);
     }
 
@@ -166,6 +202,61 @@ private:
         }
     }
 
+    static std::string NameOf(const SceneNodes& nodes, const Joint& joint) {
+        return "\"" + std::string(nodes.nodes[std::size_t(joint.node)]->mName.C_Str()) + "\"";
+    }
+
+    std::uint32_t Point(const Vec3& position) {
+        CountPoint();
+        return draft_.AddPoint(position);
+    }
+
+    void AddOstrod(std::uint32_t start, std::uint32_t tip, const std::string& name, bool weighted) {
+        std::vector<std::pair<TagType, std::string>> tags;  // in code order: "BNWT" < "BONE" < "PART"
+        if (weighted) tags.emplace_back(kWeightTag, name);
+        tags.emplace_back(kBoneTag, name);
+        tags.emplace_back(kPartTag, name);
+        const std::uint32_t ends[] = {start, tip};
+        CountPolygon();
+        draft_.AddPolygon(kBoneType, ends, 2, std::move(tags));
+    }
+
+    // The extent of the joints; where they all stand in one place, of the mesh; else 1.
+    double RigSize(const std::vector<Vec3>& places) const {
+        if (const double joints = Extent(places.data(), places.size()); joints > 0) return joints;
+        if (const double mesh = Extent(draft_.points.data(), draft_.points.size()); mesh > 0) return mesh;
+        return 1.0;
+    }
+
+    static Vec3 Tip(const SceneNodes& nodes, const std::vector<Joint>& joints, const std::vector<Vec3>& places,
+                    const BindPose& pose, std::size_t j, double size) {
+        const Joint& joint = joints[j];
+        if (joint.end >= 0)
+            return Apply(pose.frames[j], Origin(AffineOf(nodes.nodes[std::size_t(joint.end)]->mTransformation)));
+        const Vec3& at = places[j];
+        if (joint.parent >= 0) {
+            const Vec3& from = places[std::size_t(joint.parent)];
+            const Vec3 way{at.x - from.x, at.y - from.y, at.z - from.z};
+            if (Length(way) > 0) return Vec3{at.x + way.x, at.y + way.y, at.z + way.z};
+        }
+        Vec3 axis = YAxis(pose.frames[j]);
+        const double length = Length(axis);
+        axis = length > 0 && std::isfinite(length) ? Vec3{axis.x / length, axis.y / length, axis.z / length}
+                                                   : Vec3{0, 1, 0};
+        const double away = kMadeTipPart * size;
+        return Vec3{at.x + axis.x * away, at.y + axis.y * away, at.z + axis.z * away};
+    }
+
+    void NoteDisagreements(const SceneNodes& nodes, const JointTree& tree, const BindPose& pose, double size) {
+        std::vector<std::string> names;
+        for (std::size_t j = 0; j < tree.joints.size(); ++j)
+            if (pose.disagreement[j] > kBindDisagreement * size)
+                names.push_back(nodes.nodes[std::size_t(tree.joints[j].node)]->mName.C_Str());
+        if (!names.empty())
+            notices_.push_back("meshes bind these joints at different places, the first mesh's place is taken: " +
+                               ListOfNames(names));
+    }
+
     void CountPoint() const {
         if (draft_.points.size() == modeler::kMaxMeshElements)
             throw ImportRefused("more than " + std::to_string(modeler::kMaxMeshElements) + " points");
@@ -177,7 +268,7 @@ private:
 
     const aiScene& scene_;
     MeshDraft draft_;
-    std::size_t ostrods_ = 0;
+    std::vector<std::string> notices_;
     // Scratch of the mesh and face being added, kept to spare allocations.
     std::vector<std::uint32_t> pointOf_;
     PositionJoin joined_;
@@ -188,7 +279,8 @@ private:
 
 MeshDraft DraftFromScene(const aiScene& scene) {
     const SceneNodes nodes = FlattenNodes(scene);
-    const std::vector<Joint> joints = FindJoints(scene, nodes);
+    const JointTree tree = FindJoints(scene, nodes);
+    const std::vector<Joint>& joints = tree.joints;
     DraftBuilder builder(scene);
     std::size_t vertices = 0, faces = 0;
     for (const aiNode* node : nodes.nodes) {
@@ -203,15 +295,17 @@ MeshDraft DraftFromScene(const aiScene& scene) {
     }
     // A guess for the corners, triangles being the most common face; the points' and polygons'
     // counts are at most these, and bounded as a mesh file is.
-    builder.MakeRoom(std::min(vertices, modeler::kMaxMeshElements) + joints.size(),
-                     std::min(faces, modeler::kMaxMeshElements) + joints.size(),
-                     3 * std::min(faces, modeler::kMaxMeshElements) + 2 * joints.size());
+    // A joint makes at most two points (its own and a tip); the Ostrods are as many as the joints
+    // and the leaves together.
+    builder.MakeRoom(std::min(vertices, modeler::kMaxMeshElements) + 2 * joints.size(),
+                     std::min(faces, modeler::kMaxMeshElements) + 2 * joints.size(),
+                     3 * std::min(faces, modeler::kMaxMeshElements) + 4 * joints.size());
     for (std::size_t i = 0; i < nodes.nodes.size(); ++i) {
         const aiNode& node = *nodes.nodes[i];
         for (unsigned m = 0; m < node.mNumMeshes; ++m) builder.AddMeshInstance(node.mMeshes[m], nodes.world[i]);
     }
-    builder.AddJoints(nodes, joints);
-    return builder.Take(joints.size());
+    builder.AddJoints(nodes, tree, PoseJoints(scene, nodes, tree));
+    return builder.Take(nodes, tree);
 }
 
 ImportedModel MeshFromScene(const aiScene& scene) { return ToModel(DraftFromScene(scene)); }

@@ -2,14 +2,25 @@
 //
 // Points, in this order: every mesh's vertices at their world positions, node by node in
 // depth-first file order and each node's meshes in its own order (a mesh two nodes show is there
-// twice), with the vertices of one mesh that have the same position joined into one point; then
-// one point per joint that an Ostrod starts or ends at, in joint order.
+// twice), with the vertices of one mesh that have the same position joined into one point; then,
+// joint by joint in file order, the joint's point at its place in the bind pose and, for a joint
+// without child joints, the point of its tip.
 //
 // Polygons, in this order: every face, in the same order as the points, of type "FACE" (three or
-// more corners), "LINE" (two) or "VRTX" (one); then one Ostrod per joint that has a parent joint,
-// a polygon of type "BONE" from the parent's point to its own, tagged "BONE" and "PART" with the
-// joint's name and, when some mesh has vertex weights for it, "BNWT" with the same name (the
-// weight group's name). The Ostrods of a joint tree thus link up in the host as the tree does.
+// more corners), "LINE" (two) or "VRTX" (one); then each joint's Ostrods, joint by joint: a bone
+// starts at its own joint, so a joint has one Ostrod, a polygon of type "BONE", from its point to
+// each child joint's, in file order, and a joint without child joints one to its tip. Each is
+// tagged "BONE" and "PART" with the joint's name; the first of them also "BNWT" with the same name
+// (the weight group's) when some vertex of some mesh has a weight above 0 for the joint, so that a
+// weight map is on one Ostrod only. The Ostrods of a joint tree thus link up in the host as the
+// tree does: a joint's rows are its own, its children's below them, one row for each branch.
+//
+// A tip is the joint's end node where it has one (a BVH end site, an exporter's "_end" leaf);
+// else it lies along the way from the parent joint, as far again as the joint is from it; and
+// where that way has no length (a root joint that is also a leaf, a joint on its parent's place),
+// along the joint's own Y axis, a hundredth of the rig's size away. The rig's size is the extent
+// of its joints (the diagonal of the box around them); for joints that all stand in one place, the
+// extent of the mesh, and 1 for a mesh of no extent either.
 #pragma once
 
 #include <assimp/scene.h>
@@ -28,6 +39,9 @@ constexpr TagType kPartTag = TagMake("PART");
 constexpr TagType kWeightTag = TagMake("BNWT");
 
 constexpr const char* kNoJoints = "no joints found";
+// Meshes binding one joint at places farther apart than this part of the rig's size are told of.
+constexpr double kBindDisagreement = 1e-6;
+constexpr double kMadeTipPart = 0.01;  // of the rig's size
 
 // Throws ImportRefused for a scene the host cannot hold: a face naming a vertex its mesh does not
 // have, a coordinate that is not finite, more points or polygons than a mesh file holds.

@@ -1,9 +1,10 @@
 // Work in a child process: its answer comes back whole, and a crash, an abort, an exit, an
-// exception, a hang, an answer too long and memory beyond the limit each end the child alone,
-// said in words; the child neither writes into the caller's output nor repeats what the caller
-// had buffered.
+// exception, a hang, an answer too long, memory beyond the limit and processor time beyond its own
+// each end the child alone, said in words; the child is set to die with its caller; it neither
+// writes into the caller's output nor repeats what the caller had buffered.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -103,6 +104,33 @@ TEST(ChildProcess, TheChildCannotMapMoreThanItsAddressSpaceLimit) {
     EXPECT_EQ(RunInChild([&] { return tryMap(std::size_t(64) << 20); }, limits).answer, "mapped");
     limits.addressSpace = 0;
     EXPECT_EQ(RunInChild([&] { return tryMap(std::size_t(1) << 30); }, limits).answer, "mapped");
+}
+
+// The wall-clock limit is far off: only the processor time stops the work.
+TEST(ChildProcess, WorkBeyondItsProcessorTimeIsStopped) {
+    ChildLimits limits = Short();
+    limits.time = 20s;
+    limits.processorTime = 1s;
+    const ChildOutcome outcome = RunInChild(
+        []() -> std::string {
+            volatile unsigned long spin = 0;
+            for (;;) spin = spin + 1;
+        },
+        limits);
+    EXPECT_FALSE(outcome.answer.has_value());
+    EXPECT_EQ(outcome.failure, "used more than 1 s of processor time and was stopped");
+}
+
+// The system kills it when the caller goes (the host program's tests kill the caller).
+TEST(ChildProcess, TheChildIsSetToDieWithItsCaller) {
+    const ChildOutcome outcome = RunInChild(
+        [] {
+            int signal = 0;
+            prctl(PR_GET_PDEATHSIG, &signal);
+            return std::to_string(signal);
+        },
+        Short());
+    EXPECT_EQ(outcome.answer, std::to_string(SIGKILL));
 }
 
 // The caller's standard output is a file for the test; what the caller had buffered is there

@@ -55,8 +55,8 @@ Frame Time: 0.0333333
 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0
 )";
 
-constexpr const char* kRigRows =
-    "0\t1\tSpine\t--\n1\t1\tHead\t--\n2\t1\tEndSite_Head\t--\n0\t1\tLeg\t--\n1\t1\tEndSite_Leg\t--\n\n";
+// Each bone at its own joint: Hips has a row for each branch, the end sites are tips.
+constexpr const char* kRigRows = "0\t1\tHips\t--\n1\t1\tSpine\t--\n2\t1\tHead\t--\n0\t1\tHips\t--\n1\t1\tLeg\t--\n\n";
 
 class HostImport : public ScratchFolder {
 protected:
@@ -78,13 +78,11 @@ TEST_F(HostImport, ARigOpensIsDraggedRenamedAndSavedAsMeshJsonThatOpensTheSame) 
         "drag \"Leg\" onto \"Spine\"\ndouble-click \"Head\" 0\ntype \"Skull\"\npress OK\nrows\nclose\n";
     const Outcome edited = Host(rig, session, {"--out", Path("rig.json")});
     ASSERT_EQ(edited.status, 0) << edited.err;
-    EXPECT_EQ(edited.out,
-              "0\t1\tSpine\t--\n1\t1\tSkull\t--\n2\t1\tEndSite_Head\t--\n"
-              "1\t1\tLeg\t--\n2\t1\tEndSite_Leg\t--\n\n");
+    EXPECT_EQ(edited.out, "0\t1\tHips\t--\n1\t1\tSpine\t--\n2\t1\tSkull\t--\n2\t1\tLeg\t--\n0\t1\tHips\t--\n\n");
     const Outcome again = Host(Path("rig.json"), "rows\nclose\n");
     EXPECT_EQ(again.out, edited.out);
     const modeler::Mesh saved = modeler::ReadMeshFile(Path("rig.json"));
-    EXPECT_EQ(saved.Polygons()[1].tags.at(TagMake("PART")), "Skull");
+    EXPECT_EQ(saved.Polygons()[3].tags.at(TagMake("PART")), "Skull");
 }
 
 TEST_F(HostImport, AModelWithoutASkeletonOpensAndSaysSo) {

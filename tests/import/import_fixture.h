@@ -1,5 +1,6 @@
 // What the import's tests share: a scratch folder of the test's own, a BVH file deeper than
-// assimp's recursive reader has stack for, and the names of table cases.
+// assimp's recursive reader has stack for, a file its reader never ends on, and the names of table
+// cases.
 #pragma once
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace import_test {
 
@@ -43,6 +45,9 @@ inline std::string DeepBvh(int depth) {
 
 // Deep enough that assimp's reader overflows its stack on it.
 constexpr int kCrashingDepth = 200'000;
+
+// A PLY file cut short, on which assimp's reader goes round for ever.
+constexpr std::string_view kLoopingPly = "ply\nformat ascii 1.0          \ne";
 
 // A case's words as a test name: "corner out of range" is CornerOutOfRange.
 inline std::string CaseName(const std::string& words) {

@@ -24,7 +24,8 @@ using importer::WireRefusal;
 
 MeshDraft SmallDraft() {
     MeshDraft draft;
-    draft.notices = {"1 joint(s) found, none with a parent joint: no Ostrods"};
+    draft.notices = {"no joints found"};
+    draft.filesRead = {"/models/rig.gltf", "/models/rig.bin"};
     draft.AddPoint({0, 0, 0});
     draft.AddPoint({0.1, -2.5e-300, 1e300});
     draft.AddPoint({-0.0, 3, 4});
@@ -42,6 +43,7 @@ std::string Written(const WireAnswer& answer) {
     const importer::ImportedModel model = importer::ToModel(std::get<MeshDraft>(answer));
     std::string text = modeler::FormatMesh(model.mesh);
     for (const std::string& notice : model.notices) text += "notice: " + notice + "\n";
+    for (const std::string& file : model.filesRead) text += "read: " + file + "\n";
     return text;
 }
 
@@ -80,16 +82,17 @@ TEST(MeshWire, AnAnswerCutShortAtAnyByteIsRefused) {
 // Byte offsets in the encoding of a mesh of one point and one polygon.
 constexpr std::size_t kKind = 8;
 constexpr std::size_t kNotices = 9;
-constexpr std::size_t kPoints = 13;
-constexpr std::size_t kCoordinate = 17;
-constexpr std::size_t kPolygons = 41;
-constexpr std::size_t kType = 45;
-constexpr std::size_t kCorners = 49;
-constexpr std::size_t kCorner = 53;
-constexpr std::size_t kTagCount = 57;
-constexpr std::size_t kFirstTag = 61;
-constexpr std::size_t kFirstText = 69;
-constexpr std::size_t kSecondTag = 70;
+constexpr std::size_t kFiles = 13;
+constexpr std::size_t kPoints = 17;
+constexpr std::size_t kCoordinate = 21;
+constexpr std::size_t kPolygons = 45;
+constexpr std::size_t kType = 49;
+constexpr std::size_t kCorners = 53;
+constexpr std::size_t kCorner = 57;
+constexpr std::size_t kTagCount = 61;
+constexpr std::size_t kFirstTag = 65;
+constexpr std::size_t kFirstText = 73;
+constexpr std::size_t kSecondTag = 74;
 
 std::string OnePolygon() {
     MeshDraft draft;
@@ -123,25 +126,28 @@ INSTANTIATE_TEST_SUITE_P(
         Spoiled{"not an answer", "OSTRODM2" + OnePolygon().substr(8), "at byte 8: not an import answer"},
         Spoiled{"unknown kind", With<std::uint8_t>(kKind, 7), "at byte 9: unknown kind of answer 7"},
         Spoiled{"too many notices", With<std::uint32_t>(kNotices, 17), "at byte 13: more than 16 notices"},
+        Spoiled{"too many files read", With<std::uint32_t>(kFiles, 4097), "at byte 17: more than 4096 files read"},
+        Spoiled{"files read the bytes cannot hold", With<std::uint32_t>(kFiles, 4096),
+                "at byte 17: too few bytes left for 4096 files read"},
         Spoiled{"points the bytes cannot hold", With<std::uint32_t>(kPoints, 1000),
-                "at byte 17: too few bytes left for 1000 points"},
+                "at byte 21: too few bytes left for 1000 points"},
         Spoiled{"more points than a mesh", With<std::uint32_t>(kPoints, 4'000'001),
-                "at byte 17: more than 4000000 points"},
+                "at byte 21: more than 4000000 points"},
         Spoiled{"coordinate not finite", With(kCoordinate, std::numeric_limits<double>::quiet_NaN()),
-                "at byte 41: a coordinate is not a finite number"},
+                "at byte 45: a coordinate is not a finite number"},
         Spoiled{"polygons the bytes cannot hold", With<std::uint32_t>(kPolygons, 3),
-                "at byte 45: too few bytes left for 3 polygons"},
+                "at byte 49: too few bytes left for 3 polygons"},
         Spoiled{"type not printable", With<std::uint32_t>(kType, TagMake('B', 'O', 'N', '\n')),
-                "at byte 49: a polygon type is not four printable characters"},
-        Spoiled{"too many corners", With<std::uint32_t>(kCorners, 1024), "at byte 53: more than 1023 corners"},
-        Spoiled{"corner out of range", With<std::uint32_t>(kCorner, 1), "at byte 57: point index 1 is out of range"},
-        Spoiled{"too many tags", With<std::uint32_t>(kTagCount, 17), "at byte 61: more than 16 tags"},
+                "at byte 53: a polygon type is not four printable characters"},
+        Spoiled{"too many corners", With<std::uint32_t>(kCorners, 1024), "at byte 57: more than 1023 corners"},
+        Spoiled{"corner out of range", With<std::uint32_t>(kCorner, 1), "at byte 61: point index 1 is out of range"},
+        Spoiled{"too many tags", With<std::uint32_t>(kTagCount, 17), "at byte 65: more than 16 tags"},
         Spoiled{"tags out of order", With<std::uint32_t>(kSecondTag, TagMake("BNWT")),
-                "at byte 74: tags are not in code order"},
-        Spoiled{"text with a NUL", With<char>(kFirstText, '\0'), "at byte 70: a text holds a NUL"},
+                "at byte 78: tags are not in code order"},
+        Spoiled{"text with a NUL", With<char>(kFirstText, '\0'), "at byte 74: a text holds a NUL"},
         Spoiled{"text longer than the bytes", With<std::uint32_t>(kFirstTag + 4, 100),
-                "at byte 69: too few bytes left for 100 bytes of a text"},
-        Spoiled{"bytes after the answer", OnePolygon() + "x", "at byte 79: bytes follow the answer"}),
+                "at byte 73: too few bytes left for 100 bytes of a text"},
+        Spoiled{"bytes after the answer", OnePolygon() + "x", "at byte 83: bytes follow the answer"}),
     NamedCase());
 
 }  // namespace

@@ -39,16 +39,19 @@ TEST_P(Kinds, FollowTheNameThenTheContent) {
 
 INSTANTIATE_TEST_SUITE_P(
     ModelFile, Kinds,
-    ::testing::Values(KindCase{"json by name whatever the content", "mesh.json", "\x01\x02", ModelKind::MeshJson},
-                      KindCase{"json in capitals in a folder named like a model", "dir.fbx/MESH.JSON", "",
-                               ModelKind::MeshJson},
-                      KindCase{"fbx even when it opens like json", "rig.fbx", "{", ModelKind::Imported},
-                      KindCase{"gltf in capitals", "rig.GLTF", "{\"asset\": {}}", ModelKind::Imported},
-                      KindCase{"bvh", "rig.bvh", "HIERARCHY", ModelKind::Imported},
-                      KindCase{"no extension opening like json", "mesh", " \n\t{\"points\": []", ModelKind::MeshJson},
-                      KindCase{"unknown extension opening like json", "mesh.txt", "{", ModelKind::MeshJson},
-                      KindCase{"no extension not json", "model", "solid cube", ModelKind::Imported},
-                      KindCase{"unknown extension empty", "model.dat", "", ModelKind::Imported}),
+    ::testing::Values(
+        KindCase{"json by name whatever the content", "mesh.json", "\x01\x02", ModelKind::MeshJson},
+        KindCase{"json in capitals in a folder named like a model", "dir.fbx/MESH.JSON", "", ModelKind::MeshJson},
+        KindCase{"fbx even when it opens like json", "rig.fbx", "{", ModelKind::Imported},
+        KindCase{"gltf in capitals", "rig.GLTF", "{\"asset\": {}}", ModelKind::Imported},
+        KindCase{"bvh", "rig.bvh", "HIERARCHY", ModelKind::Imported},
+        KindCase{"no extension opening like json", "mesh", " \n\t{\"points\": []", ModelKind::MeshJson},
+        KindCase{"unknown extension opening like json", "mesh.txt", "{", ModelKind::MeshJson},
+        KindCase{"no extension opening like json past a byte-order mark", "mesh", "\xEF\xBB\xBF {",
+                 ModelKind::MeshJson},
+        KindCase{"a byte-order mark before something else", "model", "\xEF\xBB\xBFsolid", ModelKind::Imported},
+        KindCase{"no extension not json", "model", "solid cube", ModelKind::Imported},
+        KindCase{"unknown extension empty", "model.dat", "", ModelKind::Imported}),
     NamedCase());
 
 class ModelFile : public ScratchFolder {
@@ -97,23 +100,37 @@ TEST_F(ModelFile, WhatCannotBeOpenedOrReadIsRefusedNamingTheFile) {
     EXPECT_EQ(Refusal(empty), empty + ": assimp cannot read it: OBJ-file is too small.");
 }
 
+// assimp keeps only the text of what its readers throw (a build under the address sanitizer cannot
+// run out of memory that way: the sanitizer ends it first).
+TEST(AssimpRefusal, IsAssimpsOwnMessageOrForMemoryItCouldNotHaveOurs) {
+    EXPECT_EQ(importer::RefusalOfAssimp("OBJ-file is too small."), "assimp cannot read it: OBJ-file is too small.");
+    EXPECT_EQ(importer::RefusalOfAssimp("std::bad_alloc"), "not enough memory to import it");
+}
+
 TEST_F(ModelFile, ACrashInsideAssimpEndsOnlyTheImport) {
     const std::string path = Write("deep.bvh", DeepBvh(kCrashingDepth));
     EXPECT_EQ(Refusal(path), path + ": importing crashed (signal 11, Segmentation fault)");
 }
 
-// A pipe nobody writes to: assimp waits for it for ever.
-TEST_F(ModelFile, AHangInsideAssimpIsStoppedAtTheTimeLimit) {
-    const std::string path = Path("pipe.fbx");
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    importer::ChildLimits limits;
-    limits.time = 500ms;
+std::string ImportRefusal(const std::string& path, const importer::ChildLimits& limits) {
     try {
         importer::ImportInChild(path, limits);
-        FAIL() << "imported";
+        return "(imported)";
     } catch (const importer::ImportRefused& refused) {
-        EXPECT_STREQ(refused.what(), "importing took longer than 0.5 s and was stopped");
+        return refused.what();
     }
+}
+
+// A pipe nobody writes to is not waited on: it is no model file, and assimp is told it is not there.
+TEST_F(ModelFile, AHangInsideAssimpIsStoppedAtTheTimeLimitAndAPipeIsNeverWaitedOn) {
+    importer::ChildLimits limits;
+    limits.time = 500ms;
+    EXPECT_EQ(ImportRefusal(Write("loop.ply", std::string(kLoopingPly)), limits),
+              "importing took longer than 0.5 s and was stopped");
+    const std::string pipe = Path("pipe.fbx");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    limits.time = 20s;
+    EXPECT_EQ(ImportRefusal(pipe, limits).rfind("assimp cannot read it: ", 0), 0u) << ImportRefusal(pipe, limits);
 }
 
 }  // namespace

@@ -67,14 +67,22 @@ public:
         ++at->mNumMeshes;
     }
 
-    // A bone of the mesh naming a node, with that many vertex weights (on vertex 0).
-    void Bone(int mesh, const std::string& name, unsigned weights = 1) {
+    // A bone of the mesh naming a node, with that many vertex weights of that value (on vertex 0),
+    // bound where its offset matrix says (none: at the mesh's origin). Answers the bone, to be
+    // changed further before Scene().
+    aiBone* Bone(int mesh, const std::string& name, unsigned weights = 1, float weight = 1) {
         aiBone* bone = new aiBone;
         bone->mName = name;
         bone->mNumWeights = weights;
         bone->mWeights = weights > 0 ? new aiVertexWeight[weights] : nullptr;
+        for (unsigned w = 0; w < weights; ++w) bone->mWeights[w] = aiVertexWeight(0, weight);
         bones_.push_back({mesh, bone});
+        return bone;
     }
+
+    // The bone bound with the joint at that place of the mesh (the offset matrix takes the mesh
+    // there into the bone's space).
+    static void BindAt(aiBone* bone, aiVector3D place) { aiMatrix4x4::Translation(-place, bone->mOffsetMatrix); }
 
     void Animate(const std::string& node) { channels_.push_back(node); }
 

@@ -1,0 +1,45 @@
+#include "app/save_name.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/files/located_problem.h"
+#include "platform/files/output_file.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kEditedSuffix = "-edited";
+constexpr const char* kMeshExtension = ".json";
+
+// The first name of the row that no file has, in that folder ("" for the current one).
+std::filesystem::path FreeName(const std::filesystem::path& folder, const std::string& stem) {
+    std::error_code error;
+    for (int number = 1;; ++number) {
+        std::string name = stem + kEditedSuffix;
+        if (number > 1) name.append("-").append(std::to_string(number));
+        const std::filesystem::path path = folder / (name + kMeshExtension);
+        if (!std::filesystem::exists(path, error)) return path;
+    }
+}
+
+}  // namespace
+
+bool CanBeMade(const std::string& path) {
+    try {
+        files::OutputFile trial(path);
+        trial.Open();  // what would be written goes into a file of no name, gone with it
+        return true;
+    } catch (const files::ProblemError&) {
+        return false;
+    }
+}
+
+std::string SuggestedSavePath(const std::string& meshFile) {
+    const std::filesystem::path mesh(meshFile);
+    const std::string stem = mesh.stem().string();
+    const std::filesystem::path beside = FreeName(mesh.parent_path(), stem);
+    return CanBeMade(beside.string()) ? beside.string() : FreeName({}, stem).string();
+}
+
+}  // namespace app
