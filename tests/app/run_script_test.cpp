@@ -1,7 +1,6 @@
 // ./run host, ./run host-win32 and ./run demo started from another folder: every path the user
 // gives is that folder's. The script runs from a copy of the repository whose build folders are
 // the ones already built and whose cmake does nothing, so that the test builds nothing itself.
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/slurp.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ constexpr const char* kMesh = R"({
 constexpr const char* kScript = "drag \"Loose\" onto \"Root\"\nrows\n";
 constexpr const char* kRows = "0\t1\tRoot\t--\n1\t1\tLoose\t--\n\n";
 
-class RunFromAnotherFolder : public testing::Test {
+class RunFromAnotherFolder : public test_support::TestFolder {
 protected:
+    RunFromAnotherFolder() : TestFolder("run-elsewhere") {}
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("run-elsewhere-" + std::to_string(getpid()));
-        fs::remove_all(root_);
+        TestFolder::SetUp();
         fs::create_directories(Repo() / "build");
         fs::create_directories(Tools());
         fs::create_directories(Caller());
@@ -51,11 +51,10 @@ protected:
         std::ofstream(Caller() / "mesh.json", std::ios::binary) << kMesh;
         std::ofstream(Caller() / "session.script", std::ios::binary) << kScript;
     }
-    void TearDown() override { fs::remove_all(root_); }
 
-    fs::path Repo() const { return root_ / "repo"; }
-    fs::path Tools() const { return root_ / "tools"; }
-    fs::path Caller() const { return root_ / "work"; }
+    fs::path Repo() const { return folder_ / "repo"; }
+    fs::path Tools() const { return folder_ / "tools"; }
+    fs::path Caller() const { return folder_ / "work"; }
 
     void Prebuilt(const char* preset, const fs::path& bin) {
         fs::create_directories(Repo() / "build" / preset);
@@ -84,8 +83,6 @@ protected:
         EXPECT_NE(Slurp(Caller() / "calls.log").find("setPolygonPoints"), std::string::npos);
         EXPECT_FALSE(fs::exists(Repo() / "out.json"));
     }
-
-    fs::path root_;
 };
 
 TEST_F(RunFromAnotherFolder, HostResolvesEveryPathThere) {

@@ -18,6 +18,7 @@
 #include "platform/importer/child_process.h"
 #include "tests/import/import_fixture.h"
 #include "tests/support/slurp.h"
+#include "tests/support/test_folder.h"
 
 namespace import_test {
 namespace {
@@ -108,7 +109,8 @@ TEST(ChildProcess, TheChildCannotMapMoreThanItsAddressSpaceLimit) {
 // The caller's standard output is a file for the test; what the caller had buffered is there
 // once, and what the child printed is not.
 TEST(ChildProcess, TheChildWritesNothingIntoTheCallersOutputAndRepeatsNothingOfIt) {
-    const std::string path = ::testing::TempDir() + "child_process_stdout";
+    const test_support::ScratchFolder folder("child-process");
+    const std::string path = folder.Path("stdout");
     std::fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
     const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

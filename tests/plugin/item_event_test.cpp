@@ -1,7 +1,6 @@
 // The text entry dialog and the item events: how the dialog closes and what it hands back, its
 // geometry, failures while it is built, and the refresh, rename and weight-map events through the
 // stand-in host, ending with a scripted session through the host program.
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "plugin/window/item_event.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/process.h"
+#include "tests/support/test_folder.h"
 
 namespace plugin_test {
 namespace {
@@ -458,9 +458,9 @@ TEST_F(Events, RefusedRefreshLeavesTheTreeAndUpdatesThePane) {
 
 TEST(HostProgramSession, RenamesWeightMapsCancelsAndRefreshesReachTheMeshFile) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("plugin-session-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const fs::path mesh = folder / "mesh.json", script = folder / "session.script", out = folder / "out.json";
+    const test_support::ScratchFolder folder("plugin-session");
+    const fs::path mesh = folder.Root() / "mesh.json", script = folder.Root() / "session.script",
+                   out = folder.Root() / "out.json";
     std::ofstream(mesh) << R"({"points": [[0, 0, 0], [0, 1, 0], [0, 2, 0], [3, 0, 0], [3, 1, 0]],
       "polygons": [
         {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Hip", "PART": "Hip"}},
@@ -486,7 +486,6 @@ TEST(HostProgramSession, RenamesWeightMapsCancelsAndRefreshesReachTheMeshFile) {
     EXPECT_EQ(written.Polygons()[1].tags, (Tags{{kWeight, "knee-map"}}));
     EXPECT_EQ(written.Polygons()[2].tags, (Tags{{kBone, "Arm"}, {kWeight, "arm"}, {kPart, "Arm"}}));
     EXPECT_TRUE(written.Polygons()[3].tags.empty());
-    fs::remove_all(folder);
 }
 
 }  // namespace
