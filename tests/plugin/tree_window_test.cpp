@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/input_queue.h"
 
 namespace plugin_test {
 namespace {
@@ -114,28 +115,6 @@ TEST_F(TreeWindowLife, DestroyReleasesChainsAndRings) {
 
 constexpr TagType kConfigTag = TagMake("BONZ");
 
-// Hands the toolkit the given inputs, then closes the window.
-class Inputs : public kx::InputSource {
-public:
-    explicit Inputs(std::vector<kx::Input> inputs) : inputs_(std::move(inputs)) {}
-    std::optional<kx::Input> Next(WObjHandle) override {
-        if (next_ == inputs_.size()) return kx::Input{};  // Close
-        return inputs_[next_++];
-    }
-
-private:
-    std::vector<kx::Input> inputs_;
-    std::size_t next_ = 0;
-};
-
-kx::Input Resize(int width, int height) {
-    kx::Input input;
-    input.kind = kx::Input::Kind::Resize;
-    input.width = width;
-    input.height = height;
-    return input;
-}
-
 class TreeWindowGeometry : public PluginTest {
 protected:
     void SetUp() override {
@@ -150,7 +129,7 @@ protected:
     }
     // The user resizes the window (the toolkit clamps to its limits), then closes it.
     void UserResizes(int width, int height) {
-        Inputs inputs({Resize(width, height)});
+        test_support::InputQueue inputs({kx::Input::Resize(width, height), kx::Input::Close()});
         kx::SetInputSource(&inputs);
         TreeWindowOpen(tree);
         while (WManGetInput(tree->window, 1) >= 0) {}
