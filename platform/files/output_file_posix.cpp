@@ -81,6 +81,14 @@ void OutputFile::State::Fail(const std::string& message) const { throw ProblemEr
 
 void OutputFile::State::Resolve() {
     path = given;
+    // A name that leads to a pipe, a terminal or a device is written into, through whatever links
+    // the system takes it: followed by hand, /dev/stdout into a pipe ends at /proc/self/fd/1, a
+    // link to "pipe:[N]", which names no file.
+    struct stat target {};
+    if (stat(given.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+        kind = Kind::Stream;
+        return;
+    }
     for (int links = 0;; ++links) {
         struct stat facts {};
         if (lstat(path.c_str(), &facts) != 0) {

@@ -1,5 +1,5 @@
-// Writing an output: a stream gets every piece as it is written, and a file that cannot be put in
-// place leaves no temporary beside it.
+// Writing an output: a stream gets every piece as it is written, a name that leads to a pipe is
+// the pipe, and a file that cannot be put in place leaves no temporary beside it.
 #include "platform/files/output_file.h"
 
 #include <fcntl.h>
@@ -57,6 +57,27 @@ TEST_F(OutputFiles, AStreamGetsEachPieceAsItIsWritten) {
     out.Commit();
     EXPECT_EQ(Waiting(reader), "");
     close(reader);
+}
+
+// /dev/stdout into a pipe leads, through /proc/self/fd/1, to a link that names no file
+// ("pipe:[N]"): the name is the pipe, whether given itself or through a link of its own.
+TEST_F(OutputFiles, ANameThatLeadsToAPipeIsWrittenInto) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    const std::string name = "/proc/self/fd/" + std::to_string(ends[1]);
+    fs::create_symlink(name, Path("link"));
+    for (const std::string& path : {name, Path("link")}) {
+        SCOPED_TRACE(path);
+        OutputFile out(path);
+        EXPECT_TRUE(out.IsStream());
+        out.Open();
+        out.Write("written\n");
+        out.Commit();
+        EXPECT_EQ(Waiting(ends[0]), "written\n");
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"link"});
+    close(ends[0]);
+    close(ends[1]);
 }
 
 // The file's place was taken by a folder after it was checked: the rename fails, the old content
