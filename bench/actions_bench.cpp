@@ -14,6 +14,7 @@
 #include "plugin/hierarchy/reparent.h"
 #include "plugin/window/item_event.h"
 #include "tests/support/activation.h"
+#include "tests/support/input_queue.h"
 
 namespace bench {
 namespace {
@@ -217,25 +218,12 @@ void FreePointPassInNoOrder(benchmark::State& state) {
     TimeFreePointPass(state, MeshOfSize(Ostrods(state), Others(state), ModelOrder::Scrambled));
 }
 
-// Answers every rename dialog with a new name and OK.
-class RenameInput : public kx::InputSource {
-public:
-    std::optional<kx::Input> Next(WObjHandle) override {
-        kx::Input input;
-        input.kind = typed_ ? kx::Input::Kind::PressButton : kx::Input::Kind::Type;
-        input.text = "Renamed";
-        typed_ = !typed_;
-        return input;
-    }
-
-private:
-    bool typed_ = false;
-};
-
 void Rename(benchmark::State& state) {
     const BenchMesh& mesh = MeshOf(state);
     Session session(mesh);
-    RenameInput input;
+    // Every rename dialog is answered with a new name and OK.
+    test_support::InputQueue input({kx::Input::Type("Renamed"), kx::Input::PressButton(0)});
+    input.Repeat();
     kx::SetInputSource(&input);
     for (auto _ : state) session.Click(mesh.ostrods.back(), kRenameColumn, kDoubleClick);
     kx::SetInputSource(nullptr);

@@ -1,5 +1,11 @@
 #include "platform/files/output_file.h"
 
+#if defined(_WIN32)
+#include "platform/files/output_file_windows.h"
+#else
+#include "platform/files/output_file_posix.h"
+#endif
+
 namespace files {
 namespace {
 
@@ -8,6 +14,13 @@ constexpr std::size_t kBuffered = 1 << 16;
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(path) { Resolve(); }
+
+void OutputFile::Discard(State* state) { delete state; }
+
+void OutputFile::Resolve() {
+    state_.reset(new State(path_));
+    identity_ = state_->identity;
+}
 
 void OutputFile::Write(std::string_view text) {
     // A large text (a whole mesh) goes out as it is, rather than copied into the buffer first.

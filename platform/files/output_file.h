@@ -52,7 +52,9 @@ public:
     void Commit();
 
 private:
-    // Each platform's own: where the content goes, and how it is put in place.
+    // Each platform's own (output_file_posix.h, output_file_windows.h): where the content goes,
+    // and how it is put in place, by Open, Put and Finish.
+    enum class Kind { Stream, NewFile, Replaced };
     struct State;
     static void Discard(State* state);
     void Resolve();

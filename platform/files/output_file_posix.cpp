@@ -12,7 +12,7 @@
 
 #include "platform/files/input_file.h"
 #include "platform/files/located_problem.h"
-#include "platform/files/output_file.h"
+#include "platform/files/output_file_posix.h"
 
 namespace files {
 namespace {
@@ -20,8 +20,6 @@ namespace {
 constexpr int kMostLinks = 40;  // as the kernel itself follows
 constexpr int kNameTries = 100;
 constexpr mode_t kNewFileMode = 0666;  // less the umask, as any program makes files
-
-enum class Kind { Stream, NewFile, Replaced };
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -72,123 +70,112 @@ std::optional<FileIdentity> RegularFileIdentity(const std::string& path) {
     return IdentityOf(facts);
 }
 
-struct OutputFile::State {
-    std::string given;
-    std::string path;  // through links, the file written
-    Kind kind = Kind::NewFile;
-    std::optional<FileIdentity> identity;
-    struct stat replaced {};
-    int fd = -1;
-    std::string named;  // the temporary's name where there is no O_TMPFILE
-    int error = 0;      // the first failed write's
+OutputFile::State::State(std::string asGiven) : given(std::move(asGiven)) { Resolve(); }
 
-    [[noreturn]] void Fail(const std::string& message) const { throw ProblemError(given, message); }
+OutputFile::State::~State() {
+    if (fd >= 0) close(fd);
+    if (!named.empty()) unlink(named.c_str());
+}
 
-    void Resolve() {
-        path = given;
-        for (int links = 0;; ++links) {
-            struct stat facts {};
-            if (lstat(path.c_str(), &facts) != 0) {
-                if (errno != ENOENT) Fail(OpenProblem(errno));
-                return ResolveNew();
-            }
-            if (S_ISLNK(facts.st_mode)) {
-                if (links == kMostLinks) Fail("a loop of symbolic links");
-                path = LinkTarget(path, given);
-                continue;
-            }
-            if (S_ISDIR(facts.st_mode)) Fail("is a folder");
-            if (!S_ISREG(facts.st_mode)) {
-                kind = Kind::Stream;
-                return;
-            }
-            // Renaming over a file the user may not write would get round its permissions.
-            if (access(path.c_str(), W_OK) != 0) Fail(OpenProblem(errno));
-            kind = Kind::Replaced;
-            replaced = facts;
-            identity = IdentityOf(facts);
-            return CheckFolder();
-        }
+void OutputFile::State::Fail(const std::string& message) const { throw ProblemError(given, message); }
+
+void OutputFile::State::Resolve() {
+    path = given;
+    // A name that leads to a pipe, a terminal or a device is written into, through whatever links
+    // the system takes it: followed by hand, /dev/stdout into a pipe ends at /proc/self/fd/1, a
+    // link to "pipe:[N]", which names no file.
+    struct stat target {};
+    if (stat(given.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+        kind = Kind::Stream;
+        return;
     }
-
-    void ResolveNew() {
-        kind = Kind::NewFile;
-        struct stat folder {};
-        if (stat(FolderOf(path).c_str(), &folder) != 0)
-            Fail(errno == ENOENT ? "its folder " + FolderOf(path) + " does not exist" : OpenProblem(errno));
-        if (!S_ISDIR(folder.st_mode)) Fail("a part of its path is not a folder");
-        identity = IdentityOf(folder, NameOf(path));
-        CheckFolder();
-    }
-
-    void CheckFolder() const {
-        if (access(FolderOf(path).c_str(), W_OK | X_OK) != 0)
-            Fail("cannot be written in its folder: " + OpenProblem(errno));
-    }
-
-    void OpenTemporary() {
-        fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
-        for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
-            if (!named.empty() && errno != EEXIST) break;
-            named = RandomName(path);
-            fd = open(named.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, kNewFileMode);
+    for (int links = 0;; ++links) {
+        struct stat facts {};
+        if (lstat(path.c_str(), &facts) != 0) {
+            if (errno != ENOENT) Fail(OpenProblem(errno));
+            return ResolveNew();
         }
-        if (fd < 0) {
-            named.clear();
-            Fail("cannot be written: " + OpenProblem(errno));
+        if (S_ISLNK(facts.st_mode)) {
+            if (links == kMostLinks) Fail("a loop of symbolic links");
+            path = LinkTarget(path, given);
+            continue;
         }
-        if (kind == Kind::Replaced) {
-            // The owner can be kept only by a privileged user; the mode by anyone.
-            if (fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {}
-            fchmod(fd, replaced.st_mode & 07777);
-        }
-    }
-
-    // The O_TMPFILE file gets its name; a new target is linked straight into place.
-    void LinkIn() {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        if (kind == Kind::NewFile && linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (S_ISDIR(facts.st_mode)) Fail("is a folder");
+        if (!S_ISREG(facts.st_mode)) {
+            kind = Kind::Stream;
             return;
-        for (int tries = 0; tries < kNameTries; ++tries) {
-            named = RandomName(path);
-            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0) return Rename();
-            if (errno != EEXIST) break;
         }
+        // Renaming over a file the user may not write would get round its permissions.
+        if (access(path.c_str(), W_OK) != 0) Fail(OpenProblem(errno));
+        kind = Kind::Replaced;
+        replaced = facts;
+        identity = IdentityOf(facts);
+        return CheckFolder();
+    }
+}
+
+void OutputFile::State::ResolveNew() {
+    kind = Kind::NewFile;
+    struct stat folder {};
+    if (stat(FolderOf(path).c_str(), &folder) != 0)
+        Fail(errno == ENOENT ? "its folder " + FolderOf(path) + " does not exist" : OpenProblem(errno));
+    if (!S_ISDIR(folder.st_mode)) Fail("a part of its path is not a folder");
+    identity = IdentityOf(folder, NameOf(path));
+    CheckFolder();
+}
+
+void OutputFile::State::CheckFolder() const {
+    if (access(FolderOf(path).c_str(), W_OK | X_OK) != 0)
+        Fail("cannot be written in its folder: " + OpenProblem(errno));
+}
+
+void OutputFile::State::OpenTemporary() {
+    fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+    for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
+        if (!named.empty() && errno != EEXIST) break;
+        named = RandomName(path);
+        fd = open(named.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, kNewFileMode);
+    }
+    if (fd < 0) {
         named.clear();
         Fail("cannot be written: " + OpenProblem(errno));
     }
+    if (kind == Kind::Replaced) {
+        // The owner can be kept only by a privileged user; the mode by anyone.
+        if (fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {}
+        fchmod(fd, replaced.st_mode & 07777);
+    }
+}
 
-    void Rename() {
-        if (rename(named.c_str(), path.c_str()) != 0) {
-            const int why = errno;
-            unlink(named.c_str());
-            named.clear();
-            Fail("cannot be replaced: " + OpenProblem(why));
-        }
+// The O_TMPFILE file gets its name; a new target is linked straight into place.
+void OutputFile::State::LinkIn() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (kind == Kind::NewFile && linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+    for (int tries = 0; tries < kNameTries; ++tries) {
+        named = RandomName(path);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0) return Rename();
+        if (errno != EEXIST) break;
+    }
+    named.clear();
+    Fail("cannot be written: " + OpenProblem(errno));
+}
+
+void OutputFile::State::Rename() {
+    if (rename(named.c_str(), path.c_str()) != 0) {
+        const int why = errno;
+        unlink(named.c_str());
         named.clear();
+        Fail("cannot be replaced: " + OpenProblem(why));
     }
+    named.clear();
+}
 
-    void Finish() {
-        if (kind != Kind::Stream && error == 0 && fsync(fd) != 0) error = errno;
-        if (error != 0) Fail("cannot be written: " + OpenProblem(error));
-        if (kind != Kind::Stream) named.empty() ? LinkIn() : Rename();
-        close(fd);
-        fd = -1;
-    }
-
-    explicit State(std::string asGiven) : given(std::move(asGiven)) { Resolve(); }
-
-    ~State() {
-        if (fd >= 0) close(fd);
-        if (!named.empty()) unlink(named.c_str());
-    }
-};
-
-void OutputFile::Discard(State* state) { delete state; }
-
-void OutputFile::Resolve() {
-    state_.reset(new State(path_));
-    identity_ = state_->identity;
+void OutputFile::State::Finish() {
+    if (kind != Kind::Stream && error == 0 && fsync(fd) != 0) error = errno;
+    if (error != 0) Fail("cannot be written: " + OpenProblem(error));
+    if (kind != Kind::Stream) named.empty() ? LinkIn() : Rename();
+    close(fd);
+    fd = -1;
 }
 
 void OutputFile::Open() {

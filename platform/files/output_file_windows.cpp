@@ -9,15 +9,13 @@
 #include <random>
 
 #include "platform/files/located_problem.h"
-#include "platform/files/output_file.h"
+#include "platform/files/output_file_windows.h"
 
 namespace files {
 namespace {
 
 constexpr int kNameTries = 100;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-enum class Kind { Stream, NewFile, Replaced };
 
 std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 
@@ -79,67 +77,51 @@ std::optional<FileIdentity> RegularFileIdentity(const std::string& path) {
     return identity;
 }
 
-struct OutputFile::State {
-    std::string given;
-    Kind kind = Kind::NewFile;
-    std::optional<FileIdentity> identity;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    std::string named;
-    DWORD error = 0;  // the first failed write's
+OutputFile::State::State(std::string asGiven) : given(std::move(asGiven)) { Resolve(); }
 
-    [[noreturn]] void Fail(const std::string& message) const { throw ProblemError(given, message); }
+OutputFile::State::~State() {
+    Close();
+    if (!named.empty()) DeleteFileA(named.c_str());
+}
 
-    void Resolve() {
-        const DWORD attributes = GetFileAttributesA(given.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) Fail("is a folder");
-        const HANDLE existing = OpenExisting(given, GENERIC_WRITE);
-        if (existing == INVALID_HANDLE_VALUE) return ResolveMissing(GetLastError(), attributes);
-        if (GetFileType(existing) != FILE_TYPE_DISK) {
-            kind = Kind::Stream;
-        } else {
-            kind = Kind::Replaced;
-            identity = IdentityOf(existing);
-        }
-        CloseHandle(existing);
+void OutputFile::State::Fail(const std::string& message) const { throw ProblemError(given, message); }
+
+void OutputFile::State::Resolve() {
+    const DWORD attributes = GetFileAttributesA(given.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) Fail("is a folder");
+    const HANDLE existing = OpenExisting(given, GENERIC_WRITE);
+    if (existing == INVALID_HANDLE_VALUE) return ResolveMissing(GetLastError(), attributes);
+    if (GetFileType(existing) != FILE_TYPE_DISK) {
+        kind = Kind::Stream;
+    } else {
+        kind = Kind::Replaced;
+        identity = IdentityOf(existing);
     }
+    CloseHandle(existing);
+}
 
-    void ResolveMissing(DWORD why, DWORD attributes) {
-        if (why == ERROR_PATH_NOT_FOUND) Fail("its folder " + FolderOf(given) + " does not exist");
-        if (why != ERROR_FILE_NOT_FOUND || attributes != INVALID_FILE_ATTRIBUTES) Fail(Words(why));
-        const HANDLE folder = OpenExisting(FolderOf(given), 0);
-        if (folder == INVALID_HANDLE_VALUE) Fail("its folder " + FolderOf(given) + " does not exist");
-        identity = IdentityOf(folder, NameOf(given));
-        CloseHandle(folder);
+void OutputFile::State::ResolveMissing(DWORD why, DWORD attributes) {
+    if (why == ERROR_PATH_NOT_FOUND) Fail("its folder " + FolderOf(given) + " does not exist");
+    if (why != ERROR_FILE_NOT_FOUND || attributes != INVALID_FILE_ATTRIBUTES) Fail(Words(why));
+    const HANDLE folder = OpenExisting(FolderOf(given), 0);
+    if (folder == INVALID_HANDLE_VALUE) Fail("its folder " + FolderOf(given) + " does not exist");
+    identity = IdentityOf(folder, NameOf(given));
+    CloseHandle(folder);
+}
+
+void OutputFile::State::Put(std::string_view text) {
+    for (std::size_t at = 0; error == 0 && at < text.size();) {
+        DWORD written = 0;
+        const auto size = static_cast<DWORD>(text.size() - at);
+        if (!WriteFile(file, text.data() + at, size, &written, nullptr) || written == 0)
+            error = GetLastError() ? GetLastError() : ERROR_DISK_FULL;
+        at += written;
     }
+}
 
-    void Put(std::string_view text) {
-        for (std::size_t at = 0; error == 0 && at < text.size();) {
-            DWORD written = 0;
-            const auto size = static_cast<DWORD>(text.size() - at);
-            if (!WriteFile(file, text.data() + at, size, &written, nullptr) || written == 0)
-                error = GetLastError() ? GetLastError() : ERROR_DISK_FULL;
-            at += written;
-        }
-    }
-
-    void Close() {
-        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-        file = INVALID_HANDLE_VALUE;
-    }
-
-    explicit State(std::string asGiven) : given(std::move(asGiven)) { Resolve(); }
-
-    ~State() {
-        Close();
-        if (!named.empty()) DeleteFileA(named.c_str());
-    }
-};
-
-void OutputFile::Discard(State* state) { delete state; }
-
-void OutputFile::Resolve() {
-    state_.reset(new State(path_));
-    identity_ = state_->identity;
+void OutputFile::State::Close() {
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
 }
 
 void OutputFile::Open() {

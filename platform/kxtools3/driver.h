@@ -84,7 +84,24 @@ struct Input {
     int value = 0;     // Scroll: value; PressButton: index
     int width = 0;
     int height = 0;
-    std::string text;
+    std::string text{};
+
+    // Each kind with the fields it reads.
+    static Input Click(int row, int column = 0) { return {.kind = Kind::Click, .row = row, .column = column}; }
+    static Input DoubleClick(int row, int column) { return {.kind = Kind::DoubleClick, .row = row, .column = column}; }
+    static Input Expand(int row) { return {.kind = Kind::Expand, .row = row}; }
+    static Input Collapse(int row) { return {.kind = Kind::Collapse, .row = row}; }
+    static Input DragOnto(int row, int target) { return {.kind = Kind::DragOnto, .row = row, .target = target}; }
+    static Input DragTop(int row, int position = 0) {
+        return {.kind = Kind::DragTop, .row = row, .position = position};
+    }
+    static Input Scroll(int value) { return {.kind = Kind::Scroll, .value = value}; }
+    static Input Resize(int width, int height) { return {.kind = Kind::Resize, .width = width, .height = height}; }
+    static Input Type(std::string text) { return {.kind = Kind::Type, .text = std::move(text)}; }
+    static Input PressButton(int button) { return {.kind = Kind::PressButton, .value = button}; }
+    static Input Enter() { return {.kind = Kind::Enter}; }
+    static Input Dismiss() { return {.kind = Kind::Dismiss}; }
+    static Input Close() { return {.kind = Kind::Close}; }
 };
 
 // Where WManGetInput takes its input from. Next is asked for the next input for that window;

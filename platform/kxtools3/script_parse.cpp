@@ -103,35 +103,41 @@ struct Grammar {
     std::function<void(const Args&, Command&)> read;
 };
 
+// The usages that a command's reading refuses with as well as the table.
+constexpr const char* kDragUsage = "usage: drag ROW onto ROW | drag ROW top [POSITION]";
+constexpr const char* kPressUsage = "usage: press OK | press Cancel";
+constexpr const char* kCaptionUsage = "usage: caption \"TEXT\"";
+constexpr const char* kTypeUsage = "usage: type \"TEXT\"";
+constexpr const char* kInQuotes = ": the text must be in quotes";
+
 void ReadDrag(const Args& args, Command& command) {
-    const std::string usage = "usage: drag ROW onto ROW | drag ROW top [POSITION]";
     command.row = Row(args[0]);
     if (!args[1].quoted && args[1].text == "onto") {
-        if (args.size() != 3) Refuse(usage);
+        if (args.size() != 3) Refuse(kDragUsage);
         command.input.kind = Input::Kind::DragOnto;
         command.target = Row(args[2]);
         return;
     }
-    Word(args[1], "top", usage);
+    Word(args[1], "top", kDragUsage);
     command.input.kind = Input::Kind::DragTop;
     command.input.position = args.size() == 3 ? Number(args[2], 0) : 0;
 }
 
 void ReadPress(const Args& args, Command& command) {
-    if (args[0].text != "OK" && args[0].text != "Cancel") Refuse("usage: press OK | press Cancel");
+    if (args[0].text != "OK" && args[0].text != "Cancel") Refuse(kPressUsage);
     command.input.kind = Input::Kind::PressButton;
     command.button = args[0].text;
 }
 
 // A line of its own on standard output, so that a printed session says what each drawing shows.
 void ReadCaption(const Args& args, Command& command) {
-    if (!args[0].quoted) Refuse("usage: caption \"TEXT\": the text must be in quotes");
+    if (!args[0].quoted) Refuse(std::string(kCaptionUsage) + kInQuotes);
     command.kind = Command::Kind::Caption;
     command.caption = args[0].text;
 }
 
 void ReadType(const Args& args, Command& command) {
-    if (!args[0].quoted) Refuse("usage: type \"TEXT\": the text must be in quotes");
+    if (!args[0].quoted) Refuse(std::string(kTypeUsage) + kInQuotes);
     command.input.kind = Input::Kind::Type;
     command.input.text = args[0].text;
 }
@@ -141,7 +147,7 @@ const std::vector<Grammar>& Commands() {
     static const std::vector<Grammar> commands = {
         {"rows", "usage: rows", 0, 0, [](const Args&, Command& c) { c.kind = Command::Kind::Rows; }},
         {"print", "usage: print", 0, 0, [](const Args&, Command& c) { c.kind = Command::Kind::Print; }},
-        {"caption", "usage: caption \"TEXT\"", 1, 1, ReadCaption},
+        {"caption", kCaptionUsage, 1, 1, ReadCaption},
         {"click", "usage: click ROW [COLUMN]", 1, 2,
          [](const Args& a, Command& c) {
              c.input.kind = K::Click;
@@ -164,7 +170,7 @@ const std::vector<Grammar>& Commands() {
              c.input.kind = K::Collapse;
              c.row = Row(a[0]);
          }},
-        {"drag", "usage: drag ROW onto ROW | drag ROW top [POSITION]", 2, 3, ReadDrag},
+        {"drag", kDragUsage, 2, 3, ReadDrag},
         {"scroll", "usage: scroll VALUE", 1, 1,
          [](const Args& a, Command& c) {
              c.input.kind = K::Scroll;
@@ -176,8 +182,8 @@ const std::vector<Grammar>& Commands() {
              c.input.width = Number(a[0], 0);
              c.input.height = Number(a[1], 0);
          }},
-        {"type", "usage: type \"TEXT\"", 1, 1, ReadType},
-        {"press", "usage: press OK | press Cancel", 1, 1, ReadPress},
+        {"type", kTypeUsage, 1, 1, ReadType},
+        {"press", kPressUsage, 1, 1, ReadPress},
         {"enter", "usage: enter", 0, 0, [](const Args&, Command& c) { c.input.kind = K::Enter; }},
         {"dismiss", "usage: dismiss", 0, 0, [](const Args&, Command& c) { c.input.kind = K::Dismiss; }},
         {"close", "usage: close", 0, 0, [](const Args&, Command& c) { c.input.kind = K::Close; }},

@@ -1,18 +1,15 @@
 // The tour that ./run demo plays where there is no terminal: the example script on the humanoid,
 // every drawing of the window after a line that says what was just done.
-#include <unistd.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/test_folder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 bool StartsADrawing(const std::string& line) { return line.rfind("+- ", 0) == 0; }
 
@@ -24,12 +21,10 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(DemoTour, EveryDrawingFollowsItsCaption) {
-    const fs::path folder = fs::temp_directory_path() / ("demo-tour-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const test_support::Outcome run = test_support::RunProgram(
-        {.argv = {OSTROD_HOST, OSTROD_EXAMPLES "/humanoid.json", "--script", OSTROD_EXAMPLES "/demo.script", "--out",
-                  (folder / "result.json").string()}});
-    fs::remove_all(folder);
+    const test_support::ScratchFolder folder("demo-tour");
+    const test_support::Outcome run =
+        test_support::RunProgram({.argv = {OSTROD_HOST, OSTROD_EXAMPLES "/humanoid.json", "--script",
+                                           OSTROD_EXAMPLES "/demo.script", "--out", folder.Path("result.json")}});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = Lines(run.out);
     std::vector<std::string> captions;

@@ -65,6 +65,23 @@ TEST_F(HostProgram, PrintsRowsAndWritesTheChangedMesh) {
               "    {\"type\": \"FACE\", \"points\": [0, 1, 2], \"tags\": {\"BONE\": \"clicked\"}}\n  ]\n}\n");
 }
 
+// /dev/stdout when standard output is a pipe (ostrod-host ... --log /dev/stdout | cat): each
+// output gets there what it writes into a file.
+TEST_F(HostProgram, AnOutputNamedDevStdoutIntoAPipeIsWrittenThere) {
+    const std::string script = Write("script", "click 1\n");
+    for (const char* option : {"--out", "--svg", "--log"}) {
+        SCOPED_TRACE(option);
+        const Outcome toFile = Host({mesh_, "--script", script, option, Path("file")});
+        ASSERT_EQ(toFile.status, 0) << toFile.err;
+        Words piped{"bash", "-c", "set -o pipefail; \"$0\" \"$@\" | cat"};
+        const Words host = HostWords({mesh_, "--script", script, option, "/dev/stdout"}, TEST_MODULE_GOOD);
+        piped.insert(piped.end(), host.begin(), host.end());
+        const Outcome run = test_support::RunProgram({.argv = piped});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, Slurp(Path("file")));
+    }
+}
+
 TEST_F(HostProgram, ScriptFromStandardInput) {
     const Outcome run =
         test_support::RunProgram({.argv = HostWords({mesh_, "--script", "-"}, TEST_MODULE_GOOD), .input = "rows\n"});

@@ -1,21 +1,24 @@
 // ./run host, ./run host-win32 and ./run demo started from another folder: every path the user
 // gives is that folder's. The script runs from a copy of the repository whose build folders are
 // the ones already built and whose cmake does nothing, so that the test builds nothing itself.
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/shell_word.h"
 #include "tests/support/slurp.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
 using test_support::Outcome;
+using test_support::ShellWord;
 using test_support::Slurp;
 using Words = std::vector<std::string>;
 
@@ -32,38 +35,42 @@ constexpr const char* kMesh = R"({
 constexpr const char* kScript = "drag \"Loose\" onto \"Root\"\nrows\n";
 constexpr const char* kRows = "0\t1\tRoot\t--\n1\t1\tLoose\t--\n\n";
 
-class RunFromAnotherFolder : public testing::Test {
+class RunFromAnotherFolder : public test_support::TestFolder {
 protected:
+    RunFromAnotherFolder() : TestFolder("run-elsewhere") {}
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("run-elsewhere-" + std::to_string(getpid()));
-        fs::remove_all(root_);
+        TestFolder::SetUp();
         fs::create_directories(Repo() / "build");
         fs::create_directories(Tools());
         fs::create_directories(Caller());
         fs::copy_file(fs::path(OSTROD_SOURCE_DIR) / "run", Repo() / "run");
+        fs::copy_file(fs::path(OSTROD_SOURCE_DIR) / "CMakePresets.json", Repo() / "CMakePresets.json");
         fs::create_directory_symlink(fs::path(OSTROD_SOURCE_DIR) / "examples", Repo() / "examples");
         // The user's build and the win32 one are the folders this test was built beside.
         Prebuilt("release", fs::path(OSTROD_HOST).parent_path());
         Prebuilt("win32", fs::path(OSTROD_WIN32_DIR) / "bin");
         fs::create_directory_symlink(OSTROD_WINEPREFIX, Repo() / "build" / "wineprefix");
-        std::ofstream(Tools() / "cmake") << "#!/bin/sh\nexit 0\n";
+        std::ofstream(Tools() / "cmake") << "#!/bin/sh\necho \"$*\" >>" << ShellWord(CmakeCalls().string()) << "\n";
         fs::permissions(Tools() / "cmake", fs::perms::owner_all);
         std::ofstream(Caller() / "mesh.json", std::ios::binary) << kMesh;
         std::ofstream(Caller() / "session.script", std::ios::binary) << kScript;
     }
-    void TearDown() override { fs::remove_all(root_); }
 
-    fs::path Repo() const { return root_ / "repo"; }
-    fs::path Tools() const { return root_ / "tools"; }
-    fs::path Caller() const { return root_ / "work"; }
+    fs::path Repo() const { return folder_ / "repo"; }
+    fs::path Tools() const { return folder_ / "tools"; }
+    fs::path Caller() const { return folder_ / "work"; }
+    fs::path CmakeCalls() const { return Tools() / "cmake-calls"; }
 
     void Prebuilt(const char* preset, const fs::path& bin) {
         fs::create_directories(Repo() / "build" / preset);
         std::ofstream(Repo() / "build" / preset / "build.ninja");
+        std::ofstream(Repo() / "build" / preset / "CMakeCache.txt");
+        fs::copy_file(Repo() / "CMakePresets.json", Repo() / "build" / preset / "configured-presets.json");
         fs::create_directory_symlink(bin, Repo() / "build" / preset / "bin");
     }
 
-    // ./run of the copy, from the caller's folder, with the cmake that does nothing first on PATH.
+    // ./run of the copy, from the caller's folder, with the cmake that only notes its arguments
+    // first on PATH.
     Outcome Run(const Words& arguments) {
         Words argv{(Repo() / "run").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -84,8 +91,6 @@ protected:
         EXPECT_NE(Slurp(Caller() / "calls.log").find("setPolygonPoints"), std::string::npos);
         EXPECT_FALSE(fs::exists(Repo() / "out.json"));
     }
-
-    fs::path root_;
 };
 
 TEST_F(RunFromAnotherFolder, HostResolvesEveryPathThere) {
@@ -114,6 +119,27 @@ TEST_F(RunFromAnotherFolder, DemoNeverWritesOverTheExample) {
     const Outcome run = Run({"demo", "--out", (Repo() / "examples" / "humanoid.json").string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("must not be the example"), std::string::npos) << run.err;
+}
+
+// A preset's variables reach an existing build only through a configure: a changed
+// CMakePresets.json configures it afresh, once.
+TEST_F(RunFromAnotherFolder, AChangedPresetConfiguresTheBuildAgainOnce) {
+    const auto configures = [&] {
+        int count = 0;
+        std::istringstream calls(fs::exists(CmakeCalls()) ? Slurp(CmakeCalls()) : "");
+        for (std::string call; std::getline(calls, call);) count += call.starts_with("--preset ");
+        return count;
+    };
+    ASSERT_EQ(Run({"host", "--help"}).status, 0);
+    EXPECT_EQ(configures(), 0) << "configured with the presets unchanged";
+    std::ofstream(Repo() / "CMakePresets.json", std::ios::app) << "\n";
+    const Outcome changed = Run({"host", "--help"});
+    ASSERT_EQ(changed.status, 0) << changed.err;
+    EXPECT_EQ(configures(), 1);
+    EXPECT_NE(Slurp(CmakeCalls()).find("--preset release --fresh\n"), std::string::npos) << Slurp(CmakeCalls());
+    EXPECT_EQ(Slurp(Repo() / "build" / "release" / "configured-presets.json"), Slurp(Repo() / "CMakePresets.json"));
+    ASSERT_EQ(Run({"host", "--help"}).status, 0);
+    EXPECT_EQ(configures(), 1) << "configured again with the presets unchanged since";
 }
 
 TEST_F(RunFromAnotherFolder, AnUnknownCommandIsNamedBeforeTheUsage) {

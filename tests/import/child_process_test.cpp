@@ -19,6 +19,7 @@
 #include "platform/importer/child_process.h"
 #include "tests/import/import_fixture.h"
 #include "tests/support/slurp.h"
+#include "tests/support/test_folder.h"
 
 namespace import_test {
 namespace {
@@ -66,30 +67,40 @@ TEST_P(Endings, EndTheChildAloneAndSayWhatHappened) {
 
 INSTANTIATE_TEST_SUITE_P(
     ChildProcess, Endings,
-    ::testing::Values(Ending{"segmentation fault",
-                             [] {
-                                 std::raise(SIGSEGV);
-                                 return std::string("after");
-                             },
-                             "crashed (signal 11, Segmentation fault)"},
-                      Ending{"abort", []() -> std::string { std::abort(); }, "crashed (signal 6, Aborted)"},
-                      Ending{"exit", []() -> std::string { _exit(3); }, "ended with status 3 and no answer"},
-                      Ending{"exception", []() -> std::string { throw std::runtime_error("no"); },
-                             "failed: an exception escaped it"},
-                      Ending{"hang",
-                             []() -> std::string {
-                                 for (;;) std::this_thread::sleep_for(1s);
-                             },
-                             "took longer than 0.3 s and was stopped"},
-                      Ending{"hang after closing its answer",
-                             []() -> std::string {
-                                 for (int fd = 3; fd < 1024; ++fd) close(fd);
-                                 for (;;) std::this_thread::sleep_for(1s);
-                             },
-                             "took longer than 0.3 s and was stopped"},
-                      Ending{"answer too long", [] { return std::string(5000, 'x'); },
-                             "answered more than 1000 bytes and was stopped"}),
+    ::testing::Values(
+        Ending{"segmentation fault",
+               [] {
+                   std::raise(SIGSEGV);
+                   return std::string("after");
+               },
+               "crashed (signal 11, Segmentation fault)"},
+        Ending{"abort", []() -> std::string { std::abort(); }, "crashed (signal 6, Aborted)"},
+        Ending{"exit", []() -> std::string { _exit(3); }, "ended with status 3 and no answer"},
+        Ending{"exit 0 before answering", []() -> std::string { _exit(0); }, "ended before its answer was whole"},
+        Ending{"exception", []() -> std::string { throw std::runtime_error("no"); }, "failed: an exception escaped it"},
+        Ending{"hang",
+               []() -> std::string {
+                   for (;;) std::this_thread::sleep_for(1s);
+               },
+               "took longer than 0.3 s and was stopped"},
+        Ending{"hang after closing its answer",
+               []() -> std::string {
+                   for (int fd = 3; fd < 1024; ++fd) close(fd);
+                   for (;;) std::this_thread::sleep_for(1s);
+               },
+               "took longer than 0.3 s and was stopped"},
+        Ending{"answer too long", [] { return std::string(5000, 'x'); },
+               "answered more than 1000 bytes and was stopped"}),
     NamedCase());
+
+TEST(ChildProcess, AnAnswerOfExactlyTheLimitComesBackAndOneByteMoreIsStopped) {
+    ChildLimits limits = Short();
+    limits.answerBytes = 1000;
+    EXPECT_EQ(RunInChild([] { return std::string(1000, 'x'); }, limits).answer, std::string(1000, 'x'));
+    const ChildOutcome over = RunInChild([] { return std::string(1001, 'x'); }, limits);
+    EXPECT_FALSE(over.answer.has_value());
+    EXPECT_EQ(over.failure, "answered more than 1000 bytes and was stopped");
+}
 
 TEST(ChildProcess, TheChildCannotMapMoreThanItsAddressSpaceLimit) {
     ChildLimits limits = Short();
@@ -136,7 +147,8 @@ TEST(ChildProcess, TheChildIsSetToDieWithItsCaller) {
 // The caller's standard output is a file for the test; what the caller had buffered is there
 // once, and what the child printed is not.
 TEST(ChildProcess, TheChildWritesNothingIntoTheCallersOutputAndRepeatsNothingOfIt) {
-    const std::string path = ::testing::TempDir() + "child_process_stdout";
+    const test_support::ScratchFolder folder("child-process");
+    const std::string path = folder.Path("stdout");
     std::fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
     const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -1,8 +1,5 @@
 #include "tests/import/fuzz_checks.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <variant>
@@ -11,11 +8,10 @@
 #include "platform/importer/mesh_wire.h"
 #include "platform/importer/model_file.h"
 #include "platform/modeler/mesh_file.h"
+#include "tests/support/test_folder.h"
 
 namespace import_test {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The formats the bytes are offered as: a few with skeletons, text and binary.
 constexpr const char* kFormats[] = {"bvh", "obj", "gltf", "x", "smd", "dae", "off", "ply", "glb"};
@@ -25,20 +21,10 @@ constexpr std::size_t kFormatCount = sizeof kFormats / sizeof kFormats[0];
 constexpr const char* kBoundaryFaults[] = {"makes no sense", "could not send its answer", "an exception escaped"};
 
 // One file per process, rewritten for every input; the folder goes when the process ends.
-class Scratch {
-public:
-    Scratch() : folder_(fs::temp_directory_path() / ("ostrod-import-fuzz-" + std::to_string(getpid()))) {
-        fs::create_directories(folder_);
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    std::string File(const char* extension) const { return (folder_ / (std::string("input.") + extension)).string(); }
-
-private:
-    fs::path folder_;
-};
+std::string ScratchFile(const char* extension) {
+    static const test_support::ScratchFolder folder("ostrod-import-fuzz");
+    return folder.Path(std::string("input.") + extension);
+}
 
 void CheckWritable(const modeler::Mesh& mesh, std::vector<std::string>& problems) {
     const std::string text = modeler::FormatMesh(mesh);
@@ -54,8 +40,7 @@ void CheckWritable(const modeler::Mesh& mesh, std::vector<std::string>& problems
 
 std::vector<std::string> CheckModelFile(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return {};
-    static const Scratch scratch;
-    const std::string path = scratch.File(kFormats[data[0] % kFormatCount]);
+    const std::string path = ScratchFile(kFormats[data[0] % kFormatCount]);
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
     std::vector<std::string> problems;

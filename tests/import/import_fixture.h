@@ -3,35 +3,20 @@
 // cases.
 #pragma once
 
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
+#include "tests/support/test_folder.h"
+
 namespace import_test {
 
-class ScratchFolder : public ::testing::Test {
+// The import tests' folders, each of its test's own.
+class ScratchFolder : public test_support::TestFolder {
 protected:
-    void SetUp() override {
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::path(::testing::TempDir()) /
-                  ("import_" + std::to_string(getpid()) + "_" +
-                   std::to_string(std::hash<std::string>()(std::string(test->test_suite_name()) + test->name())));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-    std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream(Path(name), std::ios::binary) << text;
-        return Path(name);
-    }
-
-    std::filesystem::path folder_;
+    ScratchFolder() : TestFolder("import") {}
 };
 
 // A chain of joints that deep, each one above the last, ending in an end site.

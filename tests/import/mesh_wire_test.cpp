@@ -79,6 +79,15 @@ TEST(MeshWire, AnAnswerCutShortAtAnyByteIsRefused) {
         EXPECT_NE(RefusedWith(bytes.substr(0, size)), "(taken)") << "cut to " << size << " bytes";
 }
 
+// A code is four printable characters, space and tilde the first and the last of them.
+TEST(MeshWire, CodesOfTheFirstAndLastPrintableCharactersComeBack) {
+    MeshDraft draft;
+    const std::uint32_t corner = draft.AddPoint({1, 2, 3});
+    draft.AddPolygon(TagMake(' ', '~', ' ', '~'), &corner, 1, {{TagMake('~', ' ', 'A', 'z'), "edge"}});
+    const std::string bytes = importer::EncodeAnswer(draft);
+    EXPECT_EQ(importer::EncodeAnswer(std::get<MeshDraft>(Decoded(bytes))), bytes);
+}
+
 // Byte offsets in the encoding of a mesh of one point and one polygon.
 constexpr std::size_t kKind = 8;
 constexpr std::size_t kNotices = 9;
@@ -135,14 +144,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "at byte 21: more than 4000000 points"},
         Spoiled{"coordinate not finite", With(kCoordinate, std::numeric_limits<double>::quiet_NaN()),
                 "at byte 45: a coordinate is not a finite number"},
+        Spoiled{"z not finite", With(kCoordinate + 2 * sizeof(double), std::numeric_limits<double>::infinity()),
+                "at byte 45: a coordinate is not a finite number"},
         Spoiled{"polygons the bytes cannot hold", With<std::uint32_t>(kPolygons, 3),
                 "at byte 49: too few bytes left for 3 polygons"},
         Spoiled{"type not printable", With<std::uint32_t>(kType, TagMake('B', 'O', 'N', '\n')),
+                "at byte 53: a polygon type is not four printable characters"},
+        Spoiled{"type with the control below space", With<std::uint32_t>(kType, TagMake('\x1F', 'O', 'N', 'E')),
+                "at byte 53: a polygon type is not four printable characters"},
+        Spoiled{"type with a DEL", With<std::uint32_t>(kType, TagMake('B', 'O', 'N', '\x7F')),
                 "at byte 53: a polygon type is not four printable characters"},
         Spoiled{"too many corners", With<std::uint32_t>(kCorners, 1024), "at byte 57: more than 1023 corners"},
         Spoiled{"corner out of range", With<std::uint32_t>(kCorner, 1), "at byte 61: point index 1 is out of range"},
         Spoiled{"too many tags", With<std::uint32_t>(kTagCount, 17), "at byte 65: more than 16 tags"},
         Spoiled{"tags out of order", With<std::uint32_t>(kSecondTag, TagMake("BNWT")),
+                "at byte 78: tags are not in code order"},
+        Spoiled{"two tags with one code", With<std::uint32_t>(kSecondTag, TagMake("BONE")),
                 "at byte 78: tags are not in code order"},
         Spoiled{"text with a NUL", With<char>(kFirstText, '\0'), "at byte 74: a text holds a NUL"},
         Spoiled{"text longer than the bytes", With<std::uint32_t>(kFirstTag + 4, 100),

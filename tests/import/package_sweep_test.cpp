@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include "platform/importer/assimp_import.h"
 #include "tests/support/process.h"
+#include "tests/support/test_folder.h"
 
 namespace import_test {
 namespace {
@@ -82,14 +82,14 @@ std::string Trouble(const Outcome& run, const std::string& model) {
     return "";
 }
 
-class PackageSweep : public ::testing::TestWithParam<std::string> {};
+class PackageSweep : public test_support::TestFolder, public ::testing::WithParamInterface<std::string> {
+protected:
+    PackageSweep() : TestFolder("package-sweep") {}
+};
 
 TEST_P(PackageSweep, EveryModelOpensOrIsRefusedNamingTheFile) {
     ASSERT_NE(GetParam(), kMissing) << OSTROD_TEST_MODELS << " is missing: install assimp-testmodels (./run test does)";
-    const fs::path scratch = fs::path(::testing::TempDir()) / ("package_sweep_" + GetParam());
-    fs::create_directories(scratch);
-    const std::string script = (scratch / "rows.script").string();
-    std::ofstream(script) << "rows\nclose\n";
+    const std::string script = Write("rows.script", "rows\nclose\n");
     int opened = 0, refused = 0;
     for (const std::string& model : ModelsIn(fs::path(OSTROD_TEST_MODELS) / GetParam())) {
         const Outcome run = test_support::RunProgram({.argv = {OSTROD_HOST, model, "--script", script}});
@@ -99,7 +99,6 @@ TEST_P(PackageSweep, EveryModelOpensOrIsRefusedNamingTheFile) {
         if (run.status == 2) std::cout << "refused: " << Refusal(run.err) << "\n";
     }
     std::cout << GetParam() << ": " << opened << " opened, " << refused << " refused\n";
-    fs::remove_all(scratch);
 }
 
 std::string FolderName(const ::testing::TestParamInfo<std::string>& folder) {

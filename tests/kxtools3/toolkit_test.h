@@ -1,14 +1,11 @@
-// What the toolkit's tests share: a clean toolkit for every test, and a scripted input source.
+// What the toolkit's tests share: a clean toolkit for every test, and the queue their input comes
+// from.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <map>
-#include <optional>
-#include <string>
-
 #include "platform/kxtools3/driver.h"
+#include "tests/support/input_queue.h"
 
 namespace kxtools3_test {
 
@@ -18,26 +15,6 @@ protected:
     void TearDown() override { kx::Reset(); }
 };
 
-// Hands each window the inputs queued for it, then nothing (which closes it).
-class QueuedInput : public kx::InputSource {
-public:
-    void Queue(WObjHandle window, kx::Input input) { queued_[window].push_back(std::move(input)); }
-    std::optional<kx::Input> Next(WObjHandle window) override {
-        auto& inputs = queued_[window];
-        if (inputs.empty()) return std::nullopt;
-        kx::Input input = inputs.front();
-        inputs.pop_front();
-        return input;
-    }
-
-private:
-    std::map<WObjHandle, std::deque<kx::Input>> queued_;
-};
-
-inline kx::Input Make(kx::Input::Kind kind) {
-    kx::Input input;
-    input.kind = kind;
-    return input;
-}
+using test_support::InputQueue;
 
 }  // namespace kxtools3_test

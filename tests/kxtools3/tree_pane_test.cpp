@@ -37,15 +37,8 @@ protected:
 
     SmallTree small;
     TreeWindowParts parts{};
-    QueuedInput input;
+    InputQueue input;
 };
-
-Input RowInput(Input::Kind kind, int row, int column = 0) {
-    Input input = Make(kind);
-    input.row = row;
-    input.column = column;
-    return input;
-}
 
 TEST_F(TreePane, ReadsOnOpenInDisplayOrderColumnZeroFirst) {
     EXPECT_TRUE(small.tree.calls.empty()) << "the pane read before its window opened";
@@ -81,22 +74,22 @@ struct RowInputCase {
 };
 
 TEST_F(TreePane, RowInputsCallTheSlotWithTheRowsItem) {
-    const auto drag = [](Input::Kind kind, int row, int other) {
-        Input dragged = RowInput(kind, row);
+    // A drag with its target and its position both set, so that each kind is seen to read its own.
+    const auto drag = [](Input dragged, int other) {
         dragged.target = other;
         dragged.position = other;
         return dragged;
     };
     const std::vector<RowInputCase> cases = {
-        {"click", RowInput(Input::Kind::Click, 1, 1), {"event B 1 {1,1,1,0}"}},
-        {"double click", RowInput(Input::Kind::DoubleClick, 3, 0), {"event E 0 {3,0,2,0}"}},
-        {"expand", RowInput(Input::Kind::Expand, 1), {"set-open B 1"}},
-        {"collapse", RowInput(Input::Kind::Collapse, 0), {"set-open A 0"}},
-        {"drag onto", drag(Input::Kind::DragOnto, 3, 0), {"move E A 0"}},
-        {"drag to the top", drag(Input::Kind::DragTop, 1, 2), {"move B - 2"}},
-        {"expand a row without children", RowInput(Input::Kind::Expand, 2), {}},
-        {"click past the last row", RowInput(Input::Kind::Click, 4), {}},
-        {"click a column the pane lacks", RowInput(Input::Kind::Click, 0, 2), {}},
+        {"click", Input::Click(1, 1), {"event B 1 {1,1,1,0}"}},
+        {"double click", Input::DoubleClick(3, 0), {"event E 0 {3,0,2,0}"}},
+        {"expand", Input::Expand(1), {"set-open B 1"}},
+        {"collapse", Input::Collapse(0), {"set-open A 0"}},
+        {"drag onto", drag(Input::DragOnto(3, 0), 0), {"move E A 0"}},
+        {"drag to the top", drag(Input::DragTop(1, 2), 2), {"move B - 2"}},
+        {"expand a row without children", Input::Expand(2), {}},
+        {"click past the last row", Input::Click(4), {}},
+        {"click a column the pane lacks", Input::Click(0, 2), {}},
     };
     for (const RowInputCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,9 +106,9 @@ TEST_F(TreePane, RowInputsCallTheSlotWithTheRowsItem) {
 
 TEST_F(TreePane, ReadsAfterEveryInput) {
     WObjOpen(parts.window);
-    EXPECT_EQ(Send(RowInput(Input::Kind::Expand, 1)), 0);
+    EXPECT_EQ(Send(Input::Expand(1)), 0);
     EXPECT_EQ(Rows()[2], "2 0 0 C c");
-    EXPECT_EQ(Send(RowInput(Input::Kind::Collapse, 0)), 0);
+    EXPECT_EQ(Send(Input::Collapse(0)), 0);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"0 0 2 A a", "0 0 0 E e"}));
 }
 
@@ -133,8 +126,7 @@ TEST_F(TreePane, NullSlotsIgnoreTheirInput) {
     kx::Reset();
     kx::SetInputSource(&input);
     parts = BuildTreeWindow(small.tree, &readOnly);
-    for (Input::Kind kind : {Input::Kind::Click, Input::Kind::Expand, Input::Kind::DragTop})
-        EXPECT_EQ(Send(RowInput(kind, 0)), 0);
+    for (const Input& row : {Input::Click(0), Input::Expand(0), Input::DragTop(0)}) EXPECT_EQ(Send(row), 0);
     EXPECT_TRUE(small.tree.events.empty());
     EXPECT_EQ(Rows().size(), 4u);
 }
@@ -149,17 +141,13 @@ std::int32_t HOST_CALL ScrollerMoved(void*, ICompHandle, void*, const std::int32
 TEST_F(TreePane, ScrollClampsToTheRowsAndReportsTheValue) {
     g_scrolled.clear();
     ICompSetEventFunc(parts.scroller, ScrollerMoved);
-    for (int value : {2, 99, -4}) {
-        Input scroll = Make(Input::Kind::Scroll);
-        scroll.value = value;
-        EXPECT_EQ(Send(scroll), 0);
-    }
+    for (int value : {2, 99, -4}) EXPECT_EQ(Send(Input::Scroll(value)), 0);
     EXPECT_EQ(g_scrolled, (std::vector<int>{2, 3, 0}));
     EXPECT_EQ(kx::InspectComp(parts.scroller)->value, 0);
 }
 
 TEST_F(TreePane, CloseEndsThePumpAndAClosedWindowAnswersAtOnce) {
-    EXPECT_EQ(Send(Make(Input::Kind::Close)), -1);
+    EXPECT_EQ(Send(Input::Close()), -1);
     EXPECT_EQ(WObjIsOpen(parts.window), 0);
     EXPECT_EQ(WManGetInput(parts.window, 1), -1);
     WObjOpen(parts.window);

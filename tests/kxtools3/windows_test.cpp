@@ -39,7 +39,7 @@ TEST_F(Windows, SizeIsClampedWheneverSizeOrLimitChanges) {
     };
     for (const ClampCase& c : cases) {
         kx::Reset();
-        QueuedInput input;
+        InputQueue input;
         kx::SetInputSource(&input);
         WObjHandle window = WObjCreate(nullptr);
         WObjOpen(window);
@@ -48,10 +48,7 @@ TEST_F(Windows, SizeIsClampedWheneverSizeOrLimitChanges) {
             if (step == 'n') WObjMinimumSize(window, size.width, size.height);
             if (step == 'x') WObjMaximumSize(window, size.width, size.height);
             if (step != 'r') continue;
-            Input resize = Make(Input::Kind::Resize);
-            resize.width = size.width;
-            resize.height = size.height;
-            input.Queue(window, resize);
+            input.Queue(window, Input::Resize(size.width, size.height));
             EXPECT_EQ(WManGetInput(window, 1), 0) << c.name;
         }
         const kx::WindowInfo info = *kx::InspectWindow(window);
@@ -87,13 +84,10 @@ TEST_F(Windows, UserResizeMovesAutoPanesThenCallsTheResizeProc) {
     EXPECT_TRUE(g_resizes.empty()) << "the program's own WObjSetSize is no user resize";
     EXPECT_EQ(kx::InspectPane(parts.pane)->width, 381);
 
-    QueuedInput input;
+    InputQueue input;
     kx::SetInputSource(&input);
     WObjOpen(parts.window);
-    Input resize = Make(Input::Kind::Resize);
-    resize.width = 100;
-    resize.height = 2000;
-    input.Queue(parts.window, resize);
+    input.Queue(parts.window, Input::Resize(100, 2000));
     EXPECT_EQ(WManGetInput(parts.window, 1), 0);
     ASSERT_EQ(g_resizes.size(), 1u);
     EXPECT_EQ(g_resizes[0].window, static_cast<void*>(parts.window));
@@ -182,32 +176,20 @@ struct EventCase {
     std::vector<std::string> expected;
 };
 
-Input Press(int index) {
-    Input input = Make(Input::Kind::PressButton);
-    input.value = index;
-    return input;
-}
-
-Input Typed(const char* text) {
-    Input input = Make(Input::Kind::Type);
-    input.text = text;
-    return input;
-}
-
 TEST_F(Windows, ComponentEventsGoToTheirOwnFunctionElseThePanes) {
     const std::vector<EventCase> cases = {
         {"own function, own data",
          true,
          true,
-         {Press(1), Make(Input::Kind::Enter)},
+         {Input::PressButton(1), Input::Enter()},
          {"own comp 202 1", "own comp 102 0"}},
         {"pane's function, pane's data",
          false,
          true,
-         {Press(0), Make(Input::Kind::Enter)},
+         {Input::PressButton(0), Input::Enter()},
          {"pane pane 202 0", "pane pane 102 0"}},
-        {"no function: nothing", false, false, {Press(1), Make(Input::Kind::Enter)}, {}},
-        {"typing reports nothing", true, true, {Typed("a"), Typed("ab")}, {}},
+        {"no function: nothing", false, false, {Input::PressButton(1), Input::Enter()}, {}},
+        {"typing reports nothing", true, true, {Input::Type("a"), Input::Type("ab")}, {}},
     };
     for (const EventCase& c : cases) {
         kx::Reset();
@@ -226,7 +208,7 @@ TEST_F(Windows, ComponentEventsGoToTheirOwnFunctionElseThePanes) {
             ICompSetUserData(comp, compData);
             if (c.ownFunction) ICompSetEventFunc(comp, OwnEvent);
         }
-        QueuedInput input;
+        InputQueue input;
         for (const Input& each : c.inputs) input.Queue(window, each);
         kx::SetInputSource(&input);
         WObjOpen(window);
@@ -241,8 +223,8 @@ TEST_F(Windows, TypeReplacesTheFieldTextAndEnterCommitsIt) {
     WPaneSetWindow(pane, window);
     ICompHandle field = WPaneCompAdd(pane, kCompTextField);
     ICompSetText(field, "old");
-    QueuedInput input;
-    input.Queue(window, Typed("new"));
+    InputQueue input;
+    input.Queue(window, Input::Type("new"));
     kx::SetInputSource(&input);
     WObjOpen(window);
     EXPECT_EQ(WManGetInput(window, 1), 0);

@@ -1,9 +1,7 @@
 #include <sys/stat.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <ostream>
@@ -13,6 +11,7 @@
 #include "platform/files/located_problem.h"
 #include "platform/modeler/mesh_file.h"
 #include "tests/support/slurp.h"
+#include "tests/support/test_folder.h"
 
 namespace modeler {
 namespace {
@@ -204,20 +203,15 @@ TEST(MeshFile, RefusesMoreThanTheMostPointsWithoutReadingThemAll) {
     }
 }
 
-class MeshFileOnDisk : public testing::Test {
+class MeshFileOnDisk : public test_support::TestFolder {
 protected:
+    MeshFileOnDisk() : TestFolder("modeler-mesh-file") {}
     void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("modeler-mesh-file-") + test->name() + "-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-        path_ = (folder_ / "mesh.json").string();
-        std::ofstream(path_, std::ios::binary) << kOld;
+        TestFolder::SetUp();
+        path_ = Write("mesh.json", kOld);
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     static constexpr const char* kOld = "old contents";
-    std::filesystem::path folder_;
     std::string path_;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/modeler/host.h"
 #include "plugin/module/module_entry.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/input_queue.h"
 
 namespace plugin_test {
 namespace {
@@ -28,20 +29,14 @@ TreeWindow* LiveTreeWindow() {
 }
 
 // Runs one step inside the pump, then closes the window.
-class StepThenClose : public kx::InputSource {
-public:
-    explicit StepThenClose(std::function<void(TreeWindow*)> step) : step_(std::move(step)) {}
-    std::optional<kx::Input> Next(WObjHandle) override {
-        if (step_) {
-            step_(LiveTreeWindow());
-            step_ = nullptr;
-        }
-        return kx::Input{};  // Close
-    }
-
-private:
-    std::function<void(TreeWindow*)> step_;
-};
+test_support::InputQueue StepThenClose(std::function<void(TreeWindow*)> step) {
+    return test_support::InputQueue({kx::Input::Close()}, [step = std::move(step)](WObjHandle) mutable {
+        if (!step) return;
+        const std::function<void(TreeWindow*)> once = std::move(step);
+        step = nullptr;
+        once(LiveTreeWindow());
+    });
+}
 
 class Activation : public PluginTest {
 protected:
@@ -111,7 +106,7 @@ TEST_F(Activation, SecondActivationBuildsAfresh) {
 
 TEST_F(Activation, StoresTheCommandContextBeforeThePump) {
     CommandContext* seen = nullptr;
-    StepThenClose input([&](TreeWindow* tree) { seen = tree->command; });
+    test_support::InputQueue input = StepThenClose([&](TreeWindow* tree) { seen = tree->command; });
     kx::SetInputSource(&input);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(seen, run->host.Context());
@@ -119,7 +114,7 @@ TEST_F(Activation, StoresTheCommandContextBeforeThePump) {
 
 TEST_F(Activation, CloseEndsTheEditHeldAtThatMoment) {
     Host({{kBone, {1, 2}, {}}});
-    StepThenClose input([&](TreeWindow* tree) {
+    test_support::InputQueue input = StepThenClose([&](TreeWindow* tree) {
         tree->edit->endEdit(tree->edit->state, 0, 0);  // as a refresh does before it begins anew
         TreeRebuild(tree, tree->command->beginEdit(0, 0, kEditModeLater));
     });
@@ -131,7 +126,7 @@ TEST_F(Activation, CloseEndsTheEditHeldAtThatMoment) {
 }
 
 TEST_F(Activation, CloseEndsNothingWhenTheEditHasEndedAlready) {
-    StepThenClose input([&](TreeWindow* tree) {
+    test_support::InputQueue input = StepThenClose([&](TreeWindow* tree) {
         tree->edit->endEdit(tree->edit->state, 0, 0);  // as a move whose new edit was refused
         tree->edit = nullptr;
     });

@@ -1,12 +1,10 @@
 // The text entry dialog and the item events: how the dialog closes and what it hands back, its
 // geometry, failures while it is built, and the refresh, rename and weight-map events through the
 // stand-in host, ending with a scripted session through the host program.
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,7 +19,9 @@
 #include "plugin/window/ask_text.h"
 #include "plugin/window/item_event.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/input_queue.h"
 #include "tests/support/process.h"
+#include "tests/support/test_folder.h"
 
 namespace plugin_test {
 namespace {
@@ -31,41 +31,13 @@ constexpr TagType kPart = TagMake("PART");
 constexpr TagType kWeight = TagMake("BNWT");
 constexpr std::int32_t kBufferSize = 80;
 
-using Kind = kx::Input::Kind;
+using kx::Input;
+using test_support::InputQueue;
 
-kx::Input Make(Kind kind, std::string text = "", int value = 0) {
-    kx::Input input;
-    input.kind = kind;
-    input.text = std::move(text);
-    input.value = value;
-    return input;
-}
-kx::Input Type(std::string text) { return Make(Kind::Type, std::move(text)); }
-const kx::Input kOk = Make(Kind::PressButton, "", 0);
-const kx::Input kCancel = Make(Kind::PressButton, "", 1);
-const kx::Input kEnter = Make(Kind::Enter);
-const kx::Input kDismiss = Make(Kind::Dismiss);
-
-// Hands out the queued inputs; when they run out the toolkit closes the window by its own means.
-// Before each input it lets the test look at the window being pumped.
-class Queue : public kx::InputSource {
-public:
-    explicit Queue(std::vector<kx::Input> inputs, std::function<void(WObjHandle)> look = nullptr)
-        : inputs_(inputs.begin(), inputs.end()), look_(std::move(look)) {}
-    std::optional<kx::Input> Next(WObjHandle window) override {
-        ++asked;
-        if (look_) look_(window);
-        if (inputs_.empty()) return std::nullopt;
-        kx::Input input = inputs_.front();
-        inputs_.pop_front();
-        return input;
-    }
-    int asked = 0;
-
-private:
-    std::deque<kx::Input> inputs_;
-    std::function<void(WObjHandle)> look_;
-};
+const Input kOk = Input::PressButton(0);
+const Input kCancel = Input::PressButton(1);
+const Input kEnter = Input::Enter();
+const Input kDismiss = Input::Dismiss();
 
 class Dialog : public PluginTest {
 protected:
@@ -75,7 +47,7 @@ protected:
     }
     std::int32_t Ask(std::vector<kx::Input> inputs, const char* prefill = "old",
                      std::function<void(WObjHandle)> look = nullptr) {
-        Queue queue(std::move(inputs), std::move(look));
+        InputQueue queue(std::move(inputs), std::move(look));
         kx::SetInputSource(&queue);
         TextCopy(buffer, prefill, kBufferSize);
         std::int32_t result = AskText("Title", "Label", buffer, kBufferSize);
@@ -95,15 +67,15 @@ struct OutcomeCase {
 TEST_F(Dialog, ClosesAndHandsBackTheText) {
     const std::string hundred(100, 'x');
     const OutcomeCase cases[] = {
-        {"ok", {Type("new"), kOk}, 1, "new"},
+        {"ok", {Input::Type("new"), kOk}, 1, "new"},
         {"ok unchanged", {kOk}, 1, "old"},
-        {"cancel still copies", {Type("new"), kCancel}, 0, "new"},
-        {"closed by its own means", {Type("new"), kDismiss}, 0, "old"},
-        {"input ran out", {Type("new")}, 0, "old"},
-        {"field commit", {Type("new"), kEnter}, 1, "new"},
-        {"too long is cut", {Type(hundred), kOk}, 1, hundred.substr(0, kBufferSize - 1)},
-        {"cut between characters", {Type(std::string(78, 'x') + "\xC3\xA9"), kOk}, 1, std::string(78, 'x')},
-        {"empty accepted", {Type(""), kOk}, 1, ""},
+        {"cancel still copies", {Input::Type("new"), kCancel}, 0, "new"},
+        {"closed by its own means", {Input::Type("new"), kDismiss}, 0, "old"},
+        {"input ran out", {Input::Type("new")}, 0, "old"},
+        {"field commit", {Input::Type("new"), kEnter}, 1, "new"},
+        {"too long is cut", {Input::Type(hundred), kOk}, 1, hundred.substr(0, kBufferSize - 1)},
+        {"cut between characters", {Input::Type(std::string(78, 'x') + "\xC3\xA9"), kOk}, 1, std::string(78, 'x')},
+        {"empty accepted", {Input::Type(""), kOk}, 1, ""},
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +124,7 @@ TEST_F(Dialog, FixedSizeWindowWithFieldAndButtons) {
 
 TEST_F(Dialog, NullTitleAndLabelStayUnset) {
     std::string title = "?", label = "?";
-    Queue queue({kOk}, [&](WObjHandle w) {
+    InputQueue queue({kOk}, [&](WObjHandle w) {
         kx::WindowInfo window = kx::InspectWindow(w).value();
         title = window.title;
         label = kx::InspectComp(kx::InspectPane(window.panes.at(0))->components.at(1))->label;
@@ -175,7 +147,7 @@ TEST_F(Dialog, FailureWhileBuildingAnswersMinusOneOrRetries) {
             SCOPED_TRACE((retry ? "retried, failure at " : "failure at ") + std::to_string(k));
             kx::SetRetry(retry);
             kx::SetFailAt(k);
-            std::int32_t result = Ask({Type("new"), kOk}, "prefill");
+            std::int32_t result = Ask({Input::Type("new"), kOk}, "prefill");
             EXPECT_TRUE(kx::FailureRaised());
             EXPECT_EQ(result, retry ? 1 : kAskTextFailed);
             EXPECT_STREQ(buffer, retry ? "new" : "prefill");
@@ -195,12 +167,12 @@ protected:
     // One event on the row's cell, with the dialog (if one opens) fed the inputs.
     std::int32_t Event(OstrodNode* node, std::int32_t column, std::int32_t clicks, std::vector<kx::Input> inputs = {},
                        std::function<void(WObjHandle)> look = nullptr) {
-        Queue queue(std::move(inputs), std::move(look));
+        InputQueue queue(std::move(inputs), std::move(look));
         kx::SetInputSource(&queue);
         const std::int32_t event[kItemEventWords] = {0, column, clicks, 0};
         std::int32_t result = ItemEvent(tree, node, column, event);
         kx::SetInputSource(nullptr);
-        dialogsAsked = queue.asked;
+        dialogsAsked = queue.Asked();
         return result;
     }
     std::string Tag(std::size_t polygon, TagType tag) const {
@@ -238,7 +210,7 @@ TEST_F(Events, ThirdWordAndColumnChooseTheAction) {
         OstrodNode* node = Top();
         NodeTextSet(node, kNodeTextName, "marked");  // shows if the pane reads its rows again
         const std::size_t logStart = run->log.size();
-        EXPECT_EQ(Event(node, c.column, c.clicks, {Type("New"), kOk}), 0);
+        EXPECT_EQ(Event(node, c.column, c.clicks, {Input::Type("New"), kOk}), 0);
         const bool edits = c.action == Action::Rename || c.action == Action::WeightMap;
         EXPECT_EQ(dialogsAsked > 0, edits) << "a dialog opened, or did not";
         EXPECT_EQ(tree->edit != edit, c.action == Action::Refresh) << "the edit was replaced, or not";
@@ -257,10 +229,10 @@ TEST_F(Events, ThirdWordAndColumnChooseTheAction) {
 
 TEST_F(Events, AcceptedTextGoesToTheTagsAndTheCache) {
     Start({{kBone, {0, 1}, {{kBone, "Hip"}}}, {kBone, {5, 6}}});
-    EXPECT_EQ(Event(Top(1), 0, 2, {Type("Spine"), kEnter}), 0);
+    EXPECT_EQ(Event(Top(1), 0, 2, {Input::Type("Spine"), kEnter}), 0);
     EXPECT_STREQ(Top(1)->name, "Spine");
     EXPECT_EQ(kx::TreeRows(tree->treePane).at(1).text0, "Spine");
-    EXPECT_EQ(Event(Top(1), 1, 2, {Type("spine-map"), kOk}), 0);
+    EXPECT_EQ(Event(Top(1), 1, 2, {Input::Type("spine-map"), kOk}), 0);
     EXPECT_STREQ(Top(1)->weightMap, "spine-map");
     EXPECT_EQ(kx::TreeRows(tree->treePane).at(1).text1, "spine-map");
     EXPECT_EQ(run->Lines("setPolygonTag"), 3);
@@ -275,8 +247,8 @@ TEST_F(Events, EmptyTextAcceptedEmptiesTagsAndCacheAndStaysEmpty) {
     Start({{kBone, {0, 1}, {{kBone, "Hip"}, {kWeight, "hip"}}}});
     ASSERT_STREQ(Top()->weightMap, "hip");
     const std::string id = std::to_string(run->PolygonIds()[0]);
-    Event(Top(), 0, 2, {Type(""), kOk});
-    Event(Top(), 1, 2, {Type(""), kOk});
+    Event(Top(), 0, 2, {Input::Type(""), kOk});
+    Event(Top(), 1, 2, {Input::Type(""), kOk});
     EXPECT_EQ(run->Lines("setPolygonTag #1 " + id + " BONE \"\""), 1);
     EXPECT_EQ(run->Lines("setPolygonTag #1 " + id + " PART \"\""), 1);
     EXPECT_EQ(run->Lines("setPolygonTag #1 " + id + " BNWT \"\""), 1);
@@ -358,8 +330,8 @@ TEST_F(Events, TextPrefilledCutIsWrittenOnlyWhenChanged) {
     const Case cases[] = {
         {"name unchanged", 90, 0, {kOk}, 0},
         {"weight map unchanged, committed", 90, 1, {kEnter}, 0},
-        {"name edited", 90, 0, {Type(std::string(78, 'n')), kOk}, 2},
-        {"weight map edited", 90, 1, {Type("short"), kOk}, 1},
+        {"name edited", 90, 0, {Input::Type(std::string(78, 'n')), kOk}, 2},
+        {"weight map edited", 90, 1, {Input::Type("short"), kOk}, 1},
         {"name that just fits, unchanged", kBufferSize - 1, 0, {kOk}, 2},
         {"name one past fitting, unchanged", kBufferSize, 0, {kOk}, 0},
         {"weight map that just fits, unchanged", kBufferSize - 1, 1, {kEnter}, 1},
@@ -386,10 +358,10 @@ TEST_F(Events, CancelledClosedOrFailedDialogChangesNothing) {
         long failAt;
     };
     const Case cases[] = {
-        {"cancel", {Type("New"), kCancel}, 0},
-        {"closed", {Type("New"), kDismiss}, 0},
-        {"not built", {Type("New"), kOk}, 1},
-        {"not built, last part", {Type("New"), kOk}, 4},
+        {"cancel", {Input::Type("New"), kCancel}, 0},
+        {"closed", {Input::Type("New"), kDismiss}, 0},
+        {"not built", {Input::Type("New"), kOk}, 1},
+        {"not built, last part", {Input::Type("New"), kOk}, 4},
     };
     for (const Case& c : cases) {
         for (std::int32_t column : {0, 1}) {
@@ -417,7 +389,7 @@ TEST_F(Events, WithoutUsableEditNoDialogButRefreshTries) {
     tree->edit = nullptr;
     const std::size_t logStart = run->log.size();
     for (std::int32_t column : {0, 1, 2}) {
-        EXPECT_EQ(Event(Top(), column, 2, {Type("New"), kOk}), 0);
+        EXPECT_EQ(Event(Top(), column, 2, {Input::Type("New"), kOk}), 0);
         EXPECT_EQ(dialogsAsked, 0) << column;
         EXPECT_EQ(kx::Windows().size(), 1u);
     }
@@ -430,7 +402,7 @@ TEST_F(Events, WithoutUsableEditNoDialogButRefreshTries) {
 
 TEST_F(Events, RefreshReadsTheRenameBackFromTheMesh) {
     Start({{kBone, {0, 1}, {{kBone, "Hip"}}}, {kBone, {1, 2}}});
-    Event(Top(), 0, 2, {Type("Pelvis"), kOk});
+    Event(Top(), 0, 2, {Input::Type("Pelvis"), kOk});
     EXPECT_EQ(Event(Top(), 0, 1), 0);
     EXPECT_EQ(run->EndsOf(1), 1) << "the refresh ends the edit that holds the rename";
     EXPECT_EQ(run->host.OpenEdit(), 2);
@@ -451,7 +423,7 @@ TEST_F(Events, RefusedRefreshLeavesTheTreeAndUpdatesThePane) {
     EXPECT_EQ(Top(), node) << "the hierarchy was rebuilt";
     EXPECT_EQ(FirstRowText(), "marked") << "the pane was not updated";
     EXPECT_EQ(run->EndsOf(1), 1);
-    EXPECT_EQ(Event(node, 0, 2, {Type("New"), kOk}), 0);
+    EXPECT_EQ(Event(node, 0, 2, {Input::Type("New"), kOk}), 0);
     EXPECT_EQ(dialogsAsked, 0);
     EXPECT_EQ(Event(node, 0, 1), 0);
     EXPECT_NE(tree->edit, nullptr) << "a later refresh is granted";
@@ -462,9 +434,9 @@ TEST_F(Events, RefusedRefreshLeavesTheTreeAndUpdatesThePane) {
 
 TEST(HostProgramSession, RenamesWeightMapsCancelsAndRefreshesReachTheMeshFile) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("plugin-session-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const fs::path mesh = folder / "mesh.json", script = folder / "session.script", out = folder / "out.json";
+    const test_support::ScratchFolder folder("plugin-session");
+    const fs::path mesh = folder.Root() / "mesh.json", script = folder.Root() / "session.script",
+                   out = folder.Root() / "out.json";
     std::ofstream(mesh) << R"({"points": [[0, 0, 0], [0, 1, 0], [0, 2, 0], [3, 0, 0], [3, 1, 0]],
       "polygons": [
         {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Hip", "PART": "Hip"}},
@@ -490,7 +462,6 @@ TEST(HostProgramSession, RenamesWeightMapsCancelsAndRefreshesReachTheMeshFile) {
     EXPECT_EQ(written.Polygons()[1].tags, (Tags{{kWeight, "knee-map"}}));
     EXPECT_EQ(written.Polygons()[2].tags, (Tags{{kBone, "Arm"}, {kWeight, "arm"}, {kPart, "Arm"}}));
     EXPECT_TRUE(written.Polygons()[3].tags.empty());
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/input_queue.h"
 
 namespace plugin_test {
 namespace {
@@ -114,36 +115,6 @@ TEST_F(TreeWindowLife, DestroyReleasesChainsAndRings) {
 
 constexpr TagType kConfigTag = TagMake("BONZ");
 
-// Hands the toolkit the given inputs, then closes the window.
-class Inputs : public kx::InputSource {
-public:
-    explicit Inputs(std::vector<kx::Input> inputs) : inputs_(std::move(inputs)) {}
-    std::optional<kx::Input> Next(WObjHandle) override {
-        if (next_ == inputs_.size()) return kx::Input{};  // Close
-        return inputs_[next_++];
-    }
-
-private:
-    std::vector<kx::Input> inputs_;
-    std::size_t next_ = 0;
-};
-
-using Kind = kx::Input::Kind;
-
-kx::Input Made(Kind kind, int row = 0) {
-    kx::Input input;
-    input.kind = kind;
-    input.row = row;
-    return input;
-}
-
-kx::Input Resize(int width, int height) {
-    kx::Input input = Made(Kind::Resize);
-    input.width = width;
-    input.height = height;
-    return input;
-}
-
 class TreeWindowGeometry : public PluginTest {
 protected:
     void SetUp() override {
@@ -158,7 +129,7 @@ protected:
     }
     // The user resizes the window (the toolkit clamps to its limits), then closes it.
     void UserResizes(int width, int height) {
-        Inputs inputs({Resize(width, height)});
+        test_support::InputQueue inputs({kx::Input::Resize(width, height), kx::Input::Close()});
         kx::SetInputSource(&inputs);
         TreeWindowOpen(tree);
         while (WManGetInput(tree->window, 1) >= 0) {}
@@ -273,7 +244,7 @@ protected:
         TreeWindowOpen(tree);
     }
     void Pump(const kx::Input& input) {
-        Inputs one({input});
+        test_support::InputQueue one({input, kx::Input::Close()});
         kx::SetInputSource(&one);
         EXPECT_EQ(WManGetInput(tree->window, 1), 0);
         kx::SetInputSource(nullptr);
@@ -301,18 +272,16 @@ TEST_F(TreePaneInput, PaneReadsEveryRowThroughTheReadCallbacks) {
 }
 
 TEST_F(TreePaneInput, ExpandAndCollapseReachTheNodes) {
-    Pump(Made(Kind::Collapse, 0));
+    Pump(kx::Input::Collapse(0));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"0 0 A a-map", "0 1 D --"}));
     EXPECT_EQ(NodeOf(tree->roots.head)->flags & kNodeExpanded, 0u);
-    Pump(Made(Kind::Expand, 0));
+    Pump(kx::Input::Expand(0));
     EXPECT_EQ(Rows().size(), 4u);
     EXPECT_EQ(NodeOf(tree->roots.head)->flags & kNodeExpanded, kNodeExpanded);
 }
 
 TEST_F(TreePaneInput, ADropReachesTheMeshAndTheRows) {
-    kx::Input drop = Made(Kind::DragOnto, 3);
-    drop.target = 1;
-    Pump(drop);
+    Pump(kx::Input::DragOnto(3, 1));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"0 1 A a-map", "1 1 B --", "2 1 D --", "1 1 C --"}));
     EXPECT_EQ(run->BeginModes(), (std::vector<int>{kEditModeActivation, kEditModeLater}));
     EXPECT_EQ(run->EndsOf(1), 1) << "the move was written through the first edit";
@@ -320,17 +289,15 @@ TEST_F(TreePaneInput, ADropReachesTheMeshAndTheRows) {
 
 TEST_F(TreePaneInput, AClickReachesTheItemEventAndRefreshes) {
     MeshEdit* first = tree->edit;
-    Pump(Made(Kind::Click, 2));
+    Pump(kx::Input::Click(2));
     EXPECT_NE(tree->edit, first);
     EXPECT_EQ(run->BeginModes(), (std::vector<int>{kEditModeActivation, kEditModeLater}));
     EXPECT_EQ(Rows().size(), 4u);
 }
 
 TEST_F(TreePaneInput, TheScrollerMovesThePanesTopRow) {
-    kx::Input scroll = Made(Kind::Scroll);
     for (int value : {2, 0, 3}) {
-        scroll.value = value;
-        Pump(scroll);
+        Pump(kx::Input::Scroll(value));
         EXPECT_EQ(kx::InspectPane(tree->treePane)->topRow, value);
     }
 }

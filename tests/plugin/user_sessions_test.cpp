@@ -1,11 +1,8 @@
 // Scripted sessions through the host program, one per way the window could show what the mesh does
 // not hold or lose what the user typed: what the rows and the dialog show, and what the mesh file
 // keeps afterwards.
-#include <unistd.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,11 +10,10 @@
 #include "platform/modeler/host.h"
 #include "platform/modeler/mesh_file.h"
 #include "tests/support/process.h"
+#include "tests/support/test_folder.h"
 
 namespace plugin_test {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Texts too long for the node's cache (99 characters) and for the dialog (79).
 const std::string kLong150(150, 'L');
@@ -138,26 +134,16 @@ std::string PolygonText(const modeler::Mesh& mesh, const modeler::Polygon& polyg
     return ::testing::AssertionSuccess();
 }
 
-class UserSessions : public ::testing::TestWithParam<SessionCase> {
+class UserSessions : public test_support::TestFolder, public ::testing::WithParamInterface<SessionCase> {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("user-session-" + std::string(GetParam().name) + "-" + std::to_string(getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream(folder_ / name, std::ios::binary) << text;
-        return (folder_ / name).string();
-    }
-    fs::path folder_;
+    UserSessions() : TestFolder("user-session") {}
 };
 
 TEST_P(UserSessions, ShowWhatTheMeshKeeps) {
     const SessionCase& c = GetParam();
     const bool example = c.mesh.front() != '{';
     const std::string mesh = example ? std::string(OSTROD_EXAMPLES) + "/" + c.mesh : Write("mesh.json", c.mesh);
-    const std::string out = (folder_ / "out.json").string();
+    const std::string out = Path("out.json");
     std::vector<std::string> words{
         OSTROD_HOST, mesh, "--module", OSTROD_MODULE_FILE, "--script", Write("session.script", c.script), "--out", out};
     words.insert(words.end(), c.options.begin(), c.options.end());

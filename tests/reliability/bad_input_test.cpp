@@ -1,16 +1,15 @@
 // Bad input to ostrod-host with the built module: each is refused with a message naming the file
 // and the line, exit status 2, nothing on standard output and no --out written. Duplicate points
 // in a polygon are not bad input: an Ostrod whose tip is its own start is handled.
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -24,19 +23,9 @@ constexpr const char* kGoodMesh =
 constexpr int kMillion = 1'000'000;
 constexpr int kDeepNesting = 100'000;
 
-class BadInput : public testing::Test {
+class BadInput : public test_support::TestFolder {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("reliability-bad-input-" + std::to_string(getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream(folder_ / name, std::ios::binary) << text;
-        return Path(name);
-    }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    BadInput() : TestFolder("reliability-bad-input") {}
 
     Outcome Host(std::vector<std::string> arguments) {
         fs::remove(Path("out.json"));
@@ -55,8 +44,6 @@ protected:
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(fs::exists(Path("out.json"))) << "output written";
     }
-
-    fs::path folder_;
 };
 
 TEST_F(BadInput, MeshFilesAreRefusedWithFileAndLine) {

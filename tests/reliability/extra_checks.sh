@@ -9,19 +9,10 @@
 #             kept in build/fuzz/import-artifacts
 # Run from the repository's top folder.
 set -euo pipefail
-say() { printf '%s\n' "$*" >&2; }
+# ./run's helpers: say, and build, which configures a preset's folder as ./run does and keeps the
+# output in build/logs/, shown only when a step fails.
+source "$(dirname "${BASH_SOURCE[0]}")/../../run"
 jobs=$(nproc)
-
-# The build's output goes to build/logs/PRESET.log and is shown only when the build fails.
-build() {  # preset targets...
-    local preset="$1" log="build/logs/$1.log"; shift
-    mkdir -p build/logs
-    { [[ -f "build/$preset/build.ninja" ]] || cmake --preset "$preset"; } >"$log" 2>&1 &&
-        cmake --build "build/$preset" --target "$@" >>"$log" 2>&1 && return 0
-    grep -v '^\[[0-9]*/[0-9]*\] ' "$log" >&2
-    say "(the whole log: $log)"
-    return 1
-}
 
 # One example run under memcheck: a script (or - for none) on a mesh, with the script's own
 # "# host options:" line.
@@ -44,7 +35,7 @@ export -f memcheck_one say
 
 check_valgrind() {
     if ! command -v valgrind >/dev/null 2>&1; then say "valgrind: not installed, skipped"; return 0; fi
-    build valgrind ostrod-host OstrodTree || return 1
+    build valgrind --target ostrod-host OstrodTree || return 1
     local runs=()
     for script in examples/*.script; do runs+=("$script examples/humanoid.json"); done
     for mesh in examples/*.json; do runs+=("- $mesh"); done
@@ -57,9 +48,9 @@ check_valgrind() {
 
 check_coverage() {
     if ! command -v lcov >/dev/null 2>&1; then say "coverage: lcov not installed, skipped"; return 0; fi
-    build coverage all || return 1
+    build coverage || return 1
     lcov --quiet --zerocounters --directory build/coverage >/dev/null
-    ctest --test-dir build/coverage -j "$jobs" -R '^(plugin|reliability)\.' --timeout 600 >/dev/null \
+    ctest --preset coverage -j "$jobs" >/dev/null \
         || { say "coverage: a test failed in the coverage build"; return 1; }
     local info=build/coverage/plugin.info
     lcov --quiet --rc lcov_branch_coverage=1 --capture --directory build/coverage --output-file "$info.all" >/dev/null 2>&1
@@ -75,7 +66,7 @@ import_fuzz_seconds=(model_file:240 answer:120)
 check_import_fuzz() {
     [[ "${OSTROD_FULL:-0}" != 0 ]] || return 0
     if ! command -v clang++ >/dev/null 2>&1; then say "fuzzing: clang not installed, skipped"; return 0; fi
-    build fuzz import_fuzz_model_file import_fuzz_answer
+    build fuzz --target import_fuzz_model_file import_fuzz_answer
     local artifacts=build/fuzz/import-artifacts entry name seconds corpus failed=0
     mkdir -p "$artifacts"
     for entry in "${import_fuzz_seconds[@]}"; do

@@ -51,12 +51,6 @@ int RowWithChildren(const std::vector<kx::TreeRow>& rows, std::size_t from) {
     return -1;
 }
 
-kx::Input Make(Kind kind) {
-    kx::Input input;
-    input.kind = kind;
-    return input;
-}
-
 }  // namespace
 
 // ---- inputs -------------------------------------------------------------------------------------
@@ -84,7 +78,7 @@ std::optional<kx::Input> RandomProducer::ForTree(const std::vector<kx::TreeRow>&
         case 3: input.kind = Kind::DoubleClick; break;
         case 4: {
             const int row = RowWithChildren(rows, input.row);
-            if (row < 0) return Make(Kind::Scroll);
+            if (row < 0) return kx::Input::Scroll(0);
             input.kind = rows[static_cast<std::size_t>(row)].open ? Kind::Collapse : Kind::Expand;
             input.row = row;
             break;
@@ -108,35 +102,27 @@ std::optional<kx::Input> RandomProducer::ForTree(const std::vector<kx::TreeRow>&
             input.width = static_cast<int>(choices_.Below(kMaxWindowSide));
             input.height = static_cast<int>(choices_.Below(kMaxWindowSide));
             return input;
-        default: return choices_.OneIn(3) ? Make(Kind::Close) : Make(Kind::Scroll);
+        default: return choices_.OneIn(3) ? kx::Input::Close() : kx::Input::Scroll(0);
     }
-    if (count == 0) return Make(Kind::Scroll);
+    if (count == 0) return kx::Input::Scroll(0);
     return input;
 }
 
 std::optional<kx::Input> RandomProducer::ForDialog() {
     // Out of steps, the dialog is dismissed so that its own loop ends too.
-    if (stepsLeft_-- <= 0) return Make(Kind::Dismiss);
+    if (stepsLeft_-- <= 0) return kx::Input::Dismiss();
     switch (choices_.Below(7)) {
         case 0:
-        case 1: {
-            kx::Input input = Make(Kind::Type);
-            input.text = Text();
-            return input;
-        }
+        case 1: return kx::Input::Type(Text());
         case 2:
-        case 3: {
-            kx::Input input = Make(Kind::PressButton);
-            input.value = choices_.OneIn(2) ? kDialogOk : kDialogCancel;
-            return input;
-        }
-        case 4: return Make(Kind::Enter);
-        case 5: return Make(Kind::Dismiss);
+        case 3: return kx::Input::PressButton(choices_.OneIn(2) ? kDialogOk : kDialogCancel);
+        case 4: return kx::Input::Enter();
+        case 5: return kx::Input::Dismiss();
         default: {
-            kx::Input input = Make(Kind::Resize);
-            input.width = static_cast<int>(choices_.Below(kMaxWindowSide));
-            input.height = static_cast<int>(choices_.Below(kMaxWindowSide));
-            return input;
+            // Drawn in this order, width first, so that a seed gives the session it always gave.
+            const int width = static_cast<int>(choices_.Below(kMaxWindowSide));
+            const int height = static_cast<int>(choices_.Below(kMaxWindowSide));
+            return kx::Input::Resize(width, height);
         }
     }
 }
@@ -160,70 +146,38 @@ std::optional<kx::Input> ListedProducer::ForTree(const std::vector<kx::TreeRow>&
 
 std::optional<kx::Input> ListedProducer::ForDialog() {
     if (next_ < inputs_.size() && IsDialogInput(inputs_[next_].kind)) return inputs_[next_++];
-    return Make(Kind::Dismiss);
+    return kx::Input::Dismiss();
 }
 
 std::vector<kx::Input> CoveringInputs() {
-    const auto cell = [](Kind kind, int row, int column) {
-        kx::Input input = Make(kind);
-        input.row = row;
-        input.column = column;
-        return input;
-    };
-    const auto typed = [](const std::string& text) {
-        kx::Input input = Make(Kind::Type);
-        input.text = text;
-        return input;
-    };
-    const auto press = [](int button) {
-        kx::Input input = Make(Kind::PressButton);
-        input.value = button;
-        return input;
-    };
-    const auto drop = [](int row, int target) {
-        kx::Input input = Make(Kind::DragOnto);
-        input.row = row;
-        input.target = target;
-        return input;
-    };
-    const auto top = [](int row, int position) {
-        kx::Input input = Make(Kind::DragTop);
-        input.row = row;
-        input.position = position;
-        return input;
-    };
-    kx::Input scroll = Make(Kind::Scroll);
-    scroll.value = 3;
-    kx::Input resize = Make(Kind::Resize);
-    resize.width = 200;
-    resize.height = 170;
-    return {cell(Kind::Click, 0, 0),
-            cell(Kind::DoubleClick, 1, 0),
-            typed("Renamed"),
-            press(kDialogOk),
-            cell(Kind::DoubleClick, 2, 1),
-            typed("weights"),
-            Make(Kind::Enter),
-            cell(Kind::DoubleClick, 3, 0),
-            typed("Cancelled"),
-            press(kDialogCancel),
-            drop(8, 1),
-            top(5, 1),
-            cell(Kind::Collapse, 0, 0),
-            cell(Kind::Expand, 0, 0),
-            scroll,
-            resize,
-            cell(Kind::Click, 2, 1),
-            cell(Kind::DoubleClick, 0, 0),
-            typed("Dismissed"),
-            Make(Kind::Dismiss),
-            drop(12, 0),
-            top(0, 0),
-            cell(Kind::DoubleClick, 4, 1),
-            typed(""),
-            press(kDialogOk),
-            cell(Kind::Click, 0, 0),
-            Make(Kind::Close)};
+    using kx::Input;
+    return {Input::Click(0, 0),
+            Input::DoubleClick(1, 0),
+            Input::Type("Renamed"),
+            Input::PressButton(kDialogOk),
+            Input::DoubleClick(2, 1),
+            Input::Type("weights"),
+            Input::Enter(),
+            Input::DoubleClick(3, 0),
+            Input::Type("Cancelled"),
+            Input::PressButton(kDialogCancel),
+            Input::DragOnto(8, 1),
+            Input::DragTop(5, 1),
+            Input::Collapse(0),
+            Input::Expand(0),
+            Input::Scroll(3),
+            Input::Resize(200, 170),
+            Input::Click(2, 1),
+            Input::DoubleClick(0, 0),
+            Input::Type("Dismissed"),
+            Input::Dismiss(),
+            Input::DragOnto(12, 0),
+            Input::DragTop(0, 0),
+            Input::DoubleClick(4, 1),
+            Input::Type(""),
+            Input::PressButton(kDialogOk),
+            Input::Click(0, 0),
+            Input::Close()};
 }
 
 // ---- meshes -------------------------------------------------------------------------------------

@@ -2,7 +2,6 @@
 // go in with send-keys and the screen comes back with capture-pane. Every step waits for what
 // the screen must show, a bounded number of times, and the mesh written at the end is checked
 // whole.
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "tests/support/process.h"
 #include "tests/support/shell_word.h"
 #include "tests/support/slurp.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -63,18 +63,21 @@ bool TmuxPresent() { return test_support::RunProgram({.argv = {"tmux", "-V"}}).s
 // tmux runs the session's command through the shell.
 using test_support::ShellWord;
 
-class TerminalFrontEnd : public testing::Test {
+class TerminalFrontEnd : public test_support::TestFolder {
 protected:
+    TerminalFrontEnd() : TestFolder("terminal-e2e") {}
     void SetUp() override {
         if (!TmuxPresent()) GTEST_SKIP() << "tmux is not installed";
-        folder_ = fs::temp_directory_path() / ("terminal-e2e-" + std::to_string(getpid()));
-        fs::create_directories(folder_);
-        socket_ = "ostrod-e2e-" + std::to_string(getpid());
-        std::ofstream(folder_ / "mesh.json", std::ios::binary) << kMesh;
+        TestFolder::SetUp();
+        // The server's socket is named by the folder's random ending, as short as a socket's
+        // path must be.
+        const std::string folder = folder_.filename().string();
+        socket_ = "ostrod-e2e-" + folder.substr(folder.rfind('-') + 1);
+        Write("mesh.json", kMesh);
     }
     void TearDown() override {
         if (!socket_.empty()) Tmux({"kill-server"});
-        if (!folder_.empty()) fs::remove_all(folder_);
+        TestFolder::TearDown();
     }
 
     // tmux with the arguments, on this test's own server.
@@ -83,7 +86,6 @@ protected:
         words.insert(words.end(), arguments.begin(), arguments.end());
         return test_support::RunProgram({.argv = words});
     }
-    std::string Path(const char* name) const { return (folder_ / name).string(); }
 
     // The drawing's guide lines need a UTF-8 terminal, as most are.
     void Start(const std::string& options = "--out out.json") {
@@ -154,7 +156,6 @@ protected:
         return status;
     }
 
-    fs::path folder_;
     std::string socket_;
 };
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Kind = kx::Input::Kind;
+using kx::Input;
 
 kx::TreeRow R(int depth, const char* name) {
     kx::TreeRow row;
@@ -19,14 +19,6 @@ kx::TreeRow R(int depth, const char* name) {
 
 // A over B (over C) and D; E over another B.
 std::vector<kx::TreeRow> Before() { return {R(0, "A"), R(1, "B"), R(2, "C"), R(1, "D"), R(0, "E"), R(1, "B")}; }
-
-kx::Input In(Kind kind, int row, int target = 0) {
-    kx::Input input;
-    input.kind = kind;
-    input.row = row;
-    input.target = target;
-    return input;
-}
 
 struct ReselectCase {
     const char* name;
@@ -53,43 +45,43 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, Reselecting,
     testing::Values(ReselectCase{"ADropSelectsTheMovedOstrod",
                                  4,
-                                 In(Kind::DragOnto, 3, 4),
+                                 Input::DragOnto(3, 4),
                                  {R(0, "A"), R(1, "B"), R(2, "C"), R(0, "E"), R(1, "B"), R(1, "D")},
                                  5},
-                    ReselectCase{"ARefusedDropStaysOnTheDraggedRow", 2, In(Kind::DragOnto, 0, 2), Before(), 0},
+                    ReselectCase{"ARefusedDropStaysOnTheDraggedRow", 2, Input::DragOnto(0, 2), Before(), 0},
                     ReselectCase{"ADropUnderAClosedRowSelectsThatRow",
                                  0,
-                                 In(Kind::DragOnto, 3, 4),
+                                 Input::DragOnto(3, 4),
                                  {R(0, "A"), R(1, "B"), R(2, "C"), R(0, "E")},
                                  3},
                     ReselectCase{"ADetachSelectsTheOstrodAtTheTopLevel",
                                  0,
-                                 In(Kind::DragTop, 2),
+                                 Input::DragTop(2),
                                  {R(0, "A"), R(1, "B"), R(1, "D"), R(0, "E"), R(1, "B"), R(0, "C")},
                                  5},
                     ReselectCase{"ARefreshFindsTheSameOstrodWhereverItIsNow",
                                  3,
-                                 In(Kind::Click, 3),
+                                 Input::Click(3),
                                  {R(0, "A"), R(1, "D"), R(1, "B"), R(2, "C"), R(0, "E"), R(1, "B")},
                                  1},
                     ReselectCase{"TheSameNameUnderAnotherParentIsAnotherOstrod",
                                  5,
-                                 In(Kind::Click, 5),
+                                 Input::Click(5),
                                  {R(0, "E"), R(1, "B"), R(0, "A"), R(1, "B"), R(2, "C"), R(1, "D")},
                                  1},
                     ReselectCase{"ARenameStaysOnTheRenamedRow",
                                  2,
-                                 In(Kind::DoubleClick, 2),
+                                 Input::DoubleClick(2, 0),
                                  {R(0, "A"), R(1, "B"), R(2, "Renamed"), R(1, "D"), R(0, "E"), R(1, "B")},
                                  2},
                     ReselectCase{"ARowInTheRenamedOnesPlaceUnderAnotherParentIsAnotherOstrod",
                                  1,
-                                 In(Kind::DoubleClick, 1),
+                                 Input::DoubleClick(1, 0),
                                  {R(0, "A"), R(0, "Z"), R(0, "E")},
                                  0},
                     ReselectCase{"AnOstrodGoneSelectsItsParent",
                                  2,
-                                 In(Kind::Click, 2),
+                                 Input::Click(2),
                                  {R(0, "A"), R(1, "B"), R(1, "D"), R(0, "E"), R(1, "B")},
                                  1}),
     [](const auto& param) { return param.param.name; });
@@ -98,7 +90,7 @@ TEST(Reselecting, TwinsKeepTheOneThatWasSelected) {
     term::TreeScreen screen;
     screen.rows = {R(0, "X"), R(0, "X"), R(0, "X")};
     term::TreeSelection selection{2, 0, {}};
-    const term::SelectionAnchor anchor = term::AnchorFor(In(Kind::Click, 2), screen, selection);
+    const term::SelectionAnchor anchor = term::AnchorFor(Input::Click(2), screen, selection);
     term::Reselect(selection, screen, anchor);
     EXPECT_EQ(selection.row, 2);
 }
