@@ -18,6 +18,7 @@ constexpr int kNarrowestFrame = 12;  // characters, borders included
 constexpr int kLowestFrame = 3;      // lines, borders included
 constexpr char kScrollThumb = '#';
 constexpr char kScrollTrack = ':';
+constexpr int kHeadingLines = 1;  // the tree's column headings, above its rows
 
 // Each level of the tree takes two cells: its guide line, or the row's connector and a dash.
 constexpr const char* kGuideGoesOn = "\u2502 ";           // "│ ": an ancestor with siblings still to come
@@ -149,7 +150,11 @@ std::vector<std::string> TreeLines(const WPaneRecord& pane, int columns, int lin
     }
     if (!scroller) return inside;
     inside.resize(static_cast<std::size_t>(lines));
-    const int thumb = rows <= 1 ? 0 : std::clamp(pane.scroller->value, 0, rows - 1) * (lines - 1) / (rows - 1);
+    // The thumb runs from the first line, at the first row, to the last, where the last row shows
+    // on the last line (or any top row past it).
+    const int lastTop = std::max(0, rows - (lines - kHeadingLines));
+    const int value = pane.scroller->value;
+    const int thumb = value <= 0 ? 0 : value >= lastTop ? lines - 1 : value * (lines - 1) / lastTop;
     for (int line = 0; line < lines; ++line) {
         std::string& text = inside[static_cast<std::size_t>(line)];
         text = Fitted(text, treeColumns) + "|" + (line == thumb ? kScrollThumb : kScrollTrack);
@@ -211,7 +216,6 @@ std::vector<std::string> DialogLines(const WObjRecord& window, int columns) {
 
 // Lines and columns of the drawing count its borders: the first line inside is line 1.
 constexpr int kBorder = 1;
-constexpr int kHeadingLines = 1;
 
 void LayTree(const WPaneRecord& pane, const Frame& frame, DrawnLayout& layout) {
     const bool scroller = pane.scroller != nullptr;

@@ -62,19 +62,21 @@ KX_DRIVER void Reset();
 // order, as last read.
 struct Input {
     enum class Kind {
-        Click,        // row, column: item event with click count 1
-        DoubleClick,  // row, column: item event with click count 2
-        Expand,       // row
-        Collapse,     // row
-        DragOnto,     // row onto target
-        DragTop,      // row to the top level at position
-        Scroll,       // value
-        Resize,       // width, height (the toolkit clamps)
-        Type,         // text: replaces the dialog's field text
-        PressButton,  // button index (0 "OK", 1 "Cancel")
-        Enter,        // commits the dialog's text field
-        Dismiss,      // closes the dialog by the window's own means
-        Close,        // closes the window
+        Click,           // row, column: item event with click count 1
+        DoubleClick,     // row, column: item event with click count 2
+        Expand,          // row
+        Collapse,        // row
+        ExpandBranch,    // row: it and every row below it, shown or not, are expanded
+        CollapseBranch,  // row: it and every row below it are collapsed
+        DragOnto,        // row onto target
+        DragTop,         // row to the top level at position
+        Scroll,          // value
+        Resize,          // width, height (the toolkit clamps)
+        Type,            // text: replaces the dialog's field text
+        PressButton,     // button index (0 "OK", 1 "Cancel")
+        Enter,           // commits the dialog's text field
+        Dismiss,         // closes the dialog by the window's own means
+        Close,           // closes the window
     };
     Kind kind = Kind::Close;
     int row = 0;

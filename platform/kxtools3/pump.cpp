@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/kxtools3/model.h"
 
@@ -16,6 +17,8 @@ constexpr std::int32_t kPumpGoesOn = 0;
 constexpr std::int32_t kPumpClosed = -1;
 constexpr std::int32_t kSingleClick = 1;
 constexpr std::int32_t kDoubleClick = 2;
+// A branch that answers forever (a cycle) is opened this far, as many rows as the pane reads.
+constexpr std::size_t kMostBranchItems = 100000;
 
 InputSource*& Source() {
     static InputSource* source = nullptr;
@@ -69,6 +72,25 @@ void HandleOpen(WPaneRecord& pane, const Input& input, std::int32_t open) {
     pane.callbacks->itemSetOpen(pane.data, RowAt(pane, input.row).item, open);
 }
 
+// Every item of the branch that has children is told, the row's own item first; the pane asks
+// for the children of closed items too, as a tree control does that opens a whole branch. The
+// way down is kept in a list, not on the call stack.
+void HandleBranch(WPaneRecord& pane, const Input& input, std::int32_t open) {
+    const TreePaneCallbacks& callbacks = *pane.callbacks;
+    if (callbacks.itemSetOpen == nullptr || callbacks.itemChildCount == nullptr || callbacks.itemChildAt == nullptr)
+        return;
+    std::vector<void*> waiting{RowAt(pane, input.row).item};
+    for (std::size_t told = 0; !waiting.empty() && told < kMostBranchItems; ++told) {
+        void* item = waiting.back();
+        waiting.pop_back();
+        const std::int32_t children = callbacks.itemChildCount(pane.data, item);
+        if (children <= 0) continue;
+        callbacks.itemSetOpen(pane.data, item, open);
+        for (std::int32_t index = children; index-- > 0;)
+            if (void* child = callbacks.itemChildAt(pane.data, item, index)) waiting.push_back(child);
+    }
+}
+
 void HandleDrop(WPaneRecord& pane, const Input& input) {
     if (pane.callbacks->moveNode == nullptr) return;
     void* moved = RowAt(pane, input.row).item;
@@ -99,6 +121,8 @@ void HandleTree(WObjRecord& window, const Input& input) {
         case Input::Kind::DoubleClick: return HandleCell(pane, input, kDoubleClick);
         case Input::Kind::Expand: return HandleOpen(pane, input, 1);
         case Input::Kind::Collapse: return HandleOpen(pane, input, 0);
+        case Input::Kind::ExpandBranch: return HandleBranch(pane, input, 1);
+        case Input::Kind::CollapseBranch: return HandleBranch(pane, input, 0);
         case Input::Kind::DragOnto:
         case Input::Kind::DragTop: return HandleDrop(pane, input);
         case Input::Kind::Scroll: return HandleScroll(pane, input);
@@ -146,6 +170,8 @@ std::optional<std::string> InputProblem(const WObjRecord& window, const Input& i
         case Input::Kind::DoubleClick: return CellProblem(pane, input);
         case Input::Kind::Expand:
         case Input::Kind::Collapse:
+        case Input::Kind::ExpandBranch:
+        case Input::Kind::CollapseBranch:
             if (auto problem = RowProblem(pane, input.row)) return problem;
             if (RowAt(*pane, input.row).childCount <= 0) return "row " + std::to_string(input.row) + " has no children";
             return std::nullopt;

@@ -165,7 +165,9 @@ std::optional<kx::Input> TerminalInput::State::NextForTree(WObjHandle window) {
             else input = TreeWindowKey(ch, screen, layout);
         }
         if (!input) continue;
-        if (input->kind != kx::Input::Kind::Close) anchor = AnchorFor(*input, screen, selection);
+        // A scroll moves the view only: the selection may leave it.
+        if (input->kind != kx::Input::Kind::Close && input->kind != kx::Input::Kind::Scroll)
+            anchor = AnchorFor(*input, screen, selection);
         return input;
     }
 }

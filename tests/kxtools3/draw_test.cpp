@@ -78,5 +78,39 @@ TEST_F(Drawing, TextsKeepTheirCellsLongShortOrNotUtf8) {
     EXPECT_NE(lines[4].find("tab\\there"), std::string::npos) << lines[4];
 }
 
+// Twenty rows in a window at its smallest, which shows seven under the headings: the last top row
+// that is any use is 13, and there the thumb is on the last line of eight, at 0 on the first.
+TEST_F(Drawing, TheScrollThumbRunsFromTheFirstLineToTheLast) {
+    std::vector<FakeNode> nodes(20);
+    FakeTree tree;
+    for (std::size_t index = 0; index < nodes.size(); ++index) {
+        nodes[index].name = "R" + std::to_string(index);
+        tree.roots.push_back(&nodes[index]);
+    }
+    const TreeWindowParts parts = BuildTreeWindow(tree);
+    WObjSetSize(parts.window, 376, 160);
+    QueuedInput input;
+    kx::SetInputSource(&input);
+    WObjOpen(parts.window);
+    const auto thumbLine = [&](int value) {
+        kx::Input scroll = Make(kx::Input::Kind::Scroll);
+        scroll.value = value;
+        input.Queue(parts.window, scroll);
+        WManGetInput(parts.window, 1);
+        const std::vector<std::string> lines = Lines(kx::Draw(parts.window));
+        const auto column = static_cast<std::size_t>(kx::DrawLayout(parts.window).scrollerColumn);
+        for (std::size_t line = 0; line < lines.size(); ++line)
+            if (Span(lines[line], column, column + 1) == "#") return static_cast<int>(line);
+        return -1;
+    };
+    EXPECT_EQ(thumbLine(0), 1);
+    EXPECT_EQ(thumbLine(6), 4);
+    EXPECT_EQ(thumbLine(12), 7);
+    EXPECT_EQ(thumbLine(13), 8);
+    EXPECT_EQ(thumbLine(19), 8) << "past the last useful top row the thumb stays at the bottom";
+    kx::SetInputSource(nullptr);
+    WObjDestroy(parts.window);
+}
+
 }  // namespace
 }  // namespace kxtools3_test

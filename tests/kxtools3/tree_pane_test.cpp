@@ -92,6 +92,10 @@ TEST_F(TreePane, RowInputsCallTheSlotWithTheRowsItem) {
         {"double click", RowInput(Input::Kind::DoubleClick, 3, 0), {"event E 0 {3,0,2,0}"}},
         {"expand", RowInput(Input::Kind::Expand, 1), {"set-open B 1"}},
         {"collapse", RowInput(Input::Kind::Collapse, 0), {"set-open A 0"}},
+        // Closed rows below are opened too, each row with children told once, depth first.
+        {"expand a branch", RowInput(Input::Kind::ExpandBranch, 0), {"set-open A 1", "set-open B 1"}},
+        {"collapse a branch", RowInput(Input::Kind::CollapseBranch, 0), {"set-open A 0", "set-open B 0"}},
+        {"a branch of a row without children", RowInput(Input::Kind::ExpandBranch, 2), {}},
         {"drag onto", drag(Input::Kind::DragOnto, 3, 0), {"move E A 0"}},
         {"drag to the top", drag(Input::Kind::DragTop, 1, 2), {"move B - 2"}},
         {"expand a row without children", RowInput(Input::Kind::Expand, 2), {}},

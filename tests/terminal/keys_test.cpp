@@ -93,6 +93,7 @@ struct Expected {
     int column = 0;
     int target = 0;
     int value = 0;
+    int position = 0;
 };
 
 void ExpectInput(const std::optional<kx::Input>& input, const std::optional<Expected>& expected) {
@@ -103,7 +104,7 @@ void ExpectInput(const std::optional<kx::Input>& input, const std::optional<Expe
     EXPECT_EQ(input->column, expected->column);
     EXPECT_EQ(input->target, expected->target);
     EXPECT_EQ(input->value, expected->value);
-    EXPECT_EQ(input->position, 0);
+    EXPECT_EQ(input->position, expected->position);
 }
 
 struct TreeKeyCase {
@@ -174,10 +175,25 @@ INSTANTIATE_TEST_SUITE_P(
                     {C('m'), K(Key::Down), K(Key::Down), C('p')},
                     Expected{Kind::DragOnto, 1, 0, 3},
                     Sel{3, 0, {}}},
-        TreeKeyCase{"TDropsAtTheTopLevel",
+        TreeKeyCase{"TDropsAtTheTopLevelBeforeTheTopLevelRowTheSelectionIsUnder",
                     Sel{1, 0, {}},
                     {C('m'), K(Key::Down), C('t')},
-                    Expected{Kind::DragTop, 1, 0, 2},
+                    Expected{Kind::DragTop, 1, 0, 2, 0, 0},
+                    Sel{2, 0, {}}},
+        TreeKeyCase{"TBeforeALaterTopLevelRowCountsTheTopLevelWithoutTheDraggedRow",
+                    Sel{0, 0, {}},
+                    {C('m'), K(Key::End), C('t')},
+                    Expected{Kind::DragTop, 0, 0, 3, 0, 0},
+                    Sel{3, 0, {}}},
+        TreeKeyCase{"TOnItselfKeepsItsPlace",
+                    Sel{3, 0, {}},
+                    {C('m'), C('t')},
+                    Expected{Kind::DragTop, 3, 0, 3, 0, 1},
+                    Sel{3, 0, {}}},
+        TreeKeyCase{"TBeforeAnEarlierTopLevelRow",
+                    Sel{3, 0, {}},
+                    {C('m'), K(Key::Up), C('t')},
+                    Expected{Kind::DragTop, 3, 0, 2, 0, 0},
                     Sel{2, 0, {}}},
         TreeKeyCase{"PWithNothingPickedDoesNothing", Sel{1, 0, {}}, {C('p')}, {}, Sel{1, 0, {}}},
         TreeKeyCase{"EscapeLetsGoOfAPickedRow", Sel{1, 0, {}}, {C('m'), K(Key::Escape)}, {}, Sel{1, 0, {}}},
@@ -186,32 +202,43 @@ INSTANTIATE_TEST_SUITE_P(
                     {C('m'), C('m'), K(Key::Enter)},
                     Expected{Kind::DoubleClick, 1, 0},
                     Sel{1, 0, {}}},
-        TreeKeyCase{"PageDownMovesTheScrollerAPage",
+        TreeKeyCase{"PageDownMovesTheViewAPageAndTheSelectionWithIt",
                     Sel{0, 0, {}},
                     {K(Key::PageDown)},
                     Expected{Kind::Scroll, 0, 0, 0, 2},
-                    Sel{0, 0, {}},
+                    Sel{2, 0, {}},
                     0,
                     2},
         TreeKeyCase{"PageDownStopsWhereTheLastRowShowsOnTheLastLine",
                     Sel{0, 0, {}},
                     {K(Key::PageDown)},
                     Expected{Kind::Scroll, 0, 0, 0, 1},
-                    Sel{0, 0, {}},
+                    Sel{3, 0, {}},
                     0,
                     3},
-        TreeKeyCase{"PageDownDoesNotScrollATreeThatFits",
+        TreeKeyCase{"PageDownInATreeThatFitsGoesToTheLastRow",
                     Sel{0, 0, {}},
                     {K(Key::PageDown)},
                     Expected{Kind::Scroll, 0, 0, 0, 0},
-                    Sel{0, 0, {}}},
+                    Sel{3, 0, {}}},
         TreeKeyCase{"PageUpStopsAtTheTop",
-                    Sel{0, 0, {}},
+                    Sel{1, 0, {}},
                     {K(Key::PageUp)},
                     Expected{Kind::Scroll, 0, 0, 0, 0},
                     Sel{0, 0, {}},
                     1,
                     2},
+        TreeKeyCase{"PageUpBringsASelectionOutOfViewIntoIt",
+                    Sel{0, 0, {}},
+                    {K(Key::PageUp)},
+                    Expected{Kind::Scroll, 0, 0, 0, 0},
+                    Sel{0, 0, {}},
+                    2,
+                    1},
+        TreeKeyCase{"StarOpensTheWholeBranch", Sel{0, 0, {}}, {C('*')}, Expected{Kind::ExpandBranch, 0}, Sel{0, 0, {}}},
+        TreeKeyCase{
+            "MinusClosesTheWholeBranch", Sel{1, 0, {}}, {C('-')}, Expected{Kind::CollapseBranch, 1}, Sel{1, 0, {}}},
+        TreeKeyCase{"StarOnALeafDoesNothing", Sel{2, 0, {}}, {C('*')}, {}, Sel{2, 0, {}}},
         TreeKeyCase{"MovingOutOfViewScrollsTheRowIn",
                     Sel{1, 0, {}},
                     {K(Key::Down)},
@@ -299,9 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
         Gesture{"ReleaseOnAnotherRowDropsOntoIt",
                 {At(MK::Press, 2, 5), At(MK::Release, 4, 5)},
                 Expected{Kind::DragOnto, 0, 0, 2}},
-        Gesture{"ReleaseBelowTheRowsDropsAtTheTopLevel",
+        Gesture{"ReleaseBelowTheRowsDropsAtTheTopLevelLast",
                 {At(MK::Press, 3, 5), At(MK::Release, 6, 5)},
-                Expected{Kind::DragTop, 1}},
+                Expected{Kind::DragTop, 1, 0, 0, 0, 2}},
         Gesture{"ReleaseOnTheHeadingsDoesNothing", {At(MK::Press, 3, 5), At(MK::Release, 1, 5)}, std::nullopt},
         Gesture{"ReleaseOnTheBorderDoesNothing", {At(MK::Press, 3, 5), At(MK::Release, 7, 5)}, std::nullopt},
         Gesture{"ReleaseWithoutAPressDoesNothing", {At(MK::Release, 3, 5)}, std::nullopt},
@@ -320,6 +347,14 @@ INSTANTIATE_TEST_SUITE_P(
         Gesture{
             "AClickOnTheScrollerStopsAtTheLastPage", {At(MK::Press, 6, 40)}, Expected{Kind::Scroll, 0, 0, 0, 2}, 2}),
     [](const auto& param) { return param.param.name; });
+
+TEST(MouseSelection, TheWheelAndTheScrollerMoveTheViewOnly) {
+    term::TreeMouse mouse;
+    term::TreeSelection selection{1, 0, {}};
+    EXPECT_TRUE(mouse.Event(selection, SmallScreen(0, 1), SmallLayout(), At(MK::WheelDown, 3, 5)));
+    EXPECT_TRUE(mouse.Event(selection, SmallScreen(0, 1), SmallLayout(), At(MK::Press, 6, 40)));
+    EXPECT_EQ(selection.row, 1);
+}
 
 TEST(MouseSelection, APressSelectsTheCell) {
     term::TreeMouse mouse;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,6 +58,31 @@ constexpr const char* kResult = R"({
   ]
 }
 )";
+
+// Sixty top-level Ostrods, Bone00 to Bone59: more than the window shows at once.
+std::string LongMesh(int count) {
+    std::string points, polygons;
+    for (int index = 0; index < count; ++index) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Bone%02d", index);
+        points += std::string(index == 0 ? "" : ", ") + "[" + std::to_string(index) + ", 0, 0], [" +
+                  std::to_string(index) + ", 1, 0]";
+        polygons += std::string(index == 0 ? "" : ",\n") + "    {\"type\": \"BONE\", \"points\": [" +
+                    std::to_string(2 * index) + ", " + std::to_string(2 * index + 1) + "], \"tags\": {\"BONE\": \"" +
+                    name + "\"}}";
+    }
+    return "{\"points\": [" + points + "],\n  \"polygons\": [\n" + polygons + "\n  ]\n}\n";
+}
+
+// A mouse event as an xterm reports it in its first encoding (what ncurses asks tmux for under
+// TERM=screen): button code, then column and line counted from 1, each plus 32.
+std::string MouseReport(int button, int column, int line) {
+    return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(33 + column) +
+           static_cast<char>(33 + line);
+}
+constexpr int kWheelDownButton = 65;
+constexpr int kLeftPressButton = 0;
+constexpr int kReleaseButton = 3;
 
 bool TmuxPresent() { return test_support::RunProgram({.argv = {"tmux", "-V"}}).status == 0; }
 
@@ -157,6 +183,65 @@ protected:
     fs::path folder_;
     std::string socket_;
 };
+
+// The window shows 26 rows of 60: PageDown moves the view and the selection a page, the wheel and
+// the scroller move the view only, and the scroller's last line shows the last row.
+TEST_F(TerminalFrontEnd, PagesTheWheelAndTheScrollerScrollARigLongerThanTheWindow) {
+    std::ofstream(Path("mesh.json"), std::ios::binary) << LongMesh(60);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Bone00"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"PageDown"}));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Bone26"));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Bone25"));
+    // Three rows a notch: the selected row goes out of view and stays selected.
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kWheelDownButton, 10, 10)}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Bone54"));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Bone28"));
+    // The scroller's column is the one just inside the right border; its last line is above the
+    // bottom border, line 28 of a window as high as the terminal but its status line.
+    const std::string screen = Screen();
+    const std::size_t firstLineEnd = screen.find('\n');
+    const int scrollerColumn = static_cast<int>(screen.rfind('+', firstLineEnd)) - 1;
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kLeftPressButton, scrollerColumn, kLines - 3)}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Bone59"));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Bone33"));
+    ASSERT_NO_FATAL_FAILURE(WaitFor("the thumb on the scroller's last line", [&](const std::string& s) {
+        std::istringstream lines(s);
+        std::string line;
+        for (int at = 0; at <= kLines - 3 && std::getline(lines, line);) ++at;
+        return line.find("|#|") != std::string::npos;
+    }));
+    // PageUp takes the selection a page up from where it was, and the view to it.
+    ASSERT_NO_FATAL_FAILURE(Keys({"PageUp"}));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Bone00"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kWheelDownButton, 10, 10)}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Bone00"));
+    // A key that moves the selection brings it back into view.
+    ASSERT_NO_FATAL_FAILURE(Keys({"Down"}));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Bone01"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+}
+
+// Both drop where they show: t before the selected top-level row, the mouse below the last row
+// after every top-level row.
+TEST_F(TerminalFrontEnd, ReordersTheTopLevelWhereTheKeysAndTheMouseDrop) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"End", "m", "Home", "t"}));
+    ASSERT_NO_FATAL_FAILURE(WaitFor("Loose first", [](const std::string& s) {
+        return s.find("Loose") != std::string::npos && s.find("Loose") < s.find("Root");
+    }));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Loose"));
+    // Loose is on line 2, under the headings; the rows end on line 4.
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kLeftPressButton, 5, 2)}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kReleaseButton, 5, 8)}));
+    ASSERT_NO_FATAL_FAILURE(WaitFor("Loose last", [](const std::string& s) {
+        return s.find("Mid") != std::string::npos && s.find("Loose") > s.find("Mid");
+    }));
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+}
 
 TEST_F(TerminalFrontEnd, RenamesAndMovesThroughTheKeys) {
     ASSERT_NO_FATAL_FAILURE(Start());
