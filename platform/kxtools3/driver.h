@@ -218,6 +218,9 @@ KX_DRIVER std::optional<PaneInfo> InspectPane(WPaneHandle pane);
 KX_DRIVER std::optional<CompInfo> InspectComp(ICompHandle comp);
 // The tree pane's rows as it last read them; empty for another pane.
 KX_DRIVER std::vector<TreeRow> TreeRows(WPaneHandle pane);
+// Every row of the pane's tree, those under closed rows too, in the order they would show if
+// every row were open: read now through the item callbacks, the pane's own rows left as they are.
+KX_DRIVER std::vector<TreeRow> EveryTreeRow(WPaneHandle pane);
 // The window's tree pane, null for a window without one (a dialog) or one that is gone.
 KX_DRIVER WPaneHandle TreePaneOf(WObjHandle window);
 // Whether the window holds a tree pane (the tree window) rather than being a dialog.

@@ -150,6 +150,8 @@ std::optional<kx::Input> TerminalInput::State::NextForTree(WObjHandle window) {
             Reselect(selection, screen, *anchor);
             anchor.reset();
             input = Follow(selection, screen);
+        } else if (!revealing.empty()) {
+            input = RevealStep(screen);
         } else if (closeAfterDialog) {
             closeAfterDialog = false;
             input = RequestClose(true);

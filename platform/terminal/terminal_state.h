@@ -37,6 +37,7 @@ struct TerminalInput::State {
     bool showingKeys = false;
     std::optional<FieldEditor> finding;
     std::string lastFound;
+    std::vector<void*> revealing;  // the items on the way down to the row found, while it is opened up to
     std::optional<ClosePrompt> prompt;
     bool promptByInterrupt = false;
     bool closeAfterDialog = false;  // Ctrl-C came while a dialog was open
@@ -58,6 +59,7 @@ struct TerminalInput::State {
     // Finding a row (row_find.cpp).
     std::optional<kx::Input> FindKey(int ch, const TreeScreen& screen);
     std::optional<kx::Input> FindNext(const TreeScreen& screen, const std::string& text);
+    std::optional<kx::Input> RevealStep(const TreeScreen& screen);
     // The dialog (dialog_screen.cpp).
     std::optional<kx::Input> NextForDialog(WObjHandle window);
     void PaintDialog(const std::vector<std::string>& lines, const kx::DrawnLayout& layout, int left);

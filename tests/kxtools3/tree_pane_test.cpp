@@ -115,6 +115,18 @@ TEST_F(TreePane, RowInputsCallTheSlotWithTheRowsItem) {
     }
 }
 
+TEST_F(TreePane, EveryRowIsReadUnderClosedRowsTooAndTheShownRowsStay) {
+    WObjOpen(parts.window);
+    small.a.open = true;
+    small.b.open = false;
+    TreePaneUpdate(parts.pane);
+    std::vector<std::string> every;
+    for (const kx::TreeRow& row : kx::EveryTreeRow(parts.pane))
+        every.push_back(std::to_string(row.depth) + " " + std::to_string(row.open) + " " + row.text0);
+    EXPECT_EQ(every, (std::vector<std::string>{"0 1 A", "1 0 B", "2 0 C", "1 0 D", "0 0 E"}));
+    EXPECT_EQ(Rows().size(), 4u) << "C stays hidden";
+}
+
 TEST_F(TreePane, ReadsAfterEveryInput) {
     WObjOpen(parts.window);
     EXPECT_EQ(Send(RowInput(Input::Kind::Expand, 1)), 0);

@@ -360,7 +360,7 @@ TEST_F(TerminalFrontEnd, TheFileNamedOnClosingIsWrittenAsOutIs) {
     EXPECT_EQ(Slurp(Path("mesh.json")), kMesh);
 }
 
-TEST_F(TerminalFrontEnd, QuestionMarkShowsTheKeysAndSlashFindsARow) {
+TEST_F(TerminalFrontEnd, QuestionMarkShowsTheKeysSlashFindsARowAndStarAndMinusFoldBranches) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
     ASSERT_NO_FATAL_FAILURE(Keys({"?"}));
@@ -375,7 +375,18 @@ TEST_F(TerminalFrontEnd, QuestionMarkShowsTheKeysAndSlashFindsARow) {
     ASSERT_NO_FATAL_FAILURE(Keys({"/"}));
     ASSERT_NO_FATAL_FAILURE(Keys({"-l", "neck"}));
     ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("no row shown has \"neck\" in its name"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("no row has \"neck\" in its name"));
+    // A row in a closed branch is found, and the branch opened on the way to it.
+    ASSERT_NO_FATAL_FAILURE(Keys({"Home", "-"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Mid"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"/"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "mi"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Mid"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Home", "-"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Mid"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"*"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Mid"));
     ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
     EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
 }
