@@ -15,7 +15,8 @@ std::string XmlText(const std::string& text, bool keepNewlines = false);
 
 // How many characters the text shows, each broken byte counting as the one '?' it shows as.
 std::size_t CharacterCount(const std::string& text);
-// How many cells of a monospaced face it takes: East Asian wide characters take two.
+// How many cells of a monospaced face it takes: East Asian wide characters take two, combining
+// marks none.
 std::size_t ColumnCount(const std::string& text);
 
 // At most most characters: a longer text keeps its first most - 1 and ends in "…".

@@ -1,9 +1,9 @@
 // The width table made from Unicode's data gives what the C library's wcwidth gives, which is what
 // terminals show, for every code point that both know, and texts are measured and cut between
 // characters.
-#include <gtest/gtest.h>
 #include <utf8proc.h>
 #include <wchar.h>
+#include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdio>
@@ -49,12 +49,12 @@ TEST(WidthTable, AgreesWithTheCLibrarysWcwidth) {
 }
 
 TEST(WidthTable, TakesTheEastAsianWidthDataWhereGlibcDoesNot) {
-    EXPECT_EQ(text::CodePointWidth(0x4DC0), 1);    // ䷀, neutral
-    EXPECT_EQ(text::CodePointWidth(0x31350), 2);   // an ideograph new in Unicode 15
-    EXPECT_EQ(text::CodePointWidth(0x9AA8), 2);    // 骨
-    EXPECT_EQ(text::CodePointWidth(0x302A), 0);    // an ideographic tone mark: wide, and a mark
-    EXPECT_EQ(text::CodePointWidth(0xD7B0), 0);    // a Hangul vowel that joins a syllable
-    EXPECT_EQ(text::CodePointWidth(0x0600), 1);    // a number sign shown before its number
+    EXPECT_EQ(text::CodePointWidth(0x4DC0), 1);   // ䷀, neutral
+    EXPECT_EQ(text::CodePointWidth(0x31350), 2);  // an ideograph new in Unicode 15
+    EXPECT_EQ(text::CodePointWidth(0x9AA8), 2);   // 骨
+    EXPECT_EQ(text::CodePointWidth(0x302A), 0);   // an ideographic tone mark: wide, and a mark
+    EXPECT_EQ(text::CodePointWidth(0xD7B0), 0);   // a Hangul vowel that joins a syllable
+    EXPECT_EQ(text::CodePointWidth(0x0600), 1);   // a number sign shown before its number
 }
 
 TEST(WidthTable, ControlsAnswerMinusOneAsWcwidthDoes) {
@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Cut{"OneCellShort", "B_Finger3_L", 10, "B_Fin\u2026r3_L", "B_Finger3\u2026"},
                     Cut{"OneCell", "B_Finger3_L", 1, "\u2026", "\u2026"}, Cut{"NoCells", "abc", 0, "", ""},
                     // 左手首 (six cells) in five: a wide character does not straddle the mark.
-                    Cut{"WideCharacters", "\xE5\xB7\xA6\xE6\x89\x8B\xE9\xA6\x96", 5,
-                        "\xE5\xB7\xA6\u2026\xE9\xA6\x96", "\xE5\xB7\xA6\xE6\x89\x8B\u2026"},
+                    Cut{"WideCharacters", "\xE5\xB7\xA6\xE6\x89\x8B\xE9\xA6\x96", 5, "\xE5\xB7\xA6\u2026\xE9\xA6\x96",
+                        "\xE5\xB7\xA6\xE6\x89\x8B\u2026"},
                     Cut{"WideCharacterLeftOutAtTheLimit", "\xE5\xB7\xA6\xE6\x89\x8B\xE9\xA6\x96", 4,
                         "\xE5\xB7\xA6\u2026", "\xE5\xB7\xA6\u2026"},
                     Cut{"AccentStaysWithItsLetter", "ab\x65\xCC\x81xyz", 4, "ab\u2026z", "ab\x65\xCC\x81\u2026"}),
