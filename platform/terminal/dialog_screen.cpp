@@ -12,21 +12,33 @@ namespace {
 
 using paint::Look;
 
-constexpr int kDialogTop = 2;  // the dialog's top line on the screen, over the tree's rows
+constexpr int kDialogTop = 2;  // where the dialog goes when the edited row is not shown
+
+// The dialog goes just below the row it edits, or just above it when there is no room below, so
+// that the row stays in sight; a row out of view leaves it under the headings.
+int DialogTopFor(WObjHandle tree, int selectedRow, int dialogLines) {
+    if (tree == nullptr) return kDialogTop;
+    const kx::DrawnLayout layout = kx::DrawLayout(tree);
+    const auto line = std::find(layout.rowOfLine.begin(), layout.rowOfLine.end(), selectedRow);
+    if (line == layout.rowOfLine.end()) return kDialogTop;
+    const int rowLine = static_cast<int>(line - layout.rowOfLine.begin());
+    if (rowLine + 1 + dialogLines <= LINES - kStatusLines) return rowLine + 1;
+    return std::max(0, rowLine - dialogLines);
+}
 
 }  // namespace
 
 void TerminalInput::State::PaintDialog(const std::vector<std::string>& lines, const kx::DrawnLayout& layout, int left) {
     const DialogFocus focus = dialog.focus;
-    paint::Text(lines, kDialogTop, left);
+    paint::Text(lines, dialogTop, left);
     const int focusedIndex = focus == DialogFocus::Ok ? kOkButton : kCancelButton;
     for (const kx::DrawnButton& button : layout.buttons)
         if (focus != DialogFocus::Field && button.index == focusedIndex)
-            paint::Mark(kDialogTop + button.line, left + button.from, left + button.to, Look::Focused);
+            paint::Mark(dialogTop + button.line, left + button.from, left + button.to, Look::Focused);
     if (layout.fieldLine < 0) return;
     // The field shows the text being edited, closed by "]".
     const int width = std::max(1, DrawingWidth(lines) - 2 - layout.fieldColumn);
-    const int line = kDialogTop + layout.fieldLine;
+    const int line = dialogTop + layout.fieldLine;
     const int column = left + layout.fieldColumn;
     const int cursor = PaintField(dialog.field, line, column, width, focus == DialogFocus::Field);
     paint::Text("]", line, column + width);
@@ -44,7 +56,7 @@ std::optional<kx::Input> TerminalInput::State::DialogInput(int ch, const kx::Dra
         const std::optional<MouseEvent> mouse = ReadMouse();
         if (!mouse || mouse->kind != MouseEvent::Kind::Release) return std::nullopt;
         for (const kx::DrawnButton& button : layout.buttons)
-            if (mouse->line == kDialogTop + button.line && mouse->column >= left + button.from &&
+            if (mouse->line == dialogTop + button.line && mouse->column >= left + button.from &&
                 mouse->column < left + button.to) {
                 dialog.focus = button.index == kOkButton ? DialogFocus::Ok : DialogFocus::Cancel;
                 inputs = DialogKey(dialog, KeyPress{Key::Enter});
@@ -67,7 +79,7 @@ std::optional<kx::Input> TerminalInput::State::NextForDialog(WObjHandle window) 
                     for (ICompHandle comp : paneInfo->components)
                         if (const auto compInfo = kx::InspectComp(comp); compInfo && compInfo->kind == kCompTextField)
                             text = compInfo->text;
-        dialog = DialogState{FieldEditor(text)};
+        dialog = DialogState{FieldEditor(text, true)};
     }
     for (;;) {
         const std::vector<std::string> lines = Lines(kx::Draw(window));
@@ -77,7 +89,8 @@ std::optional<kx::Input> TerminalInput::State::NextForDialog(WObjHandle window) 
         const int left = std::max(0, (treeWidth - DrawingWidth(lines)) / 2);
         const auto [treeColumns, treeLines] = tree != nullptr ? SmallestTree(tree) : std::pair{0, 0};
         const int columns = std::max(treeColumns, left + DrawingWidth(lines));
-        const int needed = std::max(treeLines, kDialogTop + static_cast<int>(lines.size()) + kStatusLines);
+        dialogTop = DialogTopFor(tree, selection.row, static_cast<int>(lines.size()));
+        const int needed = std::max(treeLines, dialogTop + static_cast<int>(lines.size()) + kStatusLines);
         erase();
         if (TooSmall(columns, needed)) {
             SayTooSmall(columns, needed);

@@ -11,6 +11,7 @@ namespace {
 constexpr int kEscapeCode = 27;
 constexpr int kDeleteCode = 127;
 constexpr int kBackspaceCode = 8;
+constexpr int kClearFieldCode = 21;  // Ctrl-U
 
 volatile std::sig_atomic_t g_interrupted = 0;
 struct sigaction g_previousInterrupt {};
@@ -55,9 +56,11 @@ std::optional<KeyPress> Translate(int ch) {
         case kBackspaceCode: return KeyPress{Key::Backspace};
         case KEY_DC: return KeyPress{Key::Delete};
         case kEscapeCode: return KeyPress{Key::Escape};
+        case kClearFieldCode: return KeyPress{Key::ClearField};
         default: break;
     }
-    if (ch > ' ' && ch < 256) return KeyPress{Key::Char, static_cast<char>(ch)};
+    if (ch > ' ' && ch < kDeleteCode) return KeyPress{Key::Char, static_cast<char32_t>(ch)};
+    if (ch >= kTypedBase) return KeyPress{Key::Char, static_cast<char32_t>(ch - kTypedBase)};
     return std::nullopt;
 }
 
@@ -87,8 +90,10 @@ int ReadKey() {
             flushinp();
             return kInterruptKey;
         }
-        const int ch = getch();
-        if (ch != ERR) return ch;
+        wint_t typed = 0;
+        const int got = get_wch(&typed);
+        if (got == KEY_CODE_YES) return static_cast<int>(typed);
+        if (got == OK) return typed < 0x80 ? static_cast<int>(typed) : kTypedBase + static_cast<int>(typed);
         if (!g_interrupted) ++errors;
     }
     return ERR;

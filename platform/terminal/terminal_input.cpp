@@ -16,6 +16,7 @@
 #include "platform/terminal/paint.h"
 #include "platform/terminal/terminal_check.h"
 #include "platform/terminal/terminal_state.h"
+#include "platform/text/display_width.h"
 
 namespace term {
 namespace {
@@ -60,13 +61,8 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The cells of a drawing's line: the drawing is UTF-8, one character a cell.
-int DrawingWidth(const std::vector<std::string>& lines) {
-    if (lines.empty()) return 0;
-    const std::string& line = lines.front();
-    return static_cast<int>(
-        std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
+// The cells of a drawing's line.
+int DrawingWidth(const std::vector<std::string>& lines) { return lines.empty() ? 0 : text::TextWidth(lines.front()); }
 
 WObjHandle NewestTreeWindow() {
     const std::vector<WObjHandle> windows = kx::Windows();

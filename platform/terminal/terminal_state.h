@@ -32,6 +32,7 @@ struct TerminalInput::State {
     bool resizePending = false;             // the terminal changed size while a dialog was open
     WObjHandle dialogWindow = nullptr;
     DialogState dialog;
+    int dialogTop = 0;                                     // the dialog's top line on the screen
     std::deque<std::pair<WObjHandle, kx::Input>> pending;  // the rest of what one key made
     std::vector<std::pair<std::string, Tone>> notices;     // until the next key
     bool showingKeys = false;

@@ -108,7 +108,7 @@ std::optional<kx::Input> Branch(const TreeSelection& selection, const TreeScreen
     return Made(open ? kx::Input::Kind::ExpandBranch : kx::Input::Kind::CollapseBranch, selection.row);
 }
 
-std::optional<kx::Input> CharKey(TreeSelection& selection, const TreeScreen& screen, char c) {
+std::optional<kx::Input> CharKey(TreeSelection& selection, const TreeScreen& screen, char32_t c) {
     switch (c) {
         case 'm':
             if (selection.picked == selection.row) selection.picked.reset();

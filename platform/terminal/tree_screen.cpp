@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/files/visible_text.h"
 #include "platform/terminal/key_help.h"
 #include "platform/terminal/paint.h"
 #include "platform/terminal/terminal_state.h"
+#include "platform/text/display_width.h"
 
 namespace term {
 namespace {
@@ -30,14 +32,15 @@ void SayTooSmall(int columns, int lines) {
 }
 
 int PaintField(FieldEditor& field, int line, int column, int width, bool focused) {
-    const std::size_t start = field.ViewStart(static_cast<std::size_t>(std::max(1, width)));
-    std::string shown = field.Text().substr(start, static_cast<std::size_t>(std::max(1, width)));
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < ' ') c = '?';
-    shown.resize(static_cast<std::size_t>(std::max(1, width)), ' ');
-    paint::Text(shown, line, column);
+    const std::size_t start = field.ViewStart(width);
+    const std::string_view rest = std::string_view(field.Text()).substr(start);
+    std::string shown = files::VisibleControls(rest.substr(0, text::StartThatFits(rest, std::max(1, width))));
+    shown = shown.substr(0, text::StartThatFits(shown, std::max(1, width)));
+    const int cells = text::TextWidth(shown);
+    paint::Text(shown + std::string(static_cast<std::size_t>(std::max(0, width - cells)), ' '), line, column);
     if (focused) paint::Mark(line, column, column + width, Look::Field);
-    return column + static_cast<int>(field.Cursor() - start);
+    if (field.Selected()) paint::Mark(line, column, column + cells, Look::Selected);
+    return column + text::TextWidth(files::VisibleControls(rest.substr(0, field.Cursor() - start)));
 }
 
 void TerminalInput::State::PaintTree(const kx::DrawnLayout& layout, const std::vector<std::string>& lines) {

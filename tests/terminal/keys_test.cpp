@@ -15,7 +15,7 @@ using term::KeyPress;
 using Kind = kx::Input::Kind;
 
 KeyPress K(Key key) { return {key, 0}; }
-KeyPress C(char c) { return {Key::Char, c}; }
+KeyPress C(char c) { return {Key::Char, static_cast<unsigned char>(c)}; }
 
 // ---- the field ------------------------------------------------------------------------------
 
@@ -24,7 +24,8 @@ struct FieldCase {
     const char* start;
     std::vector<KeyPress> keys;
     const char* text;
-    std::size_t cursor;
+    std::size_t cursor;  // in bytes
+    bool selected = false;
 };
 
 void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
@@ -33,7 +34,7 @@ class FieldEditing : public testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldEditing, EndsWithTextAndCursor) {
     const FieldCase& c = GetParam();
-    term::FieldEditor field(c.start);
+    term::FieldEditor field(c.start, c.selected);
     for (const KeyPress key : c.keys) field.Apply(key);
     EXPECT_EQ(field.Text(), c.text);
     EXPECT_EQ(field.Cursor(), c.cursor);
@@ -54,7 +55,25 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"EndAfterHome", "abc", {K(Key::Home), K(Key::End), K(Key::Backspace)}, "ab", 2},
         FieldCase{"NothingToTakeInAnEmptyField", "", {K(Key::Backspace), K(Key::Delete), K(Key::Left)}, "", 0},
         FieldCase{"DeleteAtTheEndTakesNothing", "ab", {K(Key::Delete)}, "ab", 2},
-        FieldCase{"SpaceIsACharacterControlsAreNot", "ab", {K(Key::Space), C('\x01'), C('\x7f')}, "ab ", 3}),
+        FieldCase{"SpaceIsACharacterControlsAreNot", "ab", {K(Key::Space), C('\x01'), C('\x7f')}, "ab ", 3},
+        FieldCase{"TypingReplacesASelectedText", "forearm.l", {C('h'), C('a')}, "ha", 2, true},
+        FieldCase{"BackspaceClearsASelectedText", "forearm.l", {K(Key::Backspace)}, "", 0, true},
+        FieldCase{"LeftKeepsASelectedTextWithTheCursorAtItsStart", "arm", {K(Key::Left), C('x')}, "xarm", 1, true},
+        FieldCase{"EndKeepsASelectedText", "arm", {K(Key::End), C('s')}, "arms", 4, true},
+        FieldCase{"CtrlUClears", "arm", {K(Key::Left), K(Key::ClearField), C('x')}, "x", 1},
+        // 左腕 and a typed 手: three bytes a character, edited whole.
+        FieldCase{"BackspaceTakesAWholeCharacter",
+                  "\xE5\xB7\xA6\xE8\x85\x95",
+                  {K(Key::Backspace), {Key::Char, U'\u624B'}},
+                  "\xE5\xB7\xA6\xE6\x89\x8B",
+                  6},
+        FieldCase{"ArrowsStepOverWholeCharacters",
+                  "\xE5\xB7\xA6\xE8\x85\x95",
+                  {K(Key::Left), K(Key::Delete)},
+                  "\xE5\xB7\xA6",
+                  3},
+        FieldCase{"ALetterKeepsItsAccent", "ae\xCC\x81", {K(Key::Left), C('x')}, "axe\xCC\x81", 2},
+        FieldCase{"BackspaceTakesALetterWithItsAccent", "ae\xCC\x81", {K(Key::Backspace)}, "a", 1}),
     [](const auto& param) { return param.param.name; });
 
 TEST(FieldView, KeepsTheCursorInsideANarrowField) {
@@ -65,6 +84,12 @@ TEST(FieldView, KeepsTheCursorInsideANarrowField) {
     field.Apply(K(Key::Home));
     EXPECT_EQ(field.ViewStart(10), 0u);
     EXPECT_EQ(term::FieldEditor("short").ViewStart(10), 0u);
+}
+
+TEST(FieldView, CountsCellsWideCharactersTakingTwo) {
+    term::FieldEditor field("\xE5\xB7\xA6\xE8\x85\x95\xE6\x89\x8B");  // 左腕手: six cells
+    EXPECT_EQ(field.ViewStart(4), 6u);  // 手 and the cursor's cell fit in four; 腕 does not
+    EXPECT_EQ(term::FieldEditor(field.Text()).ViewStart(7), 0u);
 }
 
 // ---- the tree window's keys --------------------------------------------------------------------

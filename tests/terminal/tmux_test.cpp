@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/text/display_width.h"
 #include "tests/support/process.h"
 #include "tests/support/shell_word.h"
 #include "tests/support/slurp.h"
@@ -241,6 +242,46 @@ TEST_F(TerminalFrontEnd, ReordersTheTopLevelWhereTheKeysAndTheMouseDrop) {
     }));
     ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
     EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+}
+
+// The cell where the text begins on the screen's line that shows it, -1 for none.
+int ScreenColumnOf(const std::string& screen, const std::string& text) {
+    std::istringstream lines(screen);
+    for (std::string line; std::getline(lines, line);)
+        if (const std::size_t at = line.find(text); at != std::string::npos) return text::TextWidth(line.substr(0, at));
+    return -1;
+}
+
+// 左腕 ("left arm") renamed 左手 ("left hand") with Backspace: a character goes whole, and its
+// row stays aligned with the others, two cells a character.
+TEST_F(TerminalFrontEnd, AJapaneseNameIsEditedByCharacterAndShownAligned) {
+    std::ofstream(Path("mesh.json"), std::ios::binary) << R"({
+  "points": [[0, 0, 0], [0, 1, 0], [0, 2, 0]],
+  "polygons": [
+    {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Root", "BNWT": "root"}},
+    {"type": "BONE", "points": [1, 2], "tags": {"BONE": "\u5de6\u8155", "BNWT": "arm"}}
+  ]
+}
+)";
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Down", "Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[\u5de6\u8155"));
+    // The dialog leaves the row it edits in sight.
+    EXPECT_NE(ScreenColumnOf(Screen(), "\u2514\u2500\u2500 \u5de6\u8155"), -1) << Screen();
+    // End keeps the text that the dialog starts with selected.
+    ASSERT_NO_FATAL_FAILURE(Keys({"End", "BSpace"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[\u5de6 "));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "\u624b"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[\u5de6\u624b "));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Rename Ostrod"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\u5de6\u624b"));
+    const std::string screen = Screen();
+    EXPECT_EQ(ScreenColumnOf(screen, "arm"), ScreenColumnOf(screen, "root")) << screen;
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+    EXPECT_NE(Slurp(Path("out.json")).find("\"BONE\": \"\u5de6\u624b\""), std::string::npos);
 }
 
 TEST_F(TerminalFrontEnd, RenamesAndMovesThroughTheKeys) {
