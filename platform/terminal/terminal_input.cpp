@@ -118,6 +118,10 @@ std::optional<kx::Input> TerminalInput::State::TreeWindowKey(int ch, const TreeS
             showingKeys = true;
             return std::nullopt;
         }
+        if (key->key == Key::Char && key->ch == 'i') {
+            showingInfo = true;
+            return std::nullopt;
+        }
         if (key->key == Key::Char && key->ch == '/') {
             finding.emplace();
             return std::nullopt;
@@ -152,13 +156,15 @@ std::optional<kx::Input> TerminalInput::State::NextForTree(WObjHandle window) {
             closeAfterDialog = false;
             input = RequestClose(true);
         } else {
-            PaintTreeWindow(window, layout);
+            PaintTreeWindow(window, layout, screen);
             const int ch = ReadKey();
             if (ch == ERR) return std::nullopt;  // the terminal went away
             if (ch == KEY_RESIZE) return TerminalSize();
+            if (!notices.empty()) lastNotices = std::move(notices);
             notices.clear();
             if (prompt) input = PromptKey(ch);
             else if (showingKeys) showingKeys = false;
+            else if (showingInfo) showingInfo = false;
             else if (finding) input = FindKey(ch, screen);
             else input = TreeWindowKey(ch, screen, layout);
         }

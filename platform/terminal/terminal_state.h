@@ -32,10 +32,12 @@ struct TerminalInput::State {
     bool resizePending = false;             // the terminal changed size while a dialog was open
     WObjHandle dialogWindow = nullptr;
     DialogState dialog;
-    int dialogTop = 0;                                     // the dialog's top line on the screen
-    std::deque<std::pair<WObjHandle, kx::Input>> pending;  // the rest of what one key made
-    std::vector<std::pair<std::string, Tone>> notices;     // until the next key
+    int dialogTop = 0;                                      // the dialog's top line on the screen
+    std::deque<std::pair<WObjHandle, kx::Input>> pending;   // the rest of what one key made
+    std::vector<std::pair<std::string, Tone>> notices;      // until the next key
+    std::vector<std::pair<std::string, Tone>> lastNotices;  // the last ones shown, for `i`
     bool showingKeys = false;
+    bool showingInfo = false;
     std::optional<FieldEditor> finding;
     std::string lastFound;
     std::vector<void*> revealing;  // the items on the way down to the row found, while it is opened up to
@@ -54,8 +56,10 @@ struct TerminalInput::State {
     std::optional<kx::Input> PromptKey(int ch);
     // Painting it (tree_screen.cpp).
     void PaintTree(const kx::DrawnLayout& layout, const std::vector<std::string>& lines);
-    void PaintStatus(const char* help);
-    void PaintTreeWindow(WObjHandle window, const kx::DrawnLayout& layout);
+    void PaintStatus(const TreeScreen& screen);
+    void ShowInfo(const TreeScreen& screen, int width, int height);
+    static std::string NoticeText(const std::vector<std::pair<std::string, Tone>>& shown);
+    void PaintTreeWindow(WObjHandle window, const kx::DrawnLayout& layout, const TreeScreen& screen);
     int PaintPrompt(int width, int height);
     // Finding a row (row_find.cpp).
     std::optional<kx::Input> FindKey(int ch, const TreeScreen& screen);

@@ -62,15 +62,75 @@ void TerminalInput::State::PaintTree(const kx::DrawnLayout& layout, const std::v
     }
 }
 
-void TerminalInput::State::PaintStatus(const char* help) {
-    if (notices.empty()) return paint::Status(help);
-    std::string text;
-    bool refused = false;
-    for (const auto& [notice, tone] : notices) {
-        text += (text.empty() ? "" : "  ") + notice;
-        refused = refused || tone == Tone::Refused;
+namespace {
+
+// The text cut into lines of at most `cells` cells, between characters.
+std::vector<std::string> Wrapped(const std::string& shown, int cells) {
+    std::vector<std::string> lines;
+    std::string_view rest = shown;
+    while (!rest.empty()) {
+        std::size_t take = text::StartThatFits(rest, cells);
+        if (take == 0) take = text::NextCharacter(rest, 0);
+        lines.emplace_back(rest.substr(0, take));
+        rest.remove_prefix(take);
     }
-    paint::Status(text, refused ? Look::Refused : Look::Note);
+    if (lines.empty()) lines.emplace_back();
+    return lines;
+}
+
+const kx::TreeRow* SelectedRow(const TreeScreen& screen, const TreeSelection& selection) {
+    if (selection.row < 0 || selection.row >= static_cast<int>(screen.rows.size())) return nullptr;
+    return &screen.rows[static_cast<std::size_t>(selection.row)];
+}
+
+}  // namespace
+
+std::string TerminalInput::State::NoticeText(const std::vector<std::pair<std::string, Tone>>& shown) {
+    std::string text;
+    for (const auto& [notice, tone] : shown) text += (text.empty() ? "" : "  ") + notice;
+    return text;
+}
+
+// A notice, until the next key; else the selected row's whole name, and its weight map when both
+// fit, with the unsaved changes' mark and the way to the keys at the right.
+void TerminalInput::State::PaintStatus(const TreeScreen& screen) {
+    if (!notices.empty()) {
+        const bool refused = std::any_of(notices.begin(), notices.end(),
+                                         [](const auto& notice) { return notice.second == Tone::Refused; });
+        return paint::Status(NoticeText(notices), refused ? Look::Refused : Look::Note);
+    }
+    if (selection.picked) return paint::Status(kPickedHelp);
+    const bool unsaved = work.changed && work.changed();
+    const std::string right = std::string(unsaved ? kUnsavedMark : "") + (unsaved ? "  " : "") + kTreeHint;
+    const int room = paint::Columns() - text::TextWidth(right) - 2;
+    std::string left;
+    if (const kx::TreeRow* row = SelectedRow(screen, selection)) {
+        const std::string name = files::VisibleControls(row->text0);
+        const std::string both = name + "  weight map: " + files::VisibleControls(row->text1);
+        left = text::TextWidth(both) <= room ? both : text::CutInTheMiddle(name, std::max(0, room));
+    }
+    paint::Status(left);
+    const int rightColumn = std::max(0, paint::Columns() - text::TextWidth(right));
+    paint::Text(right, paint::Lines() - 1, rightColumn);
+    if (unsaved) paint::Mark(paint::Lines() - 1, rightColumn, rightColumn + text::TextWidth(kUnsavedMark), Look::Note);
+}
+
+// `i`: what the status line may show cut, whole.
+void TerminalInput::State::ShowInfo(const TreeScreen& screen, int width, int height) {
+    const int cells = std::max(10, std::min(width, paint::Columns()) - 6);
+    std::vector<std::string> lines;
+    const auto add = [&](const std::string& title, const std::string& shown) {
+        lines.push_back(title);
+        for (std::string& line : Wrapped(shown, cells - 2)) lines.push_back("  " + line);
+    };
+    if (const kx::TreeRow* row = SelectedRow(screen, selection)) {
+        add("Name:", files::VisibleControls(row->text0));
+        add("Weight map:", files::VisibleControls(row->text1));
+    }
+    add("Last message:", lastNotices.empty() ? "none" : NoticeText(lastNotices));
+    lines.emplace_back();
+    lines.emplace_back("Any key goes back to the window.");
+    paint::Box("Selected row", lines, width, height);
 }
 
 // Answers the screen column of the cursor when the prompt shows its field, else -1.
@@ -93,7 +153,7 @@ int TerminalInput::State::PaintPrompt(int width, int height) {
     return cursor;
 }
 
-void TerminalInput::State::PaintTreeWindow(WObjHandle window, const kx::DrawnLayout& layout) {
+void TerminalInput::State::PaintTreeWindow(WObjHandle window, const kx::DrawnLayout& layout, const TreeScreen& screen) {
     const auto [columns, lines] = SmallestTree(window);
     const std::vector<std::string> drawn = Lines(kx::Draw(window));
     erase();
@@ -102,8 +162,9 @@ void TerminalInput::State::PaintTreeWindow(WObjHandle window, const kx::DrawnLay
         SayTooSmall(columns, lines);
     } else {
         PaintTree(layout, drawn);
-        PaintStatus(selection.picked ? kPickedHelp : kTreeHelp);
+        PaintStatus(screen);
         if (showingKeys) ShowKeys(DrawingWidth(drawn), static_cast<int>(drawn.size()));
+        if (showingInfo) ShowInfo(screen, DrawingWidth(drawn), static_cast<int>(drawn.size()));
         if (finding) {
             const int column = static_cast<int>(std::strlen(kFindHelp));
             paint::Status(kFindHelp);

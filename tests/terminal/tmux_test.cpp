@@ -216,7 +216,7 @@ TEST_F(TerminalFrontEnd, PagesTheWheelAndTheScrollerScrollARigLongerThanTheWindo
     ASSERT_NO_FATAL_FAILURE(Keys({"PageUp"}));
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Bone00"));
     ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kWheelDownButton, 10, 10)}));
-    ASSERT_NO_FATAL_FAILURE(WaitGone("Bone00"));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("|  Bone00"));  // its row; the status line still names it
     // A key that moves the selection brings it back into view.
     ASSERT_NO_FATAL_FAILURE(Keys({"Down"}));
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Bone01"));
@@ -234,12 +234,14 @@ TEST_F(TerminalFrontEnd, ReordersTheTopLevelWhereTheKeysAndTheMouseDrop) {
         return s.find("Loose") != std::string::npos && s.find("Loose") < s.find("Root");
     }));
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Loose"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\"Loose\" is before \"Root\" now"));
     // Loose is on line 2, under the headings; the rows end on line 4.
     ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kLeftPressButton, 5, 2)}));
     ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kReleaseButton, 5, 8)}));
     ASSERT_NO_FATAL_FAILURE(WaitFor("Loose last", [](const std::string& s) {
         return s.find("Mid") != std::string::npos && s.find("Loose") > s.find("Mid");
     }));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\"Loose\" is last at the top level now"));
     ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
     EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
 }
@@ -308,14 +310,26 @@ TEST_F(TerminalFrontEnd, RenamesAndMovesThroughTheKeys) {
     ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
     ASSERT_NO_FATAL_FAILURE(WaitGone("Rename Ostrod"));
     ASSERT_NO_FATAL_FAILURE(WaitShown("|  Arm "));
+    // The status line names the selected row and marks the change no file holds yet.
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Arm  weight map: --"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\u25cf unsaved"));
     // Pick the row up and drop it onto Mid.
     ASSERT_NO_FATAL_FAILURE(Keys({"m"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("picked up"));
     ASSERT_NO_FATAL_FAILURE(Keys({"Up", "p"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("|\u2514\u2500\u25be Mid"));    // └─▾ Mid: Root's last child
     ASSERT_NO_FATAL_FAILURE(WaitShown("|  \u2514\u2500\u2500 Arm"));  // └── Arm below it
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\"Arm\" now hangs from \"Mid\""));
     // The selection went with the moved Ostrod.
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Arm"));
+    // The message has gone with the next key; i shows it again, and the row's texts whole.
+    ASSERT_NO_FATAL_FAILURE(Keys({"Tab"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("now hangs from"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"i"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Last message:"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\"Arm\" now hangs from \"Mid\""));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Tab"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Last message:"));
     ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
     EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
     EXPECT_EQ(Slurp(Path("out.json")), kResult);
