@@ -9,8 +9,6 @@
 namespace app {
 namespace {
 
-constexpr const char* kEllipsis = "\u2026";
-
 // A broken byte counts as one character of one byte. The picture takes UTF-8 by the window's own
 // rule (no overlong forms, no surrogates): an XML reader refuses a whole picture for one such byte.
 std::size_t StepAt(const std::string& text, std::size_t at) { return text::DecodeAt(text, at).length; }
@@ -61,12 +59,5 @@ std::size_t CharacterCount(const std::string& text) {
 }
 
 std::size_t ColumnCount(const std::string& text) { return static_cast<std::size_t>(text::TextWidth(text)); }
-
-std::string Shortened(const std::string& text, std::size_t most) {
-    if (most == 0 || CharacterCount(text) <= most) return text;
-    std::size_t at = 0;
-    for (std::size_t kept = 0; kept + 1 < most; ++kept) at += StepAt(text, at);
-    return text.substr(0, at) + kEllipsis;
-}
 
 }  // namespace app
