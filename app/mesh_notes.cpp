@@ -5,7 +5,7 @@
 
 #include "app/skeleton_model.h"
 #include "platform/files/visible_text.h"
-#include "plugin/hierarchy/ostrod_node.h"
+#include "platform/hierarchy_model/ostrod_hierarchy.h"
 
 namespace app {
 namespace {
@@ -35,7 +35,7 @@ std::vector<std::string> OstrodTypeNotes(const modeler::Mesh& mesh) {
     std::size_t ostrods = 0;
     std::map<std::string, std::size_t> lookalikes;  // types that are "BONE" but for case
     for (const modeler::Polygon& polygon : mesh.Polygons()) {
-        if (polygon.type == kTypeBone) ++ostrods;
+        if (polygon.type == hierarchy_model::kOstrodType) ++ostrods;
         else if (const std::string type = modeler::TagText(polygon.type); Upper(type) == "BONE") ++lookalikes[type];
     }
     std::vector<std::string> notes;

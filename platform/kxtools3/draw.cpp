@@ -152,13 +152,19 @@ class TreeGuides {
 public:
     TreeGuides(const std::vector<TreeRow>& rows, Indent indent) : last_(LastOfTheirLists(rows)), indent_(indent) {}
 
-    std::string Prefix(const std::vector<TreeRow>& rows, std::size_t row) {
+    // Takes in each row in turn, shown or not: the guides of a row depend on the rows above it.
+    void Pass(const std::vector<TreeRow>& rows, std::size_t row) {
+        const auto depth = static_cast<std::size_t>(std::max(0, rows[row].depth));
+        ancestorGoesOn_.resize(depth + 1);
+        ancestorGoesOn_[depth] = !last_[row];
+    }
+
+    // The prefix of the row passed last; only the rows shown need one, which in a deep tree is
+    // long.
+    std::string Prefix(const std::vector<TreeRow>& rows, std::size_t row) const {
         const int depth = std::max(0, rows[row].depth);
-        ancestorGoesOn_.resize(static_cast<std::size_t>(depth) + 1);
-        ancestorGoesOn_[static_cast<std::size_t>(depth)] = !last_[row];
         const int levels = std::max(0, depth - 1);
-        int cells = 0;
-        for (int level = 1; level <= levels; ++level) cells += level <= indent_.wideLevels ? 2 : 1;
+        const int cells = levels + std::min(levels, indent_.wideLevels);
         std::string prefix;
         int firstLevel = 1;
         int wideLevels = indent_.wideLevels;
@@ -230,10 +236,11 @@ std::vector<std::string> TreeLines(const WPaneRecord& pane, int columns, int lin
     // The guides of the rows shown depend on the rows above them.
     TreeGuides guides(pane.rows, IndentFor(pane.rows, widths.empty() ? 0 : widths.front()));
     for (int row = 0; row < rows && static_cast<int>(inside.size()) < lines; ++row) {
-        const std::string prefix = guides.Prefix(pane.rows, static_cast<std::size_t>(row));
+        guides.Pass(pane.rows, static_cast<std::size_t>(row));
         if (row < top) continue;
         const TreeRow& shown = pane.rows[static_cast<std::size_t>(row)];
-        inside.push_back(Cells({shown.text0, shown.text1}, widths, true, prefix));
+        inside.push_back(
+            Cells({shown.text0, shown.text1}, widths, true, guides.Prefix(pane.rows, static_cast<std::size_t>(row))));
     }
     if (!scroller) return inside;
     inside.resize(static_cast<std::size_t>(lines));
