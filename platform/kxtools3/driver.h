@@ -68,6 +68,7 @@ struct Input {
         Collapse,        // row
         ExpandBranch,    // row: it and every row below it, shown or not, are expanded
         CollapseBranch,  // row: it and every row below it are collapsed
+        Reveal,          // value: the rows above the row at that index of EveryTreeRow are expanded
         DragOnto,        // row onto target
         DragTop,         // row to the top level at position
         Scroll,          // value

@@ -91,6 +91,23 @@ void HandleBranch(WPaneRecord& pane, const Input& input, std::int32_t open) {
     }
 }
 
+// Every closed row on the way down to the row is expanded, the nearest the top first, so that the
+// row shows; one walk up from it through the rows above, whatever the depth.
+void HandleReveal(WPaneRecord& pane, const Input& input) {
+    if (pane.callbacks->itemSetOpen == nullptr) return;
+    const std::vector<TreeRow> every = ReadEveryRow(pane);
+    if (input.value < 0 || input.value >= static_cast<int>(every.size())) return;
+    std::vector<const TreeRow*> closed;
+    int depth = every[static_cast<std::size_t>(input.value)].depth;
+    for (int above = input.value - 1; above >= 0 && depth > 0; --above) {
+        const TreeRow& row = every[static_cast<std::size_t>(above)];
+        if (row.depth >= depth) continue;
+        depth = row.depth;
+        if (row.open == 0) closed.push_back(&row);
+    }
+    for (auto it = closed.rbegin(); it != closed.rend(); ++it) pane.callbacks->itemSetOpen(pane.data, (*it)->item, 1);
+}
+
 void HandleDrop(WPaneRecord& pane, const Input& input) {
     if (pane.callbacks->moveNode == nullptr) return;
     void* moved = RowAt(pane, input.row).item;
@@ -123,6 +140,7 @@ void HandleTree(WObjRecord& window, const Input& input) {
         case Input::Kind::Collapse: return HandleOpen(pane, input, 0);
         case Input::Kind::ExpandBranch: return HandleBranch(pane, input, 1);
         case Input::Kind::CollapseBranch: return HandleBranch(pane, input, 0);
+        case Input::Kind::Reveal: return HandleReveal(pane, input);
         case Input::Kind::DragOnto:
         case Input::Kind::DragTop: return HandleDrop(pane, input);
         case Input::Kind::Scroll: return HandleScroll(pane, input);
@@ -183,6 +201,9 @@ std::optional<std::string> InputProblem(const WObjRecord& window, const Input& i
             return RowProblem(pane, input.row);
         case Input::Kind::Scroll:
             if (pane == nullptr || pane->scroller == nullptr) return "the window has no scroller";
+            return std::nullopt;
+        case Input::Kind::Reveal:
+            if (pane == nullptr) return "the window has no tree pane";
             return std::nullopt;
         case Input::Kind::Type:
         case Input::Kind::Enter: return ComponentProblem(window, kCompTextField, "text field");

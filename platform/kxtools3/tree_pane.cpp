@@ -105,6 +105,14 @@ void ReadRows(WPaneRecord& pane) {
     pane.reading = false;
 }
 
+std::vector<TreeRow> ReadEveryRow(const WPaneRecord& pane) {
+    if (pane.kind != PaneKind::Tree || pane.callbacks == nullptr) return {};
+    std::vector<TreeRow> rows;
+    std::vector<ListBeingRead> way;
+    RowReader(pane.data, *pane.callbacks, rows, way, true).ReadAll();
+    return rows;
+}
+
 void ReadWindowRows(WObjRecord& window) {
     // A read may run plug-in code: walk a copy, and skip panes that went meanwhile.
     const std::vector<WPaneRecord*> panes = window.panes;
@@ -119,11 +127,8 @@ namespace kx {
 std::vector<TreeRow> EveryTreeRow(WPaneHandle pane) {
     const auto& panes = detail::Objects().panes;
     const auto found = std::find_if(panes.begin(), panes.end(), [&](const auto& p) { return p.get() == pane; });
-    if (found == panes.end() || (*found)->kind != PaneKind::Tree || (*found)->callbacks == nullptr) return {};
-    std::vector<TreeRow> rows;
-    std::vector<ListBeingRead> way;
-    detail::RowReader((*found)->data, *(*found)->callbacks, rows, way, true).ReadAll();
-    return rows;
+    if (found == panes.end()) return {};
+    return detail::ReadEveryRow(**found);
 }
 
 // Positive widths are taken as they are; what is left of the pane's width is shared among the

@@ -1,30 +1,12 @@
 // Finding a row by a text in its name: `/` asks for the text in the status line, `n` finds the
 // next row again.
-#include <algorithm>
-
 #include "platform/terminal/key_reading.h"
 #include "platform/terminal/terminal_state.h"
 
 namespace term {
 
-namespace {
-
-// The items on the way down to the row, its own last.
-std::vector<void*> WayTo(const std::vector<kx::TreeRow>& rows, int row) {
-    std::vector<void*> way{rows[static_cast<std::size_t>(row)].item};
-    int depth = rows[static_cast<std::size_t>(row)].depth;
-    for (int above = row - 1; above >= 0 && depth > 0; --above)
-        if (rows[static_cast<std::size_t>(above)].depth < depth) {
-            depth = rows[static_cast<std::size_t>(above)].depth;
-            way.insert(way.begin(), rows[static_cast<std::size_t>(above)].item);
-        }
-    return way;
-}
-
-}  // namespace
-
 // Every row is looked at, those in closed branches too, from the selected row on; the branches on
-// the way to the row found are opened (RevealStep), then the selection goes to it.
+// the way to the row found are opened in one input, then the selection goes to it (RevealStep).
 std::optional<kx::Input> TerminalInput::State::FindNext(const TreeScreen& screen, const std::string& text) {
     if (text.empty()) return std::nullopt;
     lastFound = text;
@@ -40,31 +22,23 @@ std::optional<kx::Input> TerminalInput::State::FindNext(const TreeScreen& screen
         notices.emplace_back("no row has \"" + text + "\" in its name", Tone::Note);
         return std::nullopt;
     }
-    revealing = WayTo(every, *row);
-    return RevealStep(screen);
+    revealing = every[static_cast<std::size_t>(*row)].item;
+    if (const std::optional<kx::Input> shown = RevealStep(screen)) return shown;
+    if (!revealing) return std::nullopt;
+    kx::Input reveal = Made(kx::Input::Kind::Reveal);
+    reveal.value = *row;
+    return reveal;
 }
 
-// The row being revealed is selected once it shows; until then the first closed row on the way
-// down to it is opened, one at a time, since every opening changes the rows below it.
+// The row found is selected once it shows (after the Reveal input); nullopt while it does not.
 std::optional<kx::Input> TerminalInput::State::RevealStep(const TreeScreen& screen) {
-    const std::vector<void*> way = std::move(revealing);
-    revealing.clear();
-    for (void* item : way) {
-        const auto shown = std::find_if(screen.rows.begin(), screen.rows.end(),
-                                        [&](const kx::TreeRow& row) { return row.item == item; });
-        if (shown == screen.rows.end()) return std::nullopt;  // the tree changed meanwhile
-        const int row = static_cast<int>(shown - screen.rows.begin());
-        if (item == way.back()) {
+    for (int row = 0; row < static_cast<int>(screen.rows.size()); ++row)
+        if (screen.rows[static_cast<std::size_t>(row)].item == revealing) {
+            revealing = nullptr;
             selection.row = row;
-            return Follow(selection, screen);
+            if (std::optional<kx::Input> scroll = Follow(selection, screen)) return scroll;
+            return std::nullopt;
         }
-        if (shown->open == 0) {
-            revealing = way;
-            kx::Input open = Made(kx::Input::Kind::Expand);
-            open.row = row;
-            return open;
-        }
-    }
     return std::nullopt;
 }
 

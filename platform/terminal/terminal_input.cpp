@@ -150,8 +150,9 @@ std::optional<kx::Input> TerminalInput::State::NextForTree(WObjHandle window) {
             Reselect(selection, screen, *anchor);
             anchor.reset();
             input = Follow(selection, screen);
-        } else if (!revealing.empty()) {
+        } else if (revealing) {
             input = RevealStep(screen);
+            revealing = nullptr;  // shown now, or gone with a change of the tree
         } else if (closeAfterDialog) {
             closeAfterDialog = false;
             input = RequestClose(true);

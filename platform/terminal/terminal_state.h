@@ -40,7 +40,7 @@ struct TerminalInput::State {
     bool showingInfo = false;
     std::optional<FieldEditor> finding;
     std::string lastFound;
-    std::vector<void*> revealing;  // the items on the way down to the row found, while it is opened up to
+    void* revealing = nullptr;  // the item of the row found, while the branches above it open
     std::optional<ClosePrompt> prompt;
     bool promptByInterrupt = false;
     bool closeAfterDialog = false;  // Ctrl-C came while a dialog was open

@@ -87,6 +87,11 @@ TEST_F(TreePane, RowInputsCallTheSlotWithTheRowsItem) {
         dragged.position = other;
         return dragged;
     };
+    const auto reveal = [](int value) {
+        Input revealed = RowInput(Input::Kind::Reveal, 0);
+        revealed.value = value;
+        return revealed;
+    };
     const std::vector<RowInputCase> cases = {
         {"click", RowInput(Input::Kind::Click, 1, 1), {"event B 1 {1,1,1,0}"}},
         {"double click", RowInput(Input::Kind::DoubleClick, 3, 0), {"event E 0 {3,0,2,0}"}},
@@ -96,6 +101,10 @@ TEST_F(TreePane, RowInputsCallTheSlotWithTheRowsItem) {
         {"expand a branch", RowInput(Input::Kind::ExpandBranch, 0), {"set-open A 1", "set-open B 1"}},
         {"collapse a branch", RowInput(Input::Kind::CollapseBranch, 0), {"set-open A 0", "set-open B 0"}},
         {"a branch of a row without children", RowInput(Input::Kind::ExpandBranch, 2), {}},
+        // C is the third of every row, under the closed B: B opens, A is open already.
+        {"reveal a row in a closed branch", reveal(2), {"set-open B 1"}},
+        {"reveal a row that shows", reveal(1), {}},
+        {"reveal past the last row", reveal(5), {}},
         {"drag onto", drag(Input::Kind::DragOnto, 3, 0), {"move E A 0"}},
         {"drag to the top", drag(Input::Kind::DragTop, 1, 2), {"move B - 2"}},
         {"expand a row without children", RowInput(Input::Kind::Expand, 2), {}},
