@@ -63,7 +63,6 @@ std::string DropDone(const DropBefore& before) {
         if (before.rows[static_cast<std::size_t>(row)].depth == 0 && row != drop.row)
             others.push_back(&before.rows[static_cast<std::size_t>(row)]);
     if (drop.position >= static_cast<int>(others.size())) return name + " is last at the top level now";
-    if (drop.position <= 0 && others.empty()) return name + " stays where it is";
     return name + " is before " +
            files::QuotedText(others[static_cast<std::size_t>(std::max(0, drop.position))]->text0) + " now";
 }

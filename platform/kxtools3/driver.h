@@ -235,8 +235,10 @@ constexpr int kDrawUnitsPerColumn = 8;
 constexpr int kDrawUnitsPerLine = 16;
 
 // A window drawn as text, as `print` shows it (a dialog with its field and buttons). The text is
-// UTF-8 and every character takes one cell: the tree's guide lines and fold markers are drawn
-// with box-drawing and triangle characters, and a text cut to fit ends in "…".
+// UTF-8, each character in the cells a terminal gives it (East Asian wide characters two,
+// combining marks none): the tree's guide lines and fold markers are drawn with box-drawing and
+// triangle characters, a row's text cut to fit keeps its start and its end around "…", and other
+// texts cut to fit end in it.
 KX_DRIVER std::string Draw(WObjHandle window);
 // Where Draw(window) put what, so that a front end can map the screen back to rows and cells.
 // Lines and columns are those of the drawing in cells, borders included (its first line is line 0).

@@ -21,7 +21,7 @@ inline constexpr const char* kKeyHelp[] = {
     "?                      these keys",
     "q, Esc, Ctrl-C         close the window",
     "Mouse: click selects, double click edits, drag drops (below the last",
-    "row: at the end of the top level), the wheel and the scroller scroll.",
+    "row: at the top level, last), the wheel and the scroller scroll.",
     "",
     "Any key goes back to the window.",
 };
