@@ -46,4 +46,25 @@ std::optional<std::string> RefusedDrop(const DropBefore& before, const std::vect
     return kRefused;
 }
 
+std::string DropDone(const DropBefore& before) {
+    const kx::Input& drop = before.drop;
+    const auto count = static_cast<int>(before.rows.size());
+    if (drop.row < 0 || drop.row >= count) return {};
+    const kx::TreeRow& dragged = before.rows[static_cast<std::size_t>(drop.row)];
+    const std::string name = files::QuotedText(dragged.text0);
+    if (drop.kind == kx::Input::Kind::DragOnto) {
+        if (drop.target < 0 || drop.target >= count) return {};
+        return name + " now hangs from " + files::QuotedText(before.rows[static_cast<std::size_t>(drop.target)].text0);
+    }
+    if (dragged.depth > 0) return name + " is at the top level now, in its place in the mesh's order";
+    // A reorder: the list position counts the top level without the dragged row.
+    std::vector<const kx::TreeRow*> others;
+    for (int row = 0; row < count; ++row)
+        if (before.rows[static_cast<std::size_t>(row)].depth == 0 && row != drop.row)
+            others.push_back(&before.rows[static_cast<std::size_t>(row)]);
+    if (drop.position >= static_cast<int>(others.size())) return name + " is last at the top level now";
+    return name + " is before " +
+           files::QuotedText(others[static_cast<std::size_t>(std::max(0, drop.position))]->text0) + " now";
+}
+
 }  // namespace app

@@ -23,4 +23,8 @@ struct DropBefore {
 std::optional<std::string> RefusedDrop(const DropBefore& before, const std::vector<kx::TreeRow>& rows, int editsEnded,
                                        bool editOpen);
 
+// What a drop that was not refused did, in words: where the dragged Ostrod went. A detached Ostrod
+// is placed among the top level by the mesh's order, as every rebuild places it.
+std::string DropDone(const DropBefore& before);
+
 }  // namespace app

@@ -66,11 +66,15 @@ struct CommandEnd {
 };
 
 // Where the watch's reports go: at the terminal, its status line (what concerns the mesh also on
-// standard error afterwards); else standard error, a refused drop naming the script's line.
+// standard error afterwards); else standard error, a refused drop naming the script's line, and
+// nothing of what a drop did.
 SessionWatch::Report Reporter(const kx::ScriptInput* script, InteractiveSession* terminal) {
     return [script, terminal](const std::string& text, SessionWatch::Kind kind) {
         const bool refused = kind == SessionWatch::Kind::Refused;
-        if (terminal != nullptr) return terminal->Notice(text, refused, !refused);
+        const bool moved = kind == SessionWatch::Kind::Moved;
+        if (terminal != nullptr) return terminal->Notice(text, refused, !refused && !moved);
+        // A script knows where its drops go: only the person at the terminal is told.
+        if (moved) return;
         if (refused && script != nullptr) return SayProblem({script->File(), script->LastLine(), text});
         Say(text);
     };
@@ -83,7 +87,8 @@ std::unique_ptr<InteractiveSession> OpenInteractive(const Options& options, cons
                                                     const OutputFiles& outputs) {
     return InteractiveSession::Open(
         options.mesh, [&options, &host] { return !options.out && host.MeshChanged(); },
-        [&outputs](const std::string& path) { return outputs.WhyNotMeshTo(path); });
+        [&outputs](const std::string& path) { return outputs.WhyNotMeshTo(path); },
+        [&host] { return host.MeshChanged(); });
 }
 
 // Runs the command; answers its status before anything is written.

@@ -28,12 +28,12 @@ struct InteractiveSession::Terminal {
 };
 
 std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string& meshFile, std::function<bool()> unsaved,
-                                                             Refuse refuse) {
+                                                             Refuse refuse, std::function<bool()> changed) {
     if (!OSTROD_ISATTY(0) || !OSTROD_ISATTY(1)) return nullptr;
     std::string why;
     auto terminal = std::make_unique<Terminal>();
-    terminal->input =
-        term::TerminalInput::Open(why, {std::move(unsaved), meshFile, SuggestedSavePath(meshFile), std::move(refuse)});
+    terminal->input = term::TerminalInput::Open(
+        why, {std::move(unsaved), std::move(changed), meshFile, SuggestedSavePath(meshFile), std::move(refuse)});
     if (!terminal->input) throw files::ProblemError(kProgram, why);
     return std::unique_ptr<InteractiveSession>(new InteractiveSession(std::move(terminal)));
 }
@@ -59,7 +59,8 @@ void InteractiveSession::Close() {
 
 struct InteractiveSession::Terminal {};
 
-std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string&, std::function<bool()>, Refuse) {
+std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string&, std::function<bool()>, Refuse,
+                                                             std::function<bool()>) {
     if (OSTROD_ISATTY(0) && OSTROD_ISATTY(1))
         Say(std::string(kProgram) + ": no interactive front end in this build: the window is closed at once");
     return nullptr;

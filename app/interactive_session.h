@@ -18,10 +18,11 @@ public:
     // when this build has no front end; throws files::ProblemError when the terminal is there but
     // cannot be used. `unsaved` answers whether closing now would lose changes; the prompt then
     // offers a new file named after `meshFile` (SuggestedSavePath), and takes no file that
-    // `refuse` has a reason against.
+    // `refuse` has a reason against. `changed` answers whether the mesh has changes no file holds
+    // yet, which the status line marks.
     using Refuse = std::function<std::optional<std::string>(const std::string& path)>;
     static std::unique_ptr<InteractiveSession> Open(const std::string& meshFile, std::function<bool()> unsaved,
-                                                    Refuse refuse);
+                                                    Refuse refuse, std::function<bool()> changed = {});
     ~InteractiveSession();
     InteractiveSession(const InteractiveSession&) = delete;
     InteractiveSession& operator=(const InteractiveSession&) = delete;

@@ -24,6 +24,12 @@ namespace {
 
 constexpr const char* kProgramName = "ostrod-host";
 constexpr const char* kDefaultModule = "OstrodTree.p";
+constexpr const char* kTestingGroup = "Testing the plug-in";
+#if defined(_WIN32)
+constexpr const char* kMeshHelp = "the mesh file: mesh JSON";
+#else
+constexpr const char* kMeshHelp = "the mesh file: mesh JSON or a model file assimp reads (FBX, glTF, ...)";
+#endif
 constexpr int kMostCalls = std::numeric_limits<int>::max();
 // A misspelling this many edits or fewer from an option is taken for it.
 constexpr std::size_t kMostEditsForAHint = 2;
@@ -121,7 +127,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
                  kProgramName};
     // Paths under wine begin with a slash too: never read them as /option.
     cli.allow_windows_style_options(false);
-    cli.add_option("MESH", options.mesh, "the mesh file (JSON)")->required()->type_name("");
+    cli.add_option("MESH", options.mesh, kMeshHelp)->required()->type_name("");
     cli.add_option("--module", options.module, "the module to load (default: OstrodTree.p beside this program)")
         ->type_name("PATH");
     cli.add_option("--script", options.script, "take the toolkit's input from FILE (-: standard input)")
@@ -129,14 +135,22 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     cli.add_option("--out", options.out, "after the command, write the mesh to FILE")->type_name("FILE");
     cli.add_option("--svg", options.svg, "after the command, draw the skeleton as an SVG picture into FILE")
         ->type_name("FILE");
-    cli.add_option("--refuse-edit", refused, "refuse those beginEdit calls (counted from 1)")->type_name("N[,M...]");
-    cli.add_option("--null-polygon", nullPolygons, "those queryPolygon calls (counted from 1) answer null")
-        ->type_name("N[,M...]");
-    cli.add_option("--fail-create-point", failCreatePoints, "those createPoint calls (counted from 1) answer 0")
-        ->type_name("N[,M...]");
-    cli.add_option("--fail-toolkit", failAt, "the K-th failable toolkit operation raises a failure")->type_name("K");
-    cli.add_flag("--retry", options.retry, "a raised failure is retried (CkptPropogate answers nonzero)");
     cli.add_option("--log", options.log, "write one line per host call made by the module to FILE")->type_name("FILE");
+    // What the tests of the plug-in make the stand-ins do, apart from what a user runs with.
+    cli.add_option("--refuse-edit", refused, "refuse those beginEdit calls (counted from 1)")
+        ->type_name("N[,M...]")
+        ->group(kTestingGroup);
+    cli.add_option("--null-polygon", nullPolygons, "those queryPolygon calls (counted from 1) answer null")
+        ->type_name("N[,M...]")
+        ->group(kTestingGroup);
+    cli.add_option("--fail-create-point", failCreatePoints, "those createPoint calls (counted from 1) answer 0")
+        ->type_name("N[,M...]")
+        ->group(kTestingGroup);
+    cli.add_option("--fail-toolkit", failAt, "the K-th failable toolkit operation raises a failure")
+        ->type_name("K")
+        ->group(kTestingGroup);
+    cli.add_flag("--retry", options.retry, "a raised failure is retried (CkptPropogate answers nonzero)")
+        ->group(kTestingGroup);
     try {
         cli.parse(argc, argv);
         if (refused) options.refuseEdits = PositiveList("--refuse-edit", *refused);

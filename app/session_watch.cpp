@@ -45,6 +45,7 @@ void SessionWatch::CheckDrop() {
     if (const std::optional<std::string> refused =
             RefusedDrop(before, RowsOf(dropWindow_), host_.Count(modeler::HostOp::EndEdit), host_.OpenEdit() != 0))
         report_(*refused, Kind::Refused);
+    else if (const std::string done = DropDone(before); !done.empty()) report_(done, Kind::Moved);
 }
 
 }  // namespace app

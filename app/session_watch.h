@@ -1,7 +1,7 @@
 // Watches the session from between the toolkit and the input source, so that nothing happens
 // silently: when the tree window first asks for input it reports what the mesh holds that the
 // tree will not show (no Ostrods, types that differ only in case, Ostrods hidden in closed
-// chains), and after every drop it reports a drop that was refused.
+// chains), and after every drop it reports what the drop did, or that it was refused.
 #pragma once
 
 #include <functional>
@@ -19,6 +19,7 @@ public:
     enum class Kind {
         Mesh,     // about the mesh, once; the text begins with the mesh file's name
         Refused,  // about the drop just made
+        Moved,    // what the drop just made did
     };
     using Report = std::function<void(const std::string& text, Kind kind)>;
 

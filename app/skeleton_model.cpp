@@ -8,9 +8,12 @@
 namespace app {
 namespace {
 
-// A side is named by a last letter after a dot or an underscore, or by a last word: one that
-// starts with a capital ("HandLeft") or stands after a character that is not a letter
-// ("hand_left"), so that "Upright" is no right hand.
+// A side is named, once a namespace before the last ':' or '|' is set aside ("mixamorig:LeftArm",
+// "Armature|Hand.L"), by a letter after a dot or an underscore at the end ("Hand.L", "arm_l"), an
+// underscore's letter inside ("B_Finger3_L_2") or at the start ("L_Hand"), or by a word at the end
+// or at the start: one that starts with a capital ("HandLeft", "LeftArm") or stands apart from
+// other letters ("hand_left", "left_arm"), so that "Upright" is no right hand and "Leftover" no
+// left one.
 struct SideWords {
     char letter;
     std::string_view word;
@@ -19,26 +22,53 @@ constexpr SideWords kLeftWords{'L', "Left"};
 constexpr SideWords kRightWords{'R', "Right"};
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsLetterOf(char c, char letter) { return c == letter || c == Lower(letter); }
 
-bool EndsWithLetter(const std::string& name, char letter) {
+std::string_view Unqualified(std::string_view name) {
+    const std::size_t colon = name.find_last_of(":|");
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+bool EndsWithLetter(std::string_view name, char letter) {
     if (name.size() < 2) return false;
     const char before = name[name.size() - 2];
-    const char last = name.back();
-    return (before == '.' || before == '_') && (last == letter || last == Lower(letter));
+    return (before == '.' || before == '_') && IsLetterOf(name.back(), letter);
 }
 
-bool EndsWithWord(const std::string& name, std::string_view word) {
-    if (name.size() < word.size()) return false;
-    const std::size_t at = name.size() - word.size();
-    const std::string_view tail(name.data() + at, word.size());
-    if (tail == word) return true;
-    const bool lowerWord = Lower(tail[0]) == Lower(word[0]) && tail.substr(1) == word.substr(1);
-    return lowerWord && (at == 0 || !IsLetter(name[at - 1]));
+bool StartsWithLetter(std::string_view name, char letter) {
+    return name.size() > 2 && IsLetterOf(name[0], letter) && name[1] == '_';
 }
 
-bool Names(const std::string& name, const SideWords& side) {
-    return EndsWithLetter(name, side.letter) || EndsWithWord(name, side.word);
+bool HoldsLetter(std::string_view name, char letter) {
+    for (std::size_t at = 1; at + 1 < name.size(); ++at)
+        if (name[at - 1] == '_' && IsLetterOf(name[at], letter) && name[at + 1] == '_') return true;
+    return false;
+}
+
+// The word in either case at `at`, standing apart: capitalised, or after no letter.
+bool WordAt(std::string_view name, std::size_t at, std::string_view word) {
+    if (name.size() < at + word.size()) return false;
+    const std::string_view part = name.substr(at, word.size());
+    if (part == word) return true;
+    return Lower(part[0]) == Lower(word[0]) && part.substr(1) == word.substr(1) && (at == 0 || !IsLetter(name[at - 1]));
+}
+
+bool EndsWithWord(std::string_view name, std::string_view word) {
+    return name.size() >= word.size() && WordAt(name, name.size() - word.size(), word);
+}
+
+// At the start the word must end where a new word begins: "LeftArm", "left_arm", not "Leftover".
+bool StartsWithWord(std::string_view name, std::string_view word) {
+    if (!WordAt(name, 0, word)) return false;
+    return name.size() == word.size() || !IsLower(name[word.size()]);
+}
+
+bool Names(const std::string& full, const SideWords& side) {
+    const std::string_view name = Unqualified(full);
+    return EndsWithLetter(name, side.letter) || HoldsLetter(name, side.letter) || StartsWithLetter(name, side.letter) ||
+           EndsWithWord(name, side.word) || StartsWithWord(name, side.word);
 }
 
 std::string NameOf(const modeler::Polygon& polygon, std::size_t ordinal) {

@@ -23,8 +23,9 @@ struct DrawnOstrod {
     Side side = Side::Centre;
 };
 
-// Names ending ".L", "_L", "Left" (or ".l", "_l", "left" as a word of its own) are on the left;
-// the same with R.
+// Names of the common schemes, their namespace ("mixamorig:") set aside, are on the left: ending
+// ".L", "_L", "Left" (or ".l", "_l", "left" as a word of its own), starting "Left", "L_" (or
+// "left", "l_"), or holding "_L_"; the same with R.
 Side SideOfName(const std::string& name);
 
 // One entry per Ostrod that has a point the mesh holds, in polygon order, with its depth in the

@@ -10,6 +10,7 @@
 #include "app/skeleton_model.h"
 #include "app/svg_text.h"
 #include "platform/hierarchy_model/ostrod_hierarchy.h"
+#include "platform/text/display_width.h"
 #include "plugin/abi/mesh_edit.h"
 
 namespace app {
@@ -37,9 +38,9 @@ constexpr double kLabelSize = 11;
 constexpr double kLabelAdvance = 0.62 * kLabelSize;
 constexpr double kLabelPad = 2;
 constexpr double kLabelHeight = 16;
-constexpr double kLabelBaseline = 11.5;    // below the box's top
-constexpr std::size_t kLongestLabel = 24;  // characters; the hover text has the whole name
-constexpr double kLeaderFrom = 8;          // a name set further from its bone gets a line back to it
+constexpr double kLabelBaseline = 11.5;  // below the box's top
+constexpr int kLongestLabel = 24;        // columns; the hover text has the whole name
+constexpr double kLeaderFrom = 8;        // a name set further from its bone gets a line back to it
 
 // The legend is set in a proportional face; its widths are reckoned as the widest common sans-serif
 // faces set our texts, which are all lower case.
@@ -65,10 +66,14 @@ constexpr const char* kFrameStyle = R"(fill="#fafafa" stroke="#999" stroke-width
 constexpr const char* kHoverStyle = "g.ostrod:hover line.bone{stroke-width:5}";
 
 struct View {
-    const char* title;
-    int across;  // the coordinate drawn to the right: 0 for x, 2 for z; y is always up
+    std::string title;
+    int across;  // the coordinate drawn to the right: 0 for x, 1 for y, 2 for z
+    int up;      // the one drawn up
 };
-constexpr std::array<View, 2> kViews{{{"front (x, y)", 0}, {"side (z, y)", 2}}};
+using Views = std::array<View, 2>;
+// A view whose axis spans less than this share of the skeleton's largest extent shows it as little
+// more than a line.
+constexpr double kFlatShare = 0.1;
 
 // What an Ostrod's colour says; the legend lists the kinds the picture shows, in this order.
 struct Kind {
@@ -80,8 +85,8 @@ struct Kind {
 
 Kind KindOf(const DrawnOstrod& ostrod) {
     if (!ostrod.depth) return {100, kChainColour, true, "in a closed chain, not in the tree"};
-    if (ostrod.side == Side::Left) return {0, kLeftColour, false, "left: .L _L Left"};
-    if (ostrod.side == Side::Right) return {1, kRightColour, false, "right: .R _R Right"};
+    if (ostrod.side == Side::Left) return {0, kLeftColour, false, "left: .L _L L_ Left"};
+    if (ostrod.side == Side::Right) return {1, kRightColour, false, "right: .R _R R_ Right"};
     const int last = static_cast<int>(kDepthColours.size()) - 1;
     const int shade = std::min(*ostrod.depth, last);
     const std::string legend = shade == 0      ? "top level"
@@ -89,6 +94,10 @@ Kind KindOf(const DrawnOstrod& ostrod) {
                                                : "depth " + std::to_string(shade);
     return {2 + shade, kDepthColours[static_cast<std::size_t>(shade)], false, legend};
 }
+
+// A long name keeps its start and its end, so that names alike but for their ends (the fingers of
+// a large rig) stay apart.
+std::string Label(const std::string& name) { return text::CutInTheMiddle(name, kLongestLabel); }
 
 std::string HoverText(const DrawnOstrod& ostrod) {
     const std::string depth = !ostrod.depth        ? "in a closed chain: not in the tree"
@@ -135,6 +144,36 @@ Bounds BoundsOf(const modeler::Mesh& mesh) {
     return bounds;
 }
 
+View ViewOf(int across, int up) {
+    constexpr std::array<char, 3> kAxes{'x', 'y', 'z'};
+    const char* kind = up == 1 ? (across == 0 ? "front" : "side") : "top";
+    return {std::string(kind) + " (" + kAxes[static_cast<std::size_t>(across)] + ", " +
+                kAxes[static_cast<std::size_t>(up)] + ")",
+            across, up};
+}
+
+// The front (x, y) and the side (z, y), y up, as a standing figure is drawn; when one of them
+// would be flat (a rig laid along x, say), the two views that hold the largest extent with each of
+// the others, y up where it is shown and else the largest extent across.
+Views ViewsFor(const Bounds& bounds) {
+    std::array<double, 3> extent{};
+    for (std::size_t axis = 0; axis < 3; ++axis) extent[axis] = bounds.high[axis] / 2 - bounds.low[axis] / 2;
+    const double largest = std::max({extent[0], extent[1], extent[2]});
+    const auto flat = [&](int axis) { return extent[static_cast<std::size_t>(axis)] < kFlatShare * largest; };
+    if (!flat(0) && !flat(1) && !flat(2)) return {ViewOf(0, 1), ViewOf(2, 1)};
+    const int first = static_cast<int>(std::max_element(extent.begin(), extent.end()) - extent.begin());
+    Views views;
+    std::size_t made = 0;
+    for (int other = 0; other < 3; ++other) {
+        if (other == first) continue;
+        const bool yShown = first == 1 || other == 1;
+        const int up = yShown ? 1 : other;
+        const int across = yShown ? (first == 1 ? other : first) : first;
+        views[made++] = ViewOf(across, up);
+    }
+    return views;
+}
+
 // One scale for both views, so that lengths compare across them; each view centred in its square.
 // Differences are taken of halves: the range of coordinates near the largest double would not be
 // finite, and nothing drawn from it would be a number.
@@ -149,8 +188,9 @@ public:
     static Box Frame(std::size_t index) { return {Left(index), kPanelTop, kPanel, kPanel}; }
     Spot At(const View& view, std::size_t index, const Coordinates& c) const {
         const auto across = static_cast<std::size_t>(view.across);
+        const auto up = static_cast<std::size_t>(view.up);
         const double x = Left(index) + Drawn(c, across) + Centring(across);
-        const double y = kPanelTop + kPanel - (Drawn(c, 1) + Centring(1));
+        const double y = kPanelTop + kPanel - (Drawn(c, up) + Centring(up));
         return {x, y};
     }
 
@@ -197,7 +237,11 @@ std::vector<LegendItem> LegendOf(const std::vector<DrawnOstrod>& ostrods, bool a
 class Picture {
 public:
     Picture(const modeler::Mesh& mesh, const std::string& title)
-        : mesh_(mesh), title_(title), ostrods_(OstrodsOf(mesh)), projection_(BoundsOf(mesh)) {}
+        : mesh_(mesh),
+          title_(title),
+          ostrods_(OstrodsOf(mesh)),
+          projection_(BoundsOf(mesh)),
+          views_(ViewsFor(BoundsOf(mesh))) {}
 
     std::string Svg() {
         const std::vector<LegendItem> legend = LegendOf(ostrods_, AnyFaint());
@@ -209,7 +253,7 @@ public:
                Attribute("viewBox", "0 0 " + Number(kPictureWidth) + " " + Number(height)) + ">\n";
         svg_ += "<title>" + XmlText(title_) + "</title>\n<style>" + kHoverStyle + "</style>\n";
         svg_ += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
-        for (std::size_t index = 0; index < kViews.size(); ++index) ViewOf(kViews[index], index);
+        for (std::size_t index = 0; index < views_.size(); ++index) DrawView(views_[index], index);
         Heading();
         Legend(legend);
         Notes(notesBaseline);
@@ -232,7 +276,7 @@ private:
                 ">" + XmlText(text) + "</text>\n";
     }
 
-    void ViewOf(const View& view, std::size_t index) {
+    void DrawView(const View& view, std::size_t index) {
         const Box frame = Projection::Frame(index);
         svg_ += "<g class=\"view\">\n<text" + Attribute("x", frame.left) + Attribute("y", kCaptionBaseline) + " " +
                 kCaptionStyle + ">" + XmlText(view.title) + "</text>\n";
@@ -286,8 +330,7 @@ private:
         for (const DrawnOstrod& ostrod : ostrods_) {
             const Segment segment = SegmentOf(view, index, ostrod);
             bones.push_back(segment);
-            const double width =
-                static_cast<double>(ColumnCount(Shortened(ostrod.name, kLongestLabel))) * kLabelAdvance;
+            const double width = static_cast<double>(ColumnCount(Label(ostrod.name))) * kLabelAdvance;
             wishes.push_back({{(segment.from[0] + segment.to[0]) / 2, (segment.from[1] + segment.to[1]) / 2},
                               width + 2 * kLabelPad,
                               kLabelHeight});
@@ -310,8 +353,8 @@ private:
         }
         svg_ += "<text class=\"name\"" + Attribute("x", box.left + kLabelPad) +
                 Attribute("y", box.top + kLabelBaseline) + Attribute("fill", kind.colour) +
-                Attribute("stroke", kFrameColour) + " " + kLabelStyle + ">" +
-                XmlText(Shortened(ostrod.name, kLongestLabel)) + "</text></g>\n";
+                Attribute("stroke", kFrameColour) + " " + kLabelStyle + ">" + XmlText(Label(ostrod.name)) +
+                "</text></g>\n";
     }
 
     void Legend(const std::vector<LegendItem>& items) {
@@ -339,6 +382,7 @@ private:
     std::string title_;
     std::vector<DrawnOstrod> ostrods_;
     Projection projection_;
+    Views views_;
     std::size_t leftOut_ = 0;  // names that found no room, in both views
     std::string svg_;
 };

@@ -1,5 +1,6 @@
 // Texts as the picture writes them: numbers with a fixed number of decimals, and mesh texts made
-// safe for XML and measured in characters, whatever bytes a mesh file carries.
+// safe for XML and measured in characters, whatever bytes a mesh file carries (names are cut to
+// their labels by platform/text's CutInTheMiddle).
 #pragma once
 
 #include <cstddef>
@@ -15,10 +16,8 @@ std::string XmlText(const std::string& text, bool keepNewlines = false);
 
 // How many characters the text shows, each broken byte counting as the one '?' it shows as.
 std::size_t CharacterCount(const std::string& text);
-// How many cells of a monospaced face it takes: East Asian wide characters take two.
+// How many cells of a monospaced face it takes: East Asian wide characters take two, combining
+// marks none.
 std::size_t ColumnCount(const std::string& text);
-
-// At most most characters: a longer text keeps its first most - 1 and ends in "…".
-std::string Shortened(const std::string& text, std::size_t most);
 
 }  // namespace app

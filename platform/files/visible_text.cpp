@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/text/utf8.h"
+
 namespace files {
 namespace {
 
@@ -9,21 +11,6 @@ constexpr unsigned char kEscape = 0x1B;
 constexpr unsigned char kDelete = 0x7F;
 constexpr unsigned char kC1Lead = 0xC2;  // U+0080 to U+009F, the C1 controls, begin with it
 constexpr unsigned char kC1Last = 0x9F;
-
-// The length of the well-formed UTF-8 sequence at `at`, 0 when the byte there begins none.
-std::size_t SequenceLength(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80          ? 1
-                               : lead < 0xC2        ? 0
-                               : (lead >> 5) == 0x6 ? 2
-                               : (lead >> 4) == 0xE ? 3
-                               : lead < 0xF5        ? 4
-                                                    : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    for (std::size_t next = 1; next < length; ++next)
-        if ((static_cast<unsigned char>(text[at + next]) >> 6) != 0x2) return 0;
-    return length;
-}
 
 void AppendHex(std::string& out, unsigned char byte) {
     char escaped[8];
@@ -49,7 +36,7 @@ std::string Visible(std::string_view text, bool backslash) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = SequenceLength(text, at);
+        const std::size_t length = text::SequenceLength(text, at);
         const auto byte = static_cast<unsigned char>(text[at]);
         const bool c1 = length == 2 && byte == kC1Lead && static_cast<unsigned char>(text[at + 1]) <= kC1Last;
         if (length == 0 || c1) {

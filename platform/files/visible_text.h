@@ -8,8 +8,9 @@
 namespace files {
 
 // Tab, newline, carriage return and escape as \t \n \r \e; every other control character (C0,
-// DEL, and C1 written as UTF-8) and every byte that is not part of well-formed UTF-8 as \xHH, one
-// escape per byte. Backslash stays as it is.
+// DEL, and C1 written as UTF-8) and every byte that is not part of well-formed UTF-8 (by
+// platform/text's rule: no overlong forms, no surrogates) as \xHH, one escape per byte. Backslash
+// stays as it is.
 std::string VisibleControls(std::string_view text);
 // The same, and backslash as \\, so that the text can be read back from what is shown.
 std::string VisibleText(std::string_view text);

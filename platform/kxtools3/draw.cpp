@@ -1,11 +1,14 @@
 // Windows drawn as text, on a fixed scale: one character column per 8 units of width, one line per
 // 16 units of height. A frame carries the title; a tree window shows its column headings, its rows
 // from the top row on with guide lines and fold markers, and its scroller along the right edge; a
-// dialog shows its field and buttons. Texts too long for their cell end in "…".
+// dialog shows its field and buttons. A name too long for its cell keeps its start and its end
+// around "…" (rows), other texts end in "…" (headings, titles). East Asian wide characters take
+// two cells, combining marks none.
 #include <algorithm>
 
 #include "platform/kxtools3/model.h"
 #include "platform/kxtools3/text_cells.h"
+#include "platform/text/display_width.h"
 
 namespace kx {
 namespace {
@@ -18,10 +21,13 @@ constexpr int kNarrowestFrame = 12;  // characters, borders included
 constexpr int kLowestFrame = 3;      // lines, borders included
 constexpr char kScrollThumb = '#';
 constexpr char kScrollTrack = ':';
+constexpr int kHeadingLines = 1;  // the tree's column headings, above its rows
 
 // Each level of the tree takes two cells: its guide line, or the row's connector and a dash.
-constexpr const char* kGuideGoesOn = "\u2502 ";           // "│ ": an ancestor with siblings still to come
-constexpr const char* kGuideEnded = "  ";                 // the ancestor was the last of its list
+constexpr const char* kGuideGoesOn = "\u2502 ";       // "│ ": an ancestor with siblings still to come
+constexpr const char* kGuideEnded = "  ";             // the ancestor was the last of its list
+constexpr const char* kGuideGoesOnNarrow = "\u2502";  // the same a cell wide, deep in the tree
+constexpr const char* kGuideEndedNarrow = " ";
 constexpr const char* kConnectorMiddle = "\u251c\u2500";  // "├─"
 constexpr const char* kConnectorLast = "\u2514\u2500";    // "└─"
 constexpr const char* kMarkerOpen = "\u25be";             // "▾"
@@ -77,13 +83,22 @@ std::vector<int> CharacterWidths(const WPaneRecord& pane, int available) {
     return characters;
 }
 
-// The cells side by side, each but the last keeping a space from its neighbour.
-std::string Cells(const std::vector<std::string>& cells, const std::vector<int>& widths) {
+// The cells side by side, each but the last keeping a space from its neighbour; a text too long
+// for its cell is cut at its end (headings) or in its middle (rows), after the prefix that the
+// first cell begins with.
+std::string Cells(const std::vector<std::string>& cells, const std::vector<int>& widths, bool middle,
+                  const std::string& prefix = {}) {
     std::string line;
     for (std::size_t i = 0; i < widths.size(); ++i) {
         const bool last = i + 1 == widths.size();
+        const int room = widths[i] - (last ? 0 : 1);
+        const std::string before = i == 0 ? prefix : std::string();
+        const int left = room - CellCount(before);
         const std::string cell = i < cells.size() ? Printable(cells[i]) : "";
-        line += Fitted(Fitted(cell, widths[i] - (last ? 0 : 1)), widths[i]);
+        const std::string cut = left <= 0 ? ""
+                                : middle  ? text::CutInTheMiddle(cell, left)
+                                          : text::CutAtTheEnd(cell, left);
+        line += Fitted(Fitted(before, std::min(room, CellCount(before))) + cut, widths[i]);
     }
     return line;
 }
@@ -108,11 +123,34 @@ const char* Marker(const TreeRow& row) {
     return row.depth > 0 ? kMarkerLeafBelow : kMarkerLeafTop;
 }
 
+// How deep rows are indented so that a name keeps at least half of its column: every level takes
+// two cells while the deepest row shown fits so; past that the deepest levels take one cell each,
+// the levels nearer the top keeping two, as many as still lets the deepest row fit; when even one
+// cell a level is too much, a row that would not fit shows "…" for the levels nearest the top.
+struct Indent {
+    int wideLevels = 0;  // levels 1 to this take two cells, deeper ones one
+    int guideRoom = 0;   // cells for the guide lines, before the connector, marker and space
+};
+
+constexpr int kOwnCells = 4;  // a child's connector, its marker and the space before its name
+
+// The cells a row's prefix takes with every level two cells wide.
+int WidePrefixCells(int depth) { return 2 * std::max(0, depth) + 2; }
+
+Indent IndentFor(const std::vector<TreeRow>& rows, int nameColumn) {
+    const int room = std::max(0, nameColumn - 1) / 2;
+    int deepest = 0;
+    for (const TreeRow& row : rows) deepest = std::max(deepest, row.depth);
+    const int guides = std::max(0, room - kOwnCells);
+    if (WidePrefixCells(deepest) <= room) return {deepest, guides};
+    return {std::clamp(room - deepest - 3, 0, deepest), guides};
+}
+
 // Guide lines down from every ancestor that has siblings still to come, then the row's own
 // connector: a row without one is at the top level, whatever its indent.
 class TreeGuides {
 public:
-    explicit TreeGuides(const std::vector<TreeRow>& rows) : last_(LastOfTheirLists(rows)) {}
+    TreeGuides(const std::vector<TreeRow>& rows, Indent indent) : last_(LastOfTheirLists(rows)), indent_(indent) {}
 
     // Takes in each row in turn, shown or not: the guides of a row depend on the rows above it.
     void Pass(const std::vector<TreeRow>& rows, std::size_t row) {
@@ -124,40 +162,93 @@ public:
     // The prefix of the row passed last; only the rows shown need one, which in a deep tree is
     // long.
     std::string Prefix(const std::vector<TreeRow>& rows, std::size_t row) const {
-        const auto depth = static_cast<std::size_t>(std::max(0, rows[row].depth));
+        const int depth = std::max(0, rows[row].depth);
+        const int levels = std::max(0, depth - 1);
+        const int cells = levels + std::min(levels, indent_.wideLevels);
         std::string prefix;
-        for (std::size_t level = 1; level < depth; ++level)
-            prefix += ancestorGoesOn_[level] ? kGuideGoesOn : kGuideEnded;
+        int firstLevel = 1;
+        int wideLevels = indent_.wideLevels;
+        if (cells > indent_.guideRoom) {
+            // The levels nearest the row are kept, a cell each, after "…" for the others.
+            if (indent_.guideRoom > 0) prefix = detail::kCutMark;
+            firstLevel = std::max(1, levels + 1 - std::max(0, indent_.guideRoom - 1));
+            wideLevels = 0;
+        }
+        for (int level = firstLevel; level <= levels; ++level) {
+            const bool wide = level <= wideLevels;
+            prefix += ancestorGoesOn_[static_cast<std::size_t>(level)] ? (wide ? kGuideGoesOn : kGuideGoesOnNarrow)
+                                                                       : (wide ? kGuideEnded : kGuideEndedNarrow);
+        }
         if (depth > 0) prefix += last_[row] ? kConnectorLast : kConnectorMiddle;
         return prefix + Marker(rows[row]) + " ";
     }
 
 private:
     std::vector<bool> last_;
+    Indent indent_;
     std::vector<bool> ancestorGoesOn_;  // by depth, for the rows above the current one
 };
+
+// The cells a column's texts need whole: its heading, and each row's text (after the prefix, with
+// every level two cells wide, in the first column) and the space before the next column.
+std::vector<int> Needs(const WPaneRecord& pane) {
+    std::vector<int> needs;
+    for (std::size_t column = 0; column < pane.columns.size(); ++column) {
+        const bool last = column + 1 == pane.columns.size();
+        int need = CellCount(Printable(pane.columns[column].title));
+        for (const TreeRow& row : pane.rows) {
+            if (column > 1) break;  // a row has texts for two columns
+            const std::string& cell = column == 0 ? row.text0 : row.text1;
+            const int prefix = column == 0 ? WidePrefixCells(row.depth) : 0;
+            need = std::max(need, prefix + CellCount(Printable(cell)));
+        }
+        needs.push_back(need + (last ? 0 : 1));
+    }
+    return needs;
+}
+
+// Two columns keep the shares the pane's widths ask for while both need them; one whose texts
+// need less lends the rest to the other.
+std::vector<int> TreeWidths(const WPaneRecord& pane, int available) {
+    std::vector<int> widths = CharacterWidths(pane, available);
+    if (widths.size() != 2) return widths;
+    const std::vector<int> needs = Needs(pane);
+    for (std::size_t lender = 0; lender < 2; ++lender) {
+        const std::size_t other = 1 - lender;
+        if (needs[lender] < widths[lender] && needs[other] > widths[other]) {
+            widths[lender] = needs[lender];
+            widths[other] = available - needs[lender];
+            break;
+        }
+    }
+    return widths;
+}
 
 std::vector<std::string> TreeLines(const WPaneRecord& pane, int columns, int lines) {
     const bool scroller = pane.scroller != nullptr;
     const int treeColumns = scroller ? columns - 2 : columns;
-    const std::vector<int> widths = CharacterWidths(pane, treeColumns);
+    const std::vector<int> widths = TreeWidths(pane, treeColumns);
     std::vector<std::string> titles;
     for (const detail::Column& column : pane.columns) titles.push_back(column.title);
-    std::vector<std::string> inside{Cells(titles, widths)};
+    std::vector<std::string> inside{Cells(titles, widths, false)};
     const int rows = static_cast<int>(pane.rows.size());
     const int top = std::clamp(pane.topRow, 0, rows);
     // The guides of the rows shown depend on the rows above them.
-    TreeGuides guides(pane.rows);
+    TreeGuides guides(pane.rows, IndentFor(pane.rows, widths.empty() ? 0 : widths.front()));
     for (int row = 0; row < rows && static_cast<int>(inside.size()) < lines; ++row) {
         guides.Pass(pane.rows, static_cast<std::size_t>(row));
         if (row < top) continue;
         const TreeRow& shown = pane.rows[static_cast<std::size_t>(row)];
         inside.push_back(
-            Cells({guides.Prefix(pane.rows, static_cast<std::size_t>(row)) + shown.text0, shown.text1}, widths));
+            Cells({shown.text0, shown.text1}, widths, true, guides.Prefix(pane.rows, static_cast<std::size_t>(row))));
     }
     if (!scroller) return inside;
     inside.resize(static_cast<std::size_t>(lines));
-    const int thumb = rows <= 1 ? 0 : std::clamp(pane.scroller->value, 0, rows - 1) * (lines - 1) / (rows - 1);
+    // The thumb runs from the first line, at the first row, to the last, where the last row shows
+    // on the last line (or any top row past it).
+    const int lastTop = std::max(0, rows - (lines - kHeadingLines));
+    const int value = pane.scroller->value;
+    const int thumb = value <= 0 ? 0 : value >= lastTop ? lines - 1 : value * (lines - 1) / lastTop;
     for (int line = 0; line < lines; ++line) {
         std::string& text = inside[static_cast<std::size_t>(line)];
         text = Fitted(text, treeColumns) + "|" + (line == thumb ? kScrollThumb : kScrollTrack);
@@ -219,13 +310,12 @@ std::vector<std::string> DialogLines(const WObjRecord& window, int columns) {
 
 // Lines and columns of the drawing count its borders: the first line inside is line 1.
 constexpr int kBorder = 1;
-constexpr int kHeadingLines = 1;
 
 void LayTree(const WPaneRecord& pane, const Frame& frame, DrawnLayout& layout) {
     const bool scroller = pane.scroller != nullptr;
     const int treeColumns = scroller ? frame.columns - 2 : frame.columns;
     int start = kBorder;
-    for (const int width : CharacterWidths(pane, treeColumns)) {
+    for (const int width : TreeWidths(pane, treeColumns)) {
         layout.cellStarts.push_back(start);
         start += width;
     }

@@ -62,19 +62,22 @@ KX_DRIVER void Reset();
 // order, as last read.
 struct Input {
     enum class Kind {
-        Click,        // row, column: item event with click count 1
-        DoubleClick,  // row, column: item event with click count 2
-        Expand,       // row
-        Collapse,     // row
-        DragOnto,     // row onto target
-        DragTop,      // row to the top level at position
-        Scroll,       // value
-        Resize,       // width, height (the toolkit clamps)
-        Type,         // text: replaces the dialog's field text
-        PressButton,  // button index (0 "OK", 1 "Cancel")
-        Enter,        // commits the dialog's text field
-        Dismiss,      // closes the dialog by the window's own means
-        Close,        // closes the window
+        Click,           // row, column: item event with click count 1
+        DoubleClick,     // row, column: item event with click count 2
+        Expand,          // row
+        Collapse,        // row
+        ExpandBranch,    // row: it and every row below it, shown or not, are expanded
+        CollapseBranch,  // row: it and every row below it are collapsed
+        Reveal,          // value: the rows above the row at that index of EveryTreeRow are expanded
+        DragOnto,        // row onto target
+        DragTop,         // row to the top level at position
+        Scroll,          // value
+        Resize,          // width, height (the toolkit clamps)
+        Type,            // text: replaces the dialog's field text
+        PressButton,     // button index (0 "OK", 1 "Cancel")
+        Enter,           // commits the dialog's text field
+        Dismiss,         // closes the dialog by the window's own means
+        Close,           // closes the window
     };
     Kind kind = Kind::Close;
     int row = 0;
@@ -91,6 +94,9 @@ struct Input {
     static Input DoubleClick(int row, int column) { return {.kind = Kind::DoubleClick, .row = row, .column = column}; }
     static Input Expand(int row) { return {.kind = Kind::Expand, .row = row}; }
     static Input Collapse(int row) { return {.kind = Kind::Collapse, .row = row}; }
+    static Input ExpandBranch(int row) { return {.kind = Kind::ExpandBranch, .row = row}; }
+    static Input CollapseBranch(int row) { return {.kind = Kind::CollapseBranch, .row = row}; }
+    static Input Reveal(int everyRow) { return {.kind = Kind::Reveal, .value = everyRow}; }
     static Input DragOnto(int row, int target) { return {.kind = Kind::DragOnto, .row = row, .target = target}; }
     static Input DragTop(int row, int position = 0) {
         return {.kind = Kind::DragTop, .row = row, .position = position};
@@ -233,6 +239,9 @@ KX_DRIVER std::optional<PaneInfo> InspectPane(WPaneHandle pane);
 KX_DRIVER std::optional<CompInfo> InspectComp(ICompHandle comp);
 // The tree pane's rows as it last read them; empty for another pane.
 KX_DRIVER std::vector<TreeRow> TreeRows(WPaneHandle pane);
+// Every row of the pane's tree, those under closed rows too, in the order they would show if
+// every row were open: read now through the item callbacks, the pane's own rows left as they are.
+KX_DRIVER std::vector<TreeRow> EveryTreeRow(WPaneHandle pane);
 // The window's tree pane, null for a window without one (a dialog) or one that is gone.
 KX_DRIVER WPaneHandle TreePaneOf(WObjHandle window);
 // Whether the window holds a tree pane (the tree window) rather than being a dialog.
@@ -246,8 +255,10 @@ constexpr int kDrawUnitsPerColumn = 8;
 constexpr int kDrawUnitsPerLine = 16;
 
 // A window drawn as text, as `print` shows it (a dialog with its field and buttons). The text is
-// UTF-8 and every character takes one cell: the tree's guide lines and fold markers are drawn
-// with box-drawing and triangle characters, and a text cut to fit ends in "…".
+// UTF-8, each character in the cells a terminal gives it (East Asian wide characters two,
+// combining marks none): the tree's guide lines and fold markers are drawn with box-drawing and
+// triangle characters, a row's text cut to fit keeps its start and its end around "…", and other
+// texts cut to fit end in it.
 KX_DRIVER std::string Draw(WObjHandle window);
 // Where Draw(window) put what, so that a front end can map the screen back to rows and cells.
 // Lines and columns are those of the drawing in cells, borders included (its first line is line 0).

@@ -146,6 +146,8 @@ ICompRecord* FindComponent(const WObjRecord& window, std::int32_t kind);
 
 // Reads the tree pane's rows through its item callbacks.
 void ReadRows(WPaneRecord& pane);
+// Reads every row of its tree, those under closed rows too, leaving the pane's rows as they are.
+std::vector<TreeRow> ReadEveryRow(const WPaneRecord& pane);
 // Every tree pane of the window reads its rows again.
 void ReadWindowRows(WObjRecord& window);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/kxtools3/model.h"
 
@@ -16,6 +17,8 @@ constexpr std::int32_t kPumpGoesOn = 0;
 constexpr std::int32_t kPumpClosed = -1;
 constexpr std::int32_t kSingleClick = 1;
 constexpr std::int32_t kDoubleClick = 2;
+// A branch that answers forever (a cycle) is opened this far, as many rows as the pane reads.
+constexpr std::size_t kMostBranchItems = 100000;
 
 InputSource*& Source() {
     static InputSource* source = nullptr;
@@ -69,6 +72,42 @@ void HandleOpen(WPaneRecord& pane, const Input& input, std::int32_t open) {
     pane.callbacks->itemSetOpen(pane.data, RowAt(pane, input.row).item, open);
 }
 
+// Every item of the branch that has children is told, the row's own item first; the pane asks
+// for the children of closed items too, as a tree control does that opens a whole branch. The
+// way down is kept in a list, not on the call stack.
+void HandleBranch(WPaneRecord& pane, const Input& input, std::int32_t open) {
+    const TreePaneCallbacks& callbacks = *pane.callbacks;
+    if (callbacks.itemSetOpen == nullptr || callbacks.itemChildCount == nullptr || callbacks.itemChildAt == nullptr)
+        return;
+    std::vector<void*> waiting{RowAt(pane, input.row).item};
+    for (std::size_t told = 0; !waiting.empty() && told < kMostBranchItems; ++told) {
+        void* item = waiting.back();
+        waiting.pop_back();
+        const std::int32_t children = callbacks.itemChildCount(pane.data, item);
+        if (children <= 0) continue;
+        callbacks.itemSetOpen(pane.data, item, open);
+        for (std::int32_t index = children; index-- > 0;)
+            if (void* child = callbacks.itemChildAt(pane.data, item, index)) waiting.push_back(child);
+    }
+}
+
+// Every closed row on the way down to the row is expanded, the nearest the top first, so that the
+// row shows; one walk up from it through the rows above, whatever the depth.
+void HandleReveal(WPaneRecord& pane, const Input& input) {
+    if (pane.callbacks->itemSetOpen == nullptr) return;
+    const std::vector<TreeRow> every = ReadEveryRow(pane);
+    if (input.value < 0 || input.value >= static_cast<int>(every.size())) return;
+    std::vector<const TreeRow*> closed;
+    int depth = every[static_cast<std::size_t>(input.value)].depth;
+    for (int above = input.value - 1; above >= 0 && depth > 0; --above) {
+        const TreeRow& row = every[static_cast<std::size_t>(above)];
+        if (row.depth >= depth) continue;
+        depth = row.depth;
+        if (row.open == 0) closed.push_back(&row);
+    }
+    for (auto it = closed.rbegin(); it != closed.rend(); ++it) pane.callbacks->itemSetOpen(pane.data, (*it)->item, 1);
+}
+
 void HandleDrop(WPaneRecord& pane, const Input& input) {
     if (pane.callbacks->moveNode == nullptr) return;
     void* moved = RowAt(pane, input.row).item;
@@ -99,6 +138,9 @@ void HandleTree(WObjRecord& window, const Input& input) {
         case Input::Kind::DoubleClick: return HandleCell(pane, input, kDoubleClick);
         case Input::Kind::Expand: return HandleOpen(pane, input, 1);
         case Input::Kind::Collapse: return HandleOpen(pane, input, 0);
+        case Input::Kind::ExpandBranch: return HandleBranch(pane, input, 1);
+        case Input::Kind::CollapseBranch: return HandleBranch(pane, input, 0);
+        case Input::Kind::Reveal: return HandleReveal(pane, input);
         case Input::Kind::DragOnto:
         case Input::Kind::DragTop: return HandleDrop(pane, input);
         case Input::Kind::Scroll: return HandleScroll(pane, input);
@@ -146,6 +188,8 @@ std::optional<std::string> InputProblem(const WObjRecord& window, const Input& i
         case Input::Kind::DoubleClick: return CellProblem(pane, input);
         case Input::Kind::Expand:
         case Input::Kind::Collapse:
+        case Input::Kind::ExpandBranch:
+        case Input::Kind::CollapseBranch:
             if (auto problem = RowProblem(pane, input.row)) return problem;
             if (RowAt(*pane, input.row).childCount <= 0) return "row " + std::to_string(input.row) + " has no children";
             return std::nullopt;
@@ -157,6 +201,9 @@ std::optional<std::string> InputProblem(const WObjRecord& window, const Input& i
             return RowProblem(pane, input.row);
         case Input::Kind::Scroll:
             if (pane == nullptr || pane->scroller == nullptr) return "the window has no scroller";
+            return std::nullopt;
+        case Input::Kind::Reveal:
+            if (pane == nullptr) return "the window has no tree pane";
             return std::nullopt;
         case Input::Kind::Type:
         case Input::Kind::Enter: return ComponentProblem(window, kCompTextField, "text field");

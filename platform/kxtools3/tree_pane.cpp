@@ -18,9 +18,10 @@ constexpr std::int32_t kMostColumns = 64;
 // read of an unchanged tree allocates nothing.
 class RowReader {
 public:
+    // `everyRow`: the children of closed rows are read too, as if every row were open.
     RowReader(void* data, const TreePaneCallbacks& callbacks, std::vector<TreeRow>& rows,
-              std::vector<ListBeingRead>& way)
-        : data_(data), callbacks_(callbacks), rows_(rows), way_(way) {}
+              std::vector<ListBeingRead>& way, bool everyRow = false)
+        : data_(data), callbacks_(callbacks), rows_(rows), way_(way), everyRow_(everyRow) {}
 
     void ReadAll() {
         way_.clear();
@@ -42,7 +43,8 @@ public:
             const int depth = list.depth;
             TreeRow& row = NextRow();
             ReadRow(row, item, depth);
-            if (row.open != 0 && row.childCount > 0) way_.push_back({item, row.childCount, 0, depth + 1});
+            if ((row.open != 0 || everyRow_) && row.childCount > 0)
+                way_.push_back({item, row.childCount, 0, depth + 1});
         }
         rows_.resize(count_);
     }
@@ -74,6 +76,7 @@ private:
     const TreePaneCallbacks& callbacks_;
     std::vector<TreeRow>& rows_;
     std::vector<ListBeingRead>& way_;
+    bool everyRow_;
     std::size_t count_ = 0;
 };
 
@@ -102,6 +105,14 @@ void ReadRows(WPaneRecord& pane) {
     pane.reading = false;
 }
 
+std::vector<TreeRow> ReadEveryRow(const WPaneRecord& pane) {
+    if (pane.kind != PaneKind::Tree || pane.callbacks == nullptr) return {};
+    std::vector<TreeRow> rows;
+    std::vector<ListBeingRead> way;
+    RowReader(pane.data, *pane.callbacks, rows, way, true).ReadAll();
+    return rows;
+}
+
 void ReadWindowRows(WObjRecord& window) {
     // A read may run plug-in code: walk a copy, and skip panes that went meanwhile.
     const std::vector<WPaneRecord*> panes = window.panes;
@@ -112,6 +123,13 @@ void ReadWindowRows(WObjRecord& window) {
 }  // namespace kx::detail
 
 namespace kx {
+
+std::vector<TreeRow> EveryTreeRow(WPaneHandle pane) {
+    const auto& panes = detail::Objects().panes;
+    const auto found = std::find_if(panes.begin(), panes.end(), [&](const auto& p) { return p.get() == pane; });
+    if (found == panes.end()) return {};
+    return detail::ReadEveryRow(**found);
+}
 
 // Positive widths are taken as they are; what is left of the pane's width is shared among the
 // others by their negative widths (an unset width counts as a share of one).

@@ -32,7 +32,9 @@ Target Check(const std::string& path, const std::string& input) {
     return fs::equivalent(path, input, error) ? Target::IsInput : Target::Exists;
 }
 
-bool Is(KeyPress key, char c) { return key.key == Key::Char && (key.ch == c || key.ch == c - 'a' + 'A'); }
+bool Is(KeyPress key, char c) {
+    return key.key == Key::Char && (key.ch == char32_t(c) || key.ch == char32_t(c - 'a' + 'A'));
+}
 
 }  // namespace
 
@@ -59,7 +61,7 @@ CloseAnswer ClosePrompt::Choose(KeyPress key) {
     if (Is(key, 'd')) return CloseAnswer::Discard;
     if (Is(key, 'w') || key.key == Key::Enter) {
         stage_ = Stage::Name;
-        field_ = FieldEditor(path_.empty() ? suggested_ : path_);
+        field_ = FieldEditor(path_.empty() ? suggested_ : path_, true);
         note_.clear();
     }
     return CloseAnswer::Undecided;

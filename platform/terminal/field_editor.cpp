@@ -2,51 +2,68 @@
 
 #include <algorithm>
 
+#include "platform/text/display_width.h"
+#include "platform/text/utf8.h"
+
 namespace term {
-namespace {
-
-constexpr unsigned char kFirstPrintable = ' ';
-constexpr unsigned char kDeleteCode = 0x7f;
-
-bool Printable(char c) {
-    const auto code = static_cast<unsigned char>(c);
-    return code >= kFirstPrintable && code != kDeleteCode;
-}
-
-}  // namespace
 
 // The cursor starts after the text, where typing goes on from what was there.
-FieldEditor::FieldEditor(std::string text) : text_(std::move(text)), cursor_(text_.size()) {}
+FieldEditor::FieldEditor(std::string text, bool selected)
+    : text_(std::move(text)), cursor_(text_.size()), selected_(selected && !text_.empty()) {}
+
+void FieldEditor::Clear() {
+    text_.clear();
+    cursor_ = 0;
+    viewStart_ = 0;
+    selected_ = false;
+}
 
 bool FieldEditor::Apply(KeyPress key) {
+    const bool wasSelected = selected_;
     switch (key.key) {
         case Key::Char:
         case Key::Space: {
-            const char c = key.key == Key::Space ? ' ' : key.ch;
-            if (!Printable(c)) return false;
-            text_.insert(cursor_++, 1, c);
+            const char32_t c = key.key == Key::Space ? U' ' : key.ch;
+            if (text::CodePointWidth(c) < 0) return false;  // a control character
+            if (wasSelected) Clear();
+            std::string typed;
+            text::AppendUtf8(typed, c);
+            text_.insert(cursor_, typed);
+            cursor_ += typed.size();
             return true;
         }
-        case Key::Left: cursor_ = cursor_ > 0 ? cursor_ - 1 : 0; return true;
-        case Key::Right: cursor_ = std::min(text_.size(), cursor_ + 1); return true;
+        case Key::ClearField: Clear(); return true;
+        default: break;
+    }
+    selected_ = false;
+    switch (key.key) {
+        case Key::Left: cursor_ = wasSelected ? 0 : text::PreviousCharacter(text_, cursor_); return true;
+        case Key::Right: cursor_ = wasSelected ? text_.size() : text::NextCharacter(text_, cursor_); return true;
         case Key::Home: cursor_ = 0; return true;
         case Key::End: cursor_ = text_.size(); return true;
         case Key::Backspace:
-            if (cursor_ > 0) text_.erase(--cursor_, 1);
+            if (wasSelected) Clear();
+            else if (cursor_ > 0) {
+                const std::size_t from = text::PreviousCharacter(text_, cursor_);
+                text_.erase(from, cursor_ - from);
+                cursor_ = from;
+            }
             return true;
         case Key::Delete:
-            if (cursor_ < text_.size()) text_.erase(cursor_, 1);
+            if (wasSelected) Clear();
+            else if (cursor_ < text_.size()) text_.erase(cursor_, text::NextCharacter(text_, cursor_) - cursor_);
             return true;
-        default: return false;
+        default: selected_ = wasSelected; return false;
     }
 }
 
-std::size_t FieldEditor::ViewStart(std::size_t width) {
+std::size_t FieldEditor::ViewStart(int width) {
     // One cell stays for the cursor after the last character.
-    const std::size_t shown = std::max<std::size_t>(1, width);
-    if (cursor_ < viewStart_) viewStart_ = cursor_;
-    if (cursor_ >= viewStart_ + shown) viewStart_ = cursor_ - shown + 1;
-    viewStart_ = std::min(viewStart_, text_.size());
+    const int shown = std::max(1, width);
+    viewStart_ = std::min(viewStart_, cursor_);
+    while (viewStart_ < cursor_ &&
+           text::TextWidth(std::string_view(text_).substr(viewStart_, cursor_ - viewStart_)) + 1 > shown)
+        viewStart_ = text::NextCharacter(text_, viewStart_);
     return viewStart_;
 }
 

@@ -22,12 +22,13 @@ enum class Key {
     Backspace,
     Delete,
     Escape,
-    Char,  // a printable character: KeyPress::ch
+    ClearField,  // Ctrl-U
+    Char,        // a character typed: KeyPress::ch
 };
 
 struct KeyPress {
     Key key = Key::None;
-    char ch = 0;
+    char32_t ch = 0;  // the code point typed
 };
 
 // A mouse event at a character cell of the drawing (line 0 is the window's top border).

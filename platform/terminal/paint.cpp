@@ -26,6 +26,7 @@ Style StyleOf(Look look) {
         case Look::Picked: return {A_UNDERLINE, kPairPicked};
         case Look::Focused: return {A_REVERSE, 0};
         case Look::Field: return {A_UNDERLINE, 0};
+        case Look::Selected: return {A_REVERSE, 0};
         case Look::Note: return {A_BOLD, kPairNote};
         case Look::Refused: return {A_BOLD, kPairRefused};
     }
@@ -33,6 +34,17 @@ Style StyleOf(Look look) {
 }
 
 int TextWidth(const std::string& text) { return static_cast<int>(ScreenText(text, false).size()); }
+
+// How many of the characters fit in `cells` cells.
+int CharactersIn(const std::wstring& shown, int cells) {
+    int used = 0;
+    std::size_t count = 0;
+    for (; count < shown.size(); ++count) {
+        used += std::max(0, ScreenCells(shown[count]));
+        if (used > cells) break;
+    }
+    return static_cast<int>(count);
+}
 
 }  // namespace
 
@@ -55,9 +67,9 @@ int Lines() { return LINES; }
 void Text(const std::string& line, int top, int left, int most) {
     if (top < 0 || top >= LINES || left >= COLS) return;
     const std::wstring shown = ScreenText(line, g_unicode);
-    int cells = std::min(static_cast<int>(shown.size()), COLS - left);
-    if (most >= 0) cells = std::min(cells, most);
-    if (cells > 0) mvaddnwstr(top, left, shown.c_str(), cells);
+    const int cells = most >= 0 ? std::min(most, COLS - left) : COLS - left;
+    const int characters = CharactersIn(shown, cells);
+    if (characters > 0) mvaddnwstr(top, left, shown.c_str(), characters);
 }
 
 void Text(const std::vector<std::string>& lines, int top, int left) {

@@ -14,6 +14,7 @@ enum class Look {
     Picked,        // the row picked up with m (laid over the others)
     Focused,       // the dialog's focused button
     Field,         // a text field being edited
+    Selected,      // a field's text while it is selected
     Note,          // a notice in the status line
     Refused,       // a refused action in the status line
 };

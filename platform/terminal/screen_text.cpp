@@ -1,5 +1,8 @@
 #include "platform/terminal/screen_text.h"
 
+#include "platform/text/display_width.h"
+#include "platform/text/utf8.h"
+
 namespace term {
 namespace {
 
@@ -10,44 +13,31 @@ struct Fallback {
     wchar_t ascii;
 };
 
-// The drawing's own characters; anything else outside ASCII shows as '?'.
+// The drawing's own characters; anything else outside ASCII shows as '?' in each of its cells. An
+// open row and a leaf, whose marker is a line, are told apart: 'v' and '>' for open and closed.
 constexpr Fallback kFallbacks[] = {
     {U'\u2502', L'|'},  // │ a guide line going on
     {U'\u251c', L'|'},  // ├ a row with siblings below
     {U'\u2514', L'`'},  // └ the last row of its list
     {U'\u2500', L'-'},  // ─
-    {U'\u25be', L'-'},  // ▾ open
-    {U'\u25b8', L'+'},  // ▸ closed
+    {U'\u25be', L'v'},  // ▾ open
+    {U'\u25b8', L'>'},  // ▸ closed
     {U'\u2026', L'~'},  // … cut
+    {U'\u25cf', L'*'},  // ● the mesh has changes
 };
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Decodes the character at `at` and moves past it. The drawing is well-formed UTF-8, but what the
-// user types into a field need not be: a byte that starts no whole character is kUnknown.
-char32_t Decode(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80) return lead;
-    const std::size_t more = lead >= 0xC2 && lead <= 0xDF   ? 1
-                             : lead >= 0xE0 && lead <= 0xEF ? 2
-                             : lead >= 0xF0 && lead <= 0xF4 ? 3
-                                                            : 0;
-    if (more == 0 || at + more > text.size()) return kUnknown;
-    char32_t code = lead & (0x3F >> more);
-    for (std::size_t i = 0; i < more; ++i) {
-        const auto byte = static_cast<unsigned char>(text[at + i]);
-        if (!IsContinuation(byte)) return kUnknown;
-        code = (code << 6) | (byte & 0x3F);
+void AppendAscii(std::wstring& shown, char32_t code) {
+    if (code < 0x80) {
+        shown += static_cast<wchar_t>(code);
+        return;
     }
-    at += more;
-    return code;
-}
-
-wchar_t Ascii(char32_t code) {
-    if (code < 0x80) return static_cast<wchar_t>(code);
     for (const Fallback& fallback : kFallbacks)
-        if (fallback.character == code) return fallback.ascii;
-    return kUnknown;
+        if (fallback.character == code) {
+            shown += fallback.ascii;
+            return;
+        }
+    // As many cells as the character takes, so that the columns stay where they are.
+    shown.append(static_cast<std::size_t>(std::max(0, text::CodePointWidth(code))), kUnknown);
 }
 
 }  // namespace
@@ -55,10 +45,16 @@ wchar_t Ascii(char32_t code) {
 std::wstring ScreenText(std::string_view utf8, bool unicode) {
     std::wstring shown;
     for (std::size_t at = 0; at < utf8.size();) {
-        const char32_t code = Decode(utf8, at);
-        shown += unicode ? static_cast<wchar_t>(code) : Ascii(code);
+        const text::Decoded decoded = text::DecodeAt(utf8, at);
+        at += decoded.length;
+        // The drawing is well-formed UTF-8, but what the user types into a field need not be.
+        const char32_t code = decoded.valid ? decoded.code : kUnknown;
+        if (unicode) shown += static_cast<wchar_t>(code);
+        else AppendAscii(shown, code);
     }
     return shown;
 }
+
+int ScreenCells(wchar_t character) { return text::CodePointWidth(static_cast<char32_t>(character)); }
 
 }  // namespace term

@@ -1,6 +1,7 @@
-// The toolkit's drawing as the terminal shows it. The drawing is UTF-8 with one character a cell;
-// a terminal whose locale is not UTF-8 gets the same drawing in plain ASCII (guide lines of '|',
-// '`' and '-', fold markers '+' and '-', '~' for a cut text), so that it stays readable.
+// The toolkit's drawing as the terminal shows it. The drawing is UTF-8, East Asian wide characters
+// two cells each; a terminal whose locale is not UTF-8 gets the same drawing in plain ASCII (guide
+// lines of '|', '`' and '-', fold markers 'v' for open and '>' for closed, '~' for a cut text, '?'
+// in each cell of any other character), so that it stays readable and its columns stay put.
 #pragma once
 
 #include <string>
@@ -8,7 +9,9 @@
 
 namespace term {
 
-// One wide character a cell, ready for the terminal.
+// Ready for the terminal.
 std::wstring ScreenText(std::string_view utf8, bool unicode);
+// The cells a character of it takes (-1 for a control character).
+int ScreenCells(wchar_t character);
 
 }  // namespace term

@@ -15,6 +15,7 @@ namespace term {
 // What closing the tree window could lose, as the program running the session knows it.
 struct UnsavedWork {
     std::function<bool()> unsaved;  // whether the mesh has changes that nothing will write
+    std::function<bool()> changed;  // whether the mesh has changes that no file holds yet
     std::string input;              // the mesh file the session opened
     std::string suggested;          // the file the prompt offers to write them to
     SaveCheck check;                // what the program has against a file named there

@@ -31,13 +31,20 @@ kx::Input ScrollTo(const TreeScreen& screen, int value) {
 
 const kx::TreeRow& RowOf(const TreeScreen& screen, int row) { return screen.rows[static_cast<std::size_t>(row)]; }
 
+// The top row that shows the selected row, nearest to `top`.
+int TopShowing(const TreeSelection& selection, const TreeScreen& screen, int top) {
+    const int page = std::max(1, screen.pageRows);
+    if (selection.row < top) return selection.row;
+    if (selection.row >= top + page) return selection.row - page + 1;
+    return top;
+}
+
 }  // namespace
 
 std::optional<kx::Input> Follow(const TreeSelection& selection, const TreeScreen& screen) {
-    const int page = std::max(1, screen.pageRows);
-    if (selection.row < screen.topRow) return ScrollTo(screen, selection.row);
-    if (selection.row >= screen.topRow + page) return ScrollTo(screen, selection.row - page + 1);
-    return std::nullopt;
+    const int top = TopShowing(selection, screen, screen.topRow);
+    if (top == screen.topRow) return std::nullopt;
+    return ScrollTo(screen, top);
 }
 
 namespace {
@@ -66,24 +73,61 @@ std::optional<kx::Input> Fold(TreeSelection& selection, const TreeScreen& screen
     return std::nullopt;
 }
 
-std::optional<kx::Input> Drop(TreeSelection& selection, bool top) {
+// The top-level row that the row is, or is under.
+int TopLevelRowOf(const TreeScreen& screen, int row) {
+    while (row > 0 && RowOf(screen, row).depth > 0) --row;
+    return row;
+}
+
+// How many top-level rows come before the row.
+int TopLevelIndex(const TreeScreen& screen, int row) {
+    int index = 0;
+    for (int above = 0; above < row; ++above)
+        if (RowOf(screen, above).depth == 0) ++index;
+    return index;
+}
+
+std::optional<kx::Input> Drop(TreeSelection& selection, const TreeScreen& screen, bool top) {
     if (!selection.picked) return std::nullopt;
-    kx::Input input = Made(top ? kx::Input::Kind::DragTop : kx::Input::Kind::DragOnto, *selection.picked);
+    const int picked = *selection.picked;
+    kx::Input input = Made(top ? kx::Input::Kind::DragTop : kx::Input::Kind::DragOnto, picked);
     input.target = selection.row;
     selection.picked.reset();
+    if (!top) return input;
+    // The list position counts the top level without the dragged row: before the selected
+    // top-level row is one place up when the dragged row came before it.
+    const int before = TopLevelRowOf(screen, selection.row);
+    input.position = TopLevelIndex(screen, before);
+    if (RowOf(screen, picked).depth == 0 && picked < before) --input.position;
     return input;
 }
 
-std::optional<kx::Input> CharKey(TreeSelection& selection, char c) {
+// `*` opens the row and every row below it, `-` closes them all.
+std::optional<kx::Input> Branch(const TreeSelection& selection, const TreeScreen& screen, bool open) {
+    if (RowOf(screen, selection.row).childCount <= 0) return std::nullopt;
+    return Made(open ? kx::Input::Kind::ExpandBranch : kx::Input::Kind::CollapseBranch, selection.row);
+}
+
+std::optional<kx::Input> CharKey(TreeSelection& selection, const TreeScreen& screen, char32_t c) {
     switch (c) {
         case 'm':
             if (selection.picked == selection.row) selection.picked.reset();
             else selection.picked = selection.row;
             return std::nullopt;
-        case 'p': return Drop(selection, false);
-        case 't': return Drop(selection, true);
+        case 'p': return Drop(selection, screen, false);
+        case 't': return Drop(selection, screen, true);
+        case '*': return Branch(selection, screen, true);
+        case '-': return Branch(selection, screen, false);
         default: return std::nullopt;
     }
+}
+
+// The view moves a page and the selection with it; at the end of the rows the selection goes on
+// to the first or the last row.
+kx::Input Page(TreeSelection& selection, const TreeScreen& screen, int rows) {
+    const int top = std::clamp(screen.topRow + rows, 0, LastTopRow(screen));
+    selection.row = std::clamp(selection.row + rows, 0, std::max(0, RowCount(screen) - 1));
+    return ScrollTo(screen, TopShowing(selection, screen, top));
 }
 
 // Keys that mean something with no rows at all.
@@ -96,8 +140,8 @@ std::optional<kx::Input> WindowKey(TreeSelection& selection, const TreeScreen& s
             if (!selection.picked) return Made(kx::Input::Kind::Close);
             selection.picked.reset();
             return std::nullopt;
-        case Key::PageUp: return ScrollTo(screen, screen.topRow - page);
-        case Key::PageDown: return ScrollTo(screen, screen.topRow + page);
+        case Key::PageUp: return Page(selection, screen, -page);
+        case Key::PageDown: return Page(selection, screen, page);
         case Key::Tab: selection.column = (selection.column + 1) % std::max(1, screen.columns); return std::nullopt;
         case Key::BackTab:
             selection.column = (selection.column + screen.columns - 1) % std::max(1, screen.columns);
@@ -133,9 +177,9 @@ std::optional<kx::Input> TreeKey(TreeSelection& selection, const TreeScreen& scr
         case Key::Right: return Fold(selection, screen, true);
         case Key::Space: return Made(kx::Input::Kind::Click, selection.row, selection.column);
         case Key::Enter:
-            if (selection.picked) return Drop(selection, false);
+            if (selection.picked) return Drop(selection, screen, false);
             return Made(kx::Input::Kind::DoubleClick, selection.row, selection.column);
-        case Key::Char: return CharKey(selection, key.ch);
+        case Key::Char: return CharKey(selection, screen, key.ch);
         default: return std::nullopt;
     }
 }
@@ -167,12 +211,15 @@ int ColumnAt(const kx::DrawnLayout& layout, int column) {
     return found;
 }
 
-// A click on the scroller's column puts the top row in proportion to the line clicked.
+// A click on the scroller's column puts the top row in proportion to the line clicked, the
+// first line at the first row, the last line where the last row shows on the last line: where
+// the thumb is drawn for that top row.
 std::optional<kx::Input> ScrollerClick(const TreeScreen& screen, const kx::DrawnLayout& layout, int line) {
     const int lines = static_cast<int>(layout.rowOfLine.size()) - 2;  // inside the borders
-    const int rows = RowCount(screen);
-    if (lines <= 1 || rows <= 1) return ScrollTo(screen, 0);
-    return ScrollTo(screen, std::clamp(line - 1, 0, lines - 1) * (rows - 1) / (lines - 1));
+    const int last = LastTopRow(screen);
+    if (lines <= 1 || last == 0) return ScrollTo(screen, 0);
+    const int at = std::clamp(line - 1, 0, lines - 1);
+    return ScrollTo(screen, (at * last + lines - 2) / (lines - 1));
 }
 
 }  // namespace
@@ -202,8 +249,10 @@ std::optional<kx::Input> TreeMouse::Event(TreeSelection& selection, const TreeSc
     const int row = RowAtLine(layout, event.line);
     if (row < 0) {
         if (event.line <= LastRowLine(layout)) return std::nullopt;
+        // Below the last row is after every top-level row.
         selection.picked.reset();
         kx::Input input = Made(kx::Input::Kind::DragTop, from.row);
+        input.position = TopLevelIndex(screen, RowCount(screen));
         return input;
     }
     if (row != from.row) {

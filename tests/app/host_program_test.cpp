@@ -189,6 +189,14 @@ TEST_F(HostProgram, HelpNamesTheProgramAndTheArgumentsForms) {
         EXPECT_NE(run.out.find(form), std::string::npos) << form << "\n" << run.out;
     EXPECT_EQ(run.out.find("TEXT"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find(" in ["), std::string::npos) << run.out;
+    // What a user runs with first; the fault options under a heading of their own after them.
+    const std::size_t testing = run.out.find("\nTesting the plug-in:\n");
+    ASSERT_NE(testing, std::string::npos) << run.out;
+    for (const char* user : {"--module", "--script", "--out", "--svg", "--log"})
+        EXPECT_LT(run.out.find(user), testing) << user;
+    for (const char* fault : {"--refuse-edit", "--null-polygon", "--fail-create-point", "--fail-toolkit", "--retry"})
+        EXPECT_GT(run.out.find(fault), testing) << fault;
+    EXPECT_NE(run.out.find("mesh JSON or a model file assimp reads"), std::string::npos) << run.out;
 }
 
 TEST_F(HostProgram, WithoutAScriptTheWindowClosesAtOnce) {

@@ -30,7 +30,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SideCase{"Hand.R", Side::Right}, SideCase{"leg_r", Side::Right}, SideCase{"LegRight", Side::Right},
                     SideCase{"leg right", Side::Right}, SideCase{"Spine", Side::Centre},
                     SideCase{"Upright", Side::Centre}, SideCase{"Cleft", Side::Centre}, SideCase{"HandL", Side::Centre},
-                    SideCase{"L", Side::Centre}, SideCase{"", Side::Centre}, SideCase{".L.Tip", Side::Centre}),
+                    SideCase{"L", Side::Centre}, SideCase{"", Side::Centre}, SideCase{".L.Tip", Side::Centre},
+                    SideCase{"mixamorig:LeftArm", Side::Left}, SideCase{"mixamorig:RightHandIndex1", Side::Right},
+                    SideCase{"Armature|Hand.L", Side::Left}, SideCase{"B_Finger3_L_2", Side::Left},
+                    SideCase{"B_Toe_r_1", Side::Right}, SideCase{"L_Hand", Side::Left}, SideCase{"r_foot", Side::Right},
+                    SideCase{"left_arm", Side::Left}, SideCase{"Leftover", Side::Centre},
+                    SideCase{"Rightmost", Side::Centre}, SideCase{"LowerLeg", Side::Centre},
+                    SideCase{"RL_", Side::Centre}, SideCase{"ns:Spine", Side::Centre}),
     [](const testing::TestParamInfo<SideCase>& tested) {
         std::string name;
         for (const char c : std::string(tested.param.name))

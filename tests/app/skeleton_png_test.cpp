@@ -264,8 +264,8 @@ TEST_F(Drawn, BonesAreColouredBySideElseByDepthAsTheLegendSays) {
         EXPECT_FALSE(SameColour(bone[side], bone["Pelvis"])) << side;
         EXPECT_FALSE(SameColour(bone[side], bone["Spine"])) << side;
     }
-    EXPECT_TRUE(SameColour(legend["left: .L _L Left"], bone["UpperArm.L"]));
-    EXPECT_TRUE(SameColour(legend["right: .R _R Right"], bone["UpperArm.R"]));
+    EXPECT_TRUE(SameColour(legend["left: .L _L L_ Left"], bone["UpperArm.L"]));
+    EXPECT_TRUE(SameColour(legend["right: .R _R R_ Right"], bone["UpperArm.R"]));
     EXPECT_TRUE(SameColour(legend["top level"], bone["Pelvis"]));
     EXPECT_TRUE(SameColour(legend["depth 1"], bone["Spine"]));
     for (const auto& [text, colour] : legend) EXPECT_EQ(colour[3], 255) << text << " has no swatch drawn";

@@ -150,8 +150,8 @@ TEST(SkeletonSvg, LegendListsTheKindsShown) {
     const std::string humanoid =
         app::SkeletonSvg(modeler::ReadMeshFile(OSTROD_EXAMPLES "/humanoid.json"), "humanoid.json");
     EXPECT_EQ(LegendTexts(humanoid),
-              (std::vector<std::string>{"left: .L _L Left", "right: .R _R Right", "top level", "depth 1", "depth 2",
-                                        "depth 3", "depth 4", "depth 5 and deeper", "other polygons"}));
+              (std::vector<std::string>{"left: .L _L L_ Left", "right: .R _R R_ Right", "top level", "depth 1",
+                                        "depth 2", "depth 3", "depth 4", "depth 5 and deeper", "other polygons"}));
     const std::string rings = app::SkeletonSvg(modeler::ReadMeshFile(OSTROD_EXAMPLES "/rings.json"), "rings.json");
     const std::vector<std::string> ringKinds = LegendTexts(rings);
     EXPECT_EQ(std::count(ringKinds.begin(), ringKinds.end(), "in a closed chain, not in the tree"), 1);
@@ -165,10 +165,30 @@ modeler::Mesh OneBone(const std::string& name) {
     return mesh;
 }
 
+// A figure standing up keeps the front and the side; a rig laid along x, whose side view would be a
+// line, is seen from the front and from the top, both holding its length.
+TEST(SkeletonSvg, ViewsAreChosenSoThatNeitherIsFlat) {
+    const auto viewsOf = [](std::initializer_list<Vec3> points) {
+        modeler::Mesh mesh;
+        std::vector<PointId> ids;
+        for (const Vec3& point : points) ids.push_back(mesh.AddPoint(point));
+        for (std::size_t at = 0; at + 1 < ids.size(); ++at)
+            mesh.AddPolygon(TagMake("BONE"), {ids[at], ids[at + 1]}, {{TagMake("BONE"), "B" + std::to_string(at)}});
+        const std::string svg = app::SkeletonSvg(mesh, "rig.json");
+        std::string titles;
+        for (const char* title : {"front (x, y)", "side (z, y)", "top (x, z)"})
+            if (svg.find(title) != std::string::npos) titles += std::string(titles.empty() ? "" : ", ") + title;
+        return titles;
+    };
+    EXPECT_EQ(viewsOf({{0, 0, 0}, {0, 10, 0}, {3, 12, 2}}), "front (x, y), side (z, y)");
+    EXPECT_EQ(viewsOf({{0, 0, 0}, {10, 0.2, 0}, {12, 0, 3}}), "front (x, y), top (x, z)");
+}
+
+// Cut in its middle, so that the fingers of a large rig, alike but for their ends, stay apart.
 TEST(SkeletonSvg, ALongNameIsShortenedWithTheWholeNameOnHover) {
     const std::string name = "Metacarpal_Proximal_Phalanx_Of_The_Index.L";
     const std::string svg = app::SkeletonSvg(OneBone(name), "long.json");
-    EXPECT_EQ(Count(svg, ">Metacarpal_Proximal_Pha\u2026</text>"), 2);
+    EXPECT_EQ(Count(svg, ">Metacarpal_P\u2026The_Index.L</text>"), 2);
     EXPECT_EQ(Count(svg, "<title>" + name + "\n"), 2 * 2);
 }
 

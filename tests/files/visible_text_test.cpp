@@ -29,6 +29,10 @@ const Shown kShown[] = {
      "\xC3\xA9t\xE2\x82\xAC\xF0\x9F\xA6\xB4"},
     {"BytesThatAreNotUtf8", "\x80\xC3(\xFF", "\\x80\\xC3(\\xFF", "\\x80\\xC3(\\xFF"},
     {"CutSequenceAtTheEnd", "x\xE2\x82", "x\\xE2\\x82", "x\\xE2\\x82"},
+    // By the one rule the rows, the pictures and the plug-in's copy share: a surrogate and an
+    // overlong form are not UTF-8.
+    {"SurrogateAndOverlongForm", "\xED\xA0\x80\xE0\x80\xAF", "\\xED\\xA0\\x80\\xE0\\x80\\xAF",
+     "\\xED\\xA0\\x80\\xE0\\x80\\xAF"},
 };
 
 class VisibleTextShows : public testing::TestWithParam<Shown> {};

@@ -1,10 +1,12 @@
-// Reading the toolkit's text drawing back in the tests: its lines, and its cells, since the
-// drawing is UTF-8 with one character a cell, as the layout counts them.
+// Reading the toolkit's text drawing back in the tests: its lines, and its cells as the layout
+// counts them, East Asian wide characters two, combining marks none.
 #pragma once
 
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/text/display_width.h"
 
 namespace kxtools3_test {
 
@@ -15,21 +17,18 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-inline bool StartsACell(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+// The cells a drawn text takes, as the terminal shows it.
+inline std::size_t Cells(const std::string& text) { return static_cast<std::size_t>(text::TextWidth(text)); }
 
-inline std::size_t Cells(const std::string& text) {
-    std::size_t cells = 0;
-    for (const char c : text) cells += StartsACell(c) ? 1 : 0;
-    return cells;
-}
-
-// The cells [from, to) of a line.
+// The characters that begin in cells [from, to) of a line.
 inline std::string Span(const std::string& line, std::size_t from, std::size_t to = std::string::npos) {
     std::string span;
     std::size_t cell = 0;
-    for (const char c : line) {
-        if (StartsACell(c)) ++cell;
-        if (cell > from && cell <= to) span += c;
+    for (std::size_t at = 0; at < line.size();) {
+        const std::size_t next = text::NextCharacter(line, at);
+        if (cell >= from && cell < to) span.append(line, at, next - at);
+        cell += Cells(line.substr(at, next - at));
+        at = next;
     }
     return span;
 }

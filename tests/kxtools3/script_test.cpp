@@ -239,18 +239,20 @@ TEST_F(ScriptRun, ACommandThatCannotApplyClosesEveryWindowFromThenOn) {
 
 bool HasTrailingSpace(const std::string& text) { return text.find(" \n") != std::string::npos; }
 
+// Scrolled past the last row that is any use, the thumb is at the scroller's bottom. The names need
+// less than their share: the weight maps' column has the rest, and its heading shows whole.
 TEST_F(ScriptRun, PrintDrawsTheTreeWindowFromItsTopRow) {
     const RunResult run = RunScript("resize 188 160\nscroll 1\nprint\ndouble-click 0 0\nprint\nenter");
     const std::string tree =
         "+- Ostrod Tree -------+\n"
-        "|Ostrods    Weight \u2026|:|\n"
-        "|\u251c\u2500\u25b8 B      b       |:|\n"
-        "|\u2514\u2500\u2500 D      --      |#|\n"
-        "|  E        e       |:|\n"
+        "|Ostrods Weight Map |:|\n"
+        "|\u251c\u2500\u25b8 B   b          |:|\n"
+        "|\u2514\u2500\u2500 D   --         |:|\n"
+        "|  E     e          |:|\n"
         "|                   |:|\n"
         "|                   |:|\n"
         "|                   |:|\n"
-        "|                   |:|\n"
+        "|                   |#|\n"
         "+---------------------+\n"
         "\n";
     const std::string dialog =

@@ -85,6 +85,14 @@ TEST_F(TreePane, RowInputsCallTheSlotWithTheRowsItem) {
         {"double click", Input::DoubleClick(3, 0), {"event E 0 {3,0,2,0}"}},
         {"expand", Input::Expand(1), {"set-open B 1"}},
         {"collapse", Input::Collapse(0), {"set-open A 0"}},
+        // Closed rows below are opened too, each row with children told once, depth first.
+        {"expand a branch", Input::ExpandBranch(0), {"set-open A 1", "set-open B 1"}},
+        {"collapse a branch", Input::CollapseBranch(0), {"set-open A 0", "set-open B 0"}},
+        {"a branch of a row without children", Input::ExpandBranch(2), {}},
+        // C is the third of every row, under the closed B: B opens, A is open already.
+        {"reveal a row in a closed branch", Input::Reveal(2), {"set-open B 1"}},
+        {"reveal a row that shows", Input::Reveal(1), {}},
+        {"reveal past the last row", Input::Reveal(5), {}},
         {"drag onto", drag(Input::DragOnto(3, 0), 0), {"move E A 0"}},
         {"drag to the top", drag(Input::DragTop(1, 2), 2), {"move B - 2"}},
         {"expand a row without children", Input::Expand(2), {}},
@@ -102,6 +110,18 @@ TEST_F(TreePane, RowInputsCallTheSlotWithTheRowsItem) {
         ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(small.tree.events, c.events);
     }
+}
+
+TEST_F(TreePane, EveryRowIsReadUnderClosedRowsTooAndTheShownRowsStay) {
+    WObjOpen(parts.window);
+    small.a.open = true;
+    small.b.open = false;
+    TreePaneUpdate(parts.pane);
+    std::vector<std::string> every;
+    for (const kx::TreeRow& row : kx::EveryTreeRow(parts.pane))
+        every.push_back(std::to_string(row.depth) + " " + std::to_string(row.open) + " " + row.text0);
+    EXPECT_EQ(every, (std::vector<std::string>{"0 1 A", "1 0 B", "2 0 C", "1 0 D", "0 0 E"}));
+    EXPECT_EQ(Rows().size(), 4u) << "C stays hidden";
 }
 
 TEST_F(TreePane, ReadsAfterEveryInput) {

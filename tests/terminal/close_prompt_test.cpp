@@ -35,7 +35,7 @@ protected:
     static CloseAnswer Type(term::ClosePrompt& prompt, const std::string& keys) {
         CloseAnswer answer = CloseAnswer::Undecided;
         for (std::size_t at = 0; at < keys.size(); ++at) {
-            KeyPress key{Key::Char, keys[at]};
+            KeyPress key{Key::Char, static_cast<unsigned char>(keys[at])};
             if (keys[at] == '{') {
                 const std::size_t end = keys.find('}', at);
                 const std::string name = keys.substr(at + 1, end - at - 1);
@@ -162,9 +162,15 @@ TEST(ScreenText, BytesThatAreNoCharacterShowAsQuestionMarks) {
     EXPECT_EQ(term::ScreenText("\xE2\x80", false), L"??");
 }
 
+// An open row (v) and a leaf (-) look apart; a wide character is a '?' in each of its cells, a
+// combining mark none.
 TEST(ScreenText, ATerminalWithoutUtf8GetsTheDrawingInAscii) {
     const std::string drawn = "|\u25be A \u251c\u2500\u25b8 B \u2502 \u2514\u2500\u2500 Lo\u2026 \xC3\x89t\xC3\xA9|";
-    EXPECT_EQ(term::ScreenText(drawn, false), L"|- A |-+ B | `-- Lo~ ?t?|");
+    EXPECT_EQ(term::ScreenText(drawn, false), L"|v A |-> B | `-- Lo~ ?t?|");
+    EXPECT_EQ(term::ScreenText("\xE5\xB7\xA6"
+                               "e\xCC\x81",
+                               false),
+              L"??e");
     EXPECT_EQ(term::ScreenText(drawn, true),
               L"|\u25be A \u251c\u2500\u25b8 B \u2502 \u2514\u2500\u2500 Lo\u2026 \u00c9t\u00e9|");
 }

@@ -15,7 +15,7 @@ using term::KeyPress;
 using Kind = kx::Input::Kind;
 
 KeyPress K(Key key) { return {key, 0}; }
-KeyPress C(char c) { return {Key::Char, c}; }
+KeyPress C(char c) { return {Key::Char, static_cast<unsigned char>(c)}; }
 
 // ---- the field ------------------------------------------------------------------------------
 
@@ -24,7 +24,8 @@ struct FieldCase {
     const char* start;
     std::vector<KeyPress> keys;
     const char* text;
-    std::size_t cursor;
+    std::size_t cursor;  // in bytes
+    bool selected = false;
 };
 
 void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
@@ -33,7 +34,7 @@ class FieldEditing : public testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldEditing, EndsWithTextAndCursor) {
     const FieldCase& c = GetParam();
-    term::FieldEditor field(c.start);
+    term::FieldEditor field(c.start, c.selected);
     for (const KeyPress key : c.keys) field.Apply(key);
     EXPECT_EQ(field.Text(), c.text);
     EXPECT_EQ(field.Cursor(), c.cursor);
@@ -54,7 +55,25 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"EndAfterHome", "abc", {K(Key::Home), K(Key::End), K(Key::Backspace)}, "ab", 2},
         FieldCase{"NothingToTakeInAnEmptyField", "", {K(Key::Backspace), K(Key::Delete), K(Key::Left)}, "", 0},
         FieldCase{"DeleteAtTheEndTakesNothing", "ab", {K(Key::Delete)}, "ab", 2},
-        FieldCase{"SpaceIsACharacterControlsAreNot", "ab", {K(Key::Space), C('\x01'), C('\x7f')}, "ab ", 3}),
+        FieldCase{"SpaceIsACharacterControlsAreNot", "ab", {K(Key::Space), C('\x01'), C('\x7f')}, "ab ", 3},
+        FieldCase{"TypingReplacesASelectedText", "forearm.l", {C('h'), C('a')}, "ha", 2, true},
+        FieldCase{"BackspaceClearsASelectedText", "forearm.l", {K(Key::Backspace)}, "", 0, true},
+        FieldCase{"LeftKeepsASelectedTextWithTheCursorAtItsStart", "arm", {K(Key::Left), C('x')}, "xarm", 1, true},
+        FieldCase{"EndKeepsASelectedText", "arm", {K(Key::End), C('s')}, "arms", 4, true},
+        FieldCase{"CtrlUClears", "arm", {K(Key::Left), K(Key::ClearField), C('x')}, "x", 1},
+        // 左腕 and a typed 手: three bytes a character, edited whole.
+        FieldCase{"BackspaceTakesAWholeCharacter",
+                  "\xE5\xB7\xA6\xE8\x85\x95",
+                  {K(Key::Backspace), {Key::Char, U'\u624B'}},
+                  "\xE5\xB7\xA6\xE6\x89\x8B",
+                  6},
+        FieldCase{"ArrowsStepOverWholeCharacters",
+                  "\xE5\xB7\xA6\xE8\x85\x95",
+                  {K(Key::Left), K(Key::Delete)},
+                  "\xE5\xB7\xA6",
+                  3},
+        FieldCase{"ALetterKeepsItsAccent", "ae\xCC\x81", {K(Key::Left), C('x')}, "axe\xCC\x81", 2},
+        FieldCase{"BackspaceTakesALetterWithItsAccent", "ae\xCC\x81", {K(Key::Backspace)}, "a", 1}),
     [](const auto& param) { return param.param.name; });
 
 TEST(FieldView, KeepsTheCursorInsideANarrowField) {
@@ -65,6 +84,12 @@ TEST(FieldView, KeepsTheCursorInsideANarrowField) {
     field.Apply(K(Key::Home));
     EXPECT_EQ(field.ViewStart(10), 0u);
     EXPECT_EQ(term::FieldEditor("short").ViewStart(10), 0u);
+}
+
+TEST(FieldView, CountsCellsWideCharactersTakingTwo) {
+    term::FieldEditor field("\xE5\xB7\xA6\xE8\x85\x95\xE6\x89\x8B");  // 左腕手: six cells
+    EXPECT_EQ(field.ViewStart(4), 6u);  // 手 and the cursor's cell fit in four; 腕 does not
+    EXPECT_EQ(term::FieldEditor(field.Text()).ViewStart(7), 0u);
 }
 
 // ---- the tree window's keys --------------------------------------------------------------------
@@ -93,6 +118,7 @@ struct Expected {
     int column = 0;
     int target = 0;
     int value = 0;
+    int position = 0;
 };
 
 void ExpectInput(const std::optional<kx::Input>& input, const std::optional<Expected>& expected) {
@@ -103,7 +129,7 @@ void ExpectInput(const std::optional<kx::Input>& input, const std::optional<Expe
     EXPECT_EQ(input->column, expected->column);
     EXPECT_EQ(input->target, expected->target);
     EXPECT_EQ(input->value, expected->value);
-    EXPECT_EQ(input->position, 0);
+    EXPECT_EQ(input->position, expected->position);
 }
 
 struct TreeKeyCase {
@@ -174,10 +200,25 @@ INSTANTIATE_TEST_SUITE_P(
                     {C('m'), K(Key::Down), K(Key::Down), C('p')},
                     Expected{Kind::DragOnto, 1, 0, 3},
                     Sel{3, 0, {}}},
-        TreeKeyCase{"TDropsAtTheTopLevel",
+        TreeKeyCase{"TDropsAtTheTopLevelBeforeTheTopLevelRowTheSelectionIsUnder",
                     Sel{1, 0, {}},
                     {C('m'), K(Key::Down), C('t')},
-                    Expected{Kind::DragTop, 1, 0, 2},
+                    Expected{Kind::DragTop, 1, 0, 2, 0, 0},
+                    Sel{2, 0, {}}},
+        TreeKeyCase{"TBeforeALaterTopLevelRowCountsTheTopLevelWithoutTheDraggedRow",
+                    Sel{0, 0, {}},
+                    {C('m'), K(Key::End), C('t')},
+                    Expected{Kind::DragTop, 0, 0, 3, 0, 0},
+                    Sel{3, 0, {}}},
+        TreeKeyCase{"TOnItselfKeepsItsPlace",
+                    Sel{3, 0, {}},
+                    {C('m'), C('t')},
+                    Expected{Kind::DragTop, 3, 0, 3, 0, 1},
+                    Sel{3, 0, {}}},
+        TreeKeyCase{"TBeforeAnEarlierTopLevelRow",
+                    Sel{3, 0, {}},
+                    {C('m'), K(Key::Up), C('t')},
+                    Expected{Kind::DragTop, 3, 0, 2, 0, 0},
                     Sel{2, 0, {}}},
         TreeKeyCase{"PWithNothingPickedDoesNothing", Sel{1, 0, {}}, {C('p')}, {}, Sel{1, 0, {}}},
         TreeKeyCase{"EscapeLetsGoOfAPickedRow", Sel{1, 0, {}}, {C('m'), K(Key::Escape)}, {}, Sel{1, 0, {}}},
@@ -186,32 +227,43 @@ INSTANTIATE_TEST_SUITE_P(
                     {C('m'), C('m'), K(Key::Enter)},
                     Expected{Kind::DoubleClick, 1, 0},
                     Sel{1, 0, {}}},
-        TreeKeyCase{"PageDownMovesTheScrollerAPage",
+        TreeKeyCase{"PageDownMovesTheViewAPageAndTheSelectionWithIt",
                     Sel{0, 0, {}},
                     {K(Key::PageDown)},
                     Expected{Kind::Scroll, 0, 0, 0, 2},
-                    Sel{0, 0, {}},
+                    Sel{2, 0, {}},
                     0,
                     2},
         TreeKeyCase{"PageDownStopsWhereTheLastRowShowsOnTheLastLine",
                     Sel{0, 0, {}},
                     {K(Key::PageDown)},
                     Expected{Kind::Scroll, 0, 0, 0, 1},
-                    Sel{0, 0, {}},
+                    Sel{3, 0, {}},
                     0,
                     3},
-        TreeKeyCase{"PageDownDoesNotScrollATreeThatFits",
+        TreeKeyCase{"PageDownInATreeThatFitsGoesToTheLastRow",
                     Sel{0, 0, {}},
                     {K(Key::PageDown)},
                     Expected{Kind::Scroll, 0, 0, 0, 0},
-                    Sel{0, 0, {}}},
+                    Sel{3, 0, {}}},
         TreeKeyCase{"PageUpStopsAtTheTop",
-                    Sel{0, 0, {}},
+                    Sel{1, 0, {}},
                     {K(Key::PageUp)},
                     Expected{Kind::Scroll, 0, 0, 0, 0},
                     Sel{0, 0, {}},
                     1,
                     2},
+        TreeKeyCase{"PageUpBringsASelectionOutOfViewIntoIt",
+                    Sel{0, 0, {}},
+                    {K(Key::PageUp)},
+                    Expected{Kind::Scroll, 0, 0, 0, 0},
+                    Sel{0, 0, {}},
+                    2,
+                    1},
+        TreeKeyCase{"StarOpensTheWholeBranch", Sel{0, 0, {}}, {C('*')}, Expected{Kind::ExpandBranch, 0}, Sel{0, 0, {}}},
+        TreeKeyCase{
+            "MinusClosesTheWholeBranch", Sel{1, 0, {}}, {C('-')}, Expected{Kind::CollapseBranch, 1}, Sel{1, 0, {}}},
+        TreeKeyCase{"StarOnALeafDoesNothing", Sel{2, 0, {}}, {C('*')}, {}, Sel{2, 0, {}}},
         TreeKeyCase{"MovingOutOfViewScrollsTheRowIn",
                     Sel{1, 0, {}},
                     {K(Key::Down)},
@@ -299,9 +351,9 @@ INSTANTIATE_TEST_SUITE_P(
         Gesture{"ReleaseOnAnotherRowDropsOntoIt",
                 {At(MK::Press, 2, 5), At(MK::Release, 4, 5)},
                 Expected{Kind::DragOnto, 0, 0, 2}},
-        Gesture{"ReleaseBelowTheRowsDropsAtTheTopLevel",
+        Gesture{"ReleaseBelowTheRowsDropsAtTheTopLevelLast",
                 {At(MK::Press, 3, 5), At(MK::Release, 6, 5)},
-                Expected{Kind::DragTop, 1}},
+                Expected{Kind::DragTop, 1, 0, 0, 0, 2}},
         Gesture{"ReleaseOnTheHeadingsDoesNothing", {At(MK::Press, 3, 5), At(MK::Release, 1, 5)}, std::nullopt},
         Gesture{"ReleaseOnTheBorderDoesNothing", {At(MK::Press, 3, 5), At(MK::Release, 7, 5)}, std::nullopt},
         Gesture{"ReleaseWithoutAPressDoesNothing", {At(MK::Release, 3, 5)}, std::nullopt},
@@ -320,6 +372,14 @@ INSTANTIATE_TEST_SUITE_P(
         Gesture{
             "AClickOnTheScrollerStopsAtTheLastPage", {At(MK::Press, 6, 40)}, Expected{Kind::Scroll, 0, 0, 0, 2}, 2}),
     [](const auto& param) { return param.param.name; });
+
+TEST(MouseSelection, TheWheelAndTheScrollerMoveTheViewOnly) {
+    term::TreeMouse mouse;
+    term::TreeSelection selection{1, 0, {}};
+    EXPECT_TRUE(mouse.Event(selection, SmallScreen(0, 1), SmallLayout(), At(MK::WheelDown, 3, 5)));
+    EXPECT_TRUE(mouse.Event(selection, SmallScreen(0, 1), SmallLayout(), At(MK::Press, 6, 40)));
+    EXPECT_EQ(selection.row, 1);
+}
 
 TEST(MouseSelection, APressSelectsTheCell) {
     term::TreeMouse mouse;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/text/display_width.h"
 #include "tests/support/process.h"
 #include "tests/support/shell_word.h"
 #include "tests/support/slurp.h"
@@ -57,6 +59,31 @@ constexpr const char* kResult = R"({
   ]
 }
 )";
+
+// Sixty top-level Ostrods, Bone00 to Bone59: more than the window shows at once.
+std::string LongMesh(int count) {
+    std::string points, polygons;
+    for (int index = 0; index < count; ++index) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Bone%02d", index);
+        points += std::string(index == 0 ? "" : ", ") + "[" + std::to_string(index) + ", 0, 0], [" +
+                  std::to_string(index) + ", 1, 0]";
+        polygons += std::string(index == 0 ? "" : ",\n") + "    {\"type\": \"BONE\", \"points\": [" +
+                    std::to_string(2 * index) + ", " + std::to_string(2 * index + 1) + "], \"tags\": {\"BONE\": \"" +
+                    name + "\"}}";
+    }
+    return "{\"points\": [" + points + "],\n  \"polygons\": [\n" + polygons + "\n  ]\n}\n";
+}
+
+// A mouse event as an xterm reports it in its first encoding (what ncurses asks tmux for under
+// TERM=screen): button code, then column and line counted from 1, each plus 32.
+std::string MouseReport(int button, int column, int line) {
+    return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(33 + column) +
+           static_cast<char>(33 + line);
+}
+constexpr int kWheelDownButton = 65;
+constexpr int kLeftPressButton = 0;
+constexpr int kReleaseButton = 3;
 
 bool TmuxPresent() { return test_support::RunProgram({.argv = {"tmux", "-V"}}).status == 0; }
 
@@ -159,6 +186,107 @@ protected:
     std::string socket_;
 };
 
+// The window shows 26 rows of 60: PageDown moves the view and the selection a page, the wheel and
+// the scroller move the view only, and the scroller's last line shows the last row.
+TEST_F(TerminalFrontEnd, PagesTheWheelAndTheScrollerScrollARigLongerThanTheWindow) {
+    std::ofstream(Path("mesh.json"), std::ios::binary) << LongMesh(60);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Bone00"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"PageDown"}));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Bone26"));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Bone25"));
+    // Three rows a notch: the selected row goes out of view and stays selected.
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kWheelDownButton, 10, 10)}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Bone54"));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Bone28"));
+    // The scroller's column is the one just inside the right border; its last line is above the
+    // bottom border, line 28 of a window as high as the terminal but its status line.
+    const std::string screen = Screen();
+    const std::size_t firstLineEnd = screen.find('\n');
+    const int scrollerColumn = static_cast<int>(screen.rfind('+', firstLineEnd)) - 1;
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kLeftPressButton, scrollerColumn, kLines - 3)}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Bone59"));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Bone33"));
+    ASSERT_NO_FATAL_FAILURE(WaitFor("the thumb on the scroller's last line", [&](const std::string& s) {
+        std::istringstream lines(s);
+        std::string line;
+        for (int at = 0; at <= kLines - 3 && std::getline(lines, line);) ++at;
+        return line.find("|#|") != std::string::npos;
+    }));
+    // PageUp takes the selection a page up from where it was, and the view to it.
+    ASSERT_NO_FATAL_FAILURE(Keys({"PageUp"}));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Bone00"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kWheelDownButton, 10, 10)}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("|  Bone00"));  // its row; the status line still names it
+    // A key that moves the selection brings it back into view.
+    ASSERT_NO_FATAL_FAILURE(Keys({"Down"}));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Bone01"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+}
+
+// Both drop where they show: t before the selected top-level row, the mouse below the last row
+// after every top-level row.
+TEST_F(TerminalFrontEnd, ReordersTheTopLevelWhereTheKeysAndTheMouseDrop) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"End", "m", "Home", "t"}));
+    ASSERT_NO_FATAL_FAILURE(WaitFor("Loose first", [](const std::string& s) {
+        return s.find("Loose") != std::string::npos && s.find("Loose") < s.find("Root");
+    }));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Loose"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\"Loose\" is before \"Root\" now"));
+    // Loose is on line 2, under the headings; the rows end on line 4.
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kLeftPressButton, 5, 2)}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kReleaseButton, 5, 8)}));
+    ASSERT_NO_FATAL_FAILURE(WaitFor("Loose last", [](const std::string& s) {
+        return s.find("Mid") != std::string::npos && s.find("Loose") > s.find("Mid");
+    }));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\"Loose\" is last at the top level now"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+}
+
+// The cell where the text begins on the screen's line that shows it, -1 for none.
+int ScreenColumnOf(const std::string& screen, const std::string& text) {
+    std::istringstream lines(screen);
+    for (std::string line; std::getline(lines, line);)
+        if (const std::size_t at = line.find(text); at != std::string::npos) return text::TextWidth(line.substr(0, at));
+    return -1;
+}
+
+// 左腕 ("left arm") renamed 左手 ("left hand") with Backspace: a character goes whole, and its
+// row stays aligned with the others, two cells a character.
+TEST_F(TerminalFrontEnd, AJapaneseNameIsEditedByCharacterAndShownAligned) {
+    std::ofstream(Path("mesh.json"), std::ios::binary) << R"({
+  "points": [[0, 0, 0], [0, 1, 0], [0, 2, 0]],
+  "polygons": [
+    {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Root", "BNWT": "root"}},
+    {"type": "BONE", "points": [1, 2], "tags": {"BONE": "\u5de6\u8155", "BNWT": "arm"}}
+  ]
+}
+)";
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Down", "Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[\u5de6\u8155"));
+    // The dialog leaves the row it edits in sight.
+    EXPECT_NE(ScreenColumnOf(Screen(), "\u2514\u2500\u2500 \u5de6\u8155"), -1) << Screen();
+    // End keeps the text that the dialog starts with selected.
+    ASSERT_NO_FATAL_FAILURE(Keys({"End", "BSpace"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[\u5de6 "));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "\u624b"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[\u5de6\u624b "));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Rename Ostrod"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\u5de6\u624b"));
+    const std::string screen = Screen();
+    EXPECT_EQ(ScreenColumnOf(screen, "arm"), ScreenColumnOf(screen, "root")) << screen;
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+    EXPECT_NE(Slurp(Path("out.json")).find("\"BONE\": \"\u5de6\u624b\""), std::string::npos);
+}
+
 TEST_F(TerminalFrontEnd, RenamesAndMovesThroughTheKeys) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(WaitShown("Ostrod Tree"));
@@ -183,14 +311,26 @@ TEST_F(TerminalFrontEnd, RenamesAndMovesThroughTheKeys) {
     ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
     ASSERT_NO_FATAL_FAILURE(WaitGone("Rename Ostrod"));
     ASSERT_NO_FATAL_FAILURE(WaitShown("|  Arm "));
+    // The status line names the selected row and marks the change no file holds yet.
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Arm  weight map: --"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\u25cf unsaved"));
     // Pick the row up and drop it onto Mid.
     ASSERT_NO_FATAL_FAILURE(Keys({"m"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("picked up"));
     ASSERT_NO_FATAL_FAILURE(Keys({"Up", "p"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("|\u2514\u2500\u25be Mid"));    // └─▾ Mid: Root's last child
     ASSERT_NO_FATAL_FAILURE(WaitShown("|  \u2514\u2500\u2500 Arm"));  // └── Arm below it
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\"Arm\" now hangs from \"Mid\""));
     // The selection went with the moved Ostrod.
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Arm"));
+    // The message has gone with the next key; i shows it again, and the row's texts whole.
+    ASSERT_NO_FATAL_FAILURE(Keys({"Tab"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("now hangs from"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"i"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Last message:"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\"Arm\" now hangs from \"Mid\""));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Tab"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Last message:"));
     ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
     EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
     EXPECT_EQ(Slurp(Path("out.json")), kResult);
@@ -276,7 +416,7 @@ TEST_F(TerminalFrontEnd, TheFileNamedOnClosingIsWrittenAsOutIs) {
     EXPECT_EQ(Slurp(Path("mesh.json")), kMesh);
 }
 
-TEST_F(TerminalFrontEnd, QuestionMarkShowsTheKeysAndSlashFindsARow) {
+TEST_F(TerminalFrontEnd, QuestionMarkShowsTheKeysSlashFindsARowAndStarAndMinusFoldBranches) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
     ASSERT_NO_FATAL_FAILURE(Keys({"?"}));
@@ -291,7 +431,18 @@ TEST_F(TerminalFrontEnd, QuestionMarkShowsTheKeysAndSlashFindsARow) {
     ASSERT_NO_FATAL_FAILURE(Keys({"/"}));
     ASSERT_NO_FATAL_FAILURE(Keys({"-l", "neck"}));
     ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("no row shown has \"neck\" in its name"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("no row has \"neck\" in its name"));
+    // A row in a closed branch is found, and the branch opened on the way to it.
+    ASSERT_NO_FATAL_FAILURE(Keys({"Home", "-"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Mid"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"/"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "mi"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Mid"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Home", "-"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Mid"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"*"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Mid"));
     ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
     EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
 }
