@@ -71,13 +71,13 @@ std::optional<std::string> WeightMapOf(const modeler::Polygon& polygon) {
 // own subtree is made all the same and closes a chain, as the window's build does.
 class Hierarchy {
 public:
-    explicit Hierarchy(const std::vector<const modeler::Polygon*>& ostrods) : parent_(ostrods.size(), kTop) {
+    explicit Hierarchy(const std::vector<modeler::Polygon>& ostrods) : parent_(ostrods.size(), kTop) {
         std::unordered_map<PointId, int> firstTip;
         for (std::size_t at = 0; at < ostrods.size(); ++at)
-            if (ostrods[at]->points.size() > 1) firstTip.try_emplace(ostrods[at]->points[1], static_cast<int>(at));
+            if (ostrods[at].points.size() > 1) firstTip.try_emplace(ostrods[at].points[1], static_cast<int>(at));
         for (std::size_t at = 0; at < ostrods.size(); ++at) {
-            if (ostrods[at]->points.empty()) continue;
-            const auto tip = firstTip.find(ostrods[at]->points[0]);
+            if (ostrods[at].points.empty()) continue;
+            const auto tip = firstTip.find(ostrods[at].points[0]);
             if (tip != firstTip.end() && DepthOf(tip->second)) parent_[at] = tip->second;
         }
     }
@@ -106,21 +106,21 @@ Side SideOfName(const std::string& name) {
 }
 
 std::vector<DrawnOstrod> OstrodsOf(const modeler::Mesh& mesh) {
-    std::vector<const modeler::Polygon*> ostrods;
+    std::vector<modeler::Polygon> ostrods;
     for (const modeler::Polygon& polygon : mesh.Polygons())
-        if (polygon.type == kOstrodType) ostrods.push_back(&polygon);
+        if (polygon.type == kOstrodType) ostrods.push_back(polygon);
     const Hierarchy hierarchy(ostrods);
     std::vector<DrawnOstrod> drawn;
     for (std::size_t at = 0; at < ostrods.size(); ++at) {
         DrawnOstrod ostrod;
-        for (std::size_t end = 0; end < std::min<std::size_t>(2, ostrods[at]->points.size()); ++end) {
-            const modeler::Point* point = mesh.FindPoint(ostrods[at]->points[end]);
+        for (std::size_t end = 0; end < std::min<std::size_t>(2, ostrods[at].points.size()); ++end) {
+            const modeler::Point* point = mesh.FindPoint(ostrods[at].points[end]);
             if (!point) break;
             ostrod.ends.push_back(Of(point->position));
         }
         if (ostrod.ends.empty()) continue;
-        ostrod.name = NameOf(*ostrods[at], static_cast<int>(at) + 1);
-        ostrod.weightMap = WeightMapOf(*ostrods[at]);
+        ostrod.name = NameOf(ostrods[at], static_cast<int>(at) + 1);
+        ostrod.weightMap = WeightMapOf(ostrods[at]);
         ostrod.depth = hierarchy.DepthOf(static_cast<int>(at));
         ostrod.side = SideOfName(ostrod.name);
         drawn.push_back(std::move(ostrod));

@@ -210,9 +210,9 @@ std::vector<PointId> ReadPointIndices(const json& value, const JsonPath& path, c
     return ids;
 }
 
-std::map<TagType, std::string> ReadTags(const json& value, const JsonPath& path) {
+Tags ReadTags(const json& value, const JsonPath& path) {
     if (!value.is_object()) Fail(path, "\"tags\" must be an object of four-character codes to texts");
-    std::map<TagType, std::string> tags;
+    Tags tags;
     for (const auto& [key, text] : value.items()) {
         if (!IsCode(key)) Fail(Extend(path, key), "tag key " + QuotedText(key) + " is not four printable characters");
         if (!text.is_string()) Fail(Extend(path, key), "the text of tag " + QuotedText(key) + " must be a string");
@@ -231,7 +231,7 @@ void ReadPolygon(const json& value, const JsonPath& path, Mesh& mesh) {
     if (!type.is_string() || !IsCode(type.get_ref<const std::string&>()))
         Fail(Extend(path, kTypeKey), "a polygon's type must be four printable characters");
     std::vector<PointId> points = ReadPointIndices(Member(value, path, kPointsKey), Extend(path, kPointsKey), mesh);
-    std::map<TagType, std::string> tags;
+    Tags tags;
     if (const auto found = value.find(kTagsKey); found != value.end()) tags = ReadTags(*found, Extend(path, kTagsKey));
     mesh.AddPolygon(ReadCode(type.get<std::string>()), std::move(points), std::move(tags));
 }

@@ -246,10 +246,10 @@ TEST_P(PackageRigs, OpenWithTheFilesJointTreeAtItsWorldPositions) {
     EXPECT_EQ(run.err.substr(0, notice.empty() ? run.err.size() : notice.size()), notice);
 
     const modeler::Mesh mesh = modeler::ReadMeshFile(Path("opened.json"));
-    std::vector<const modeler::Polygon*> ostrods;
+    std::vector<modeler::Polygon> ostrods;
     std::size_t faces = 0;
     for (const modeler::Polygon& polygon : mesh.Polygons()) {
-        if (polygon.type == kBone) ostrods.push_back(&polygon);
+        if (polygon.type == kBone) ostrods.push_back(polygon);
         else ++faces;
     }
     EXPECT_EQ(faces, file.faces);
@@ -257,7 +257,7 @@ TEST_P(PackageRigs, OpenWithTheFilesJointTreeAtItsWorldPositions) {
     for (const FileJoint& joint : file.joints) {
         if (joint.parent < 0) continue;
         ASSERT_LT(next, ostrods.size()) << "no Ostrod for " << joint.name;
-        const modeler::Polygon& ostrod = *ostrods[next++];
+        const modeler::Polygon& ostrod = ostrods[next++];
         EXPECT_EQ(ostrod.tags.at(kBone), joint.name);
         const Vec3 start = mesh.FindPoint(ostrod.points.at(0))->position;
         const Vec3 tip = mesh.FindPoint(ostrod.points.at(1))->position;

@@ -52,7 +52,7 @@ protected:
     MeshEdit* Begin() { return host_.Context()->beginEdit(0, 0, kEditModeLater); }
     static void End(MeshEdit* edit) { edit->endEdit(edit->state, 0, 0); }
     const Point& PointOf(PointId id) { return *host_.GetMesh().FindPoint(id); }
-    const Polygon& PolygonOf(PolygonId id) { return *host_.GetMesh().FindPolygon(id); }
+    Polygon PolygonOf(PolygonId id) { return *host_.GetMesh().FindPolygon(id); }
 
     PointId a_ = 0, b_ = 0, c_ = 0, free_ = 0;
     PolygonId hip_ = 0, spine_ = 0, face_ = 0;
