@@ -7,7 +7,7 @@ namespace modeler {
 namespace {
 
 constexpr std::uint32_t kPointIdFactor = 0x9E3779B1u;
-constexpr std::uint32_t kPolygonIdFactor = 0x85EBCA77u;
+constexpr std::uint32_t kPolygonIdFactor = Mesh::kPolygonIdFactor;
 static_assert(kPointIdFactor % 2 == 1 && kPolygonIdFactor % 2 == 1, "an odd factor keeps ids unique");
 
 // The inverse of an odd number modulo 2^32, by Newton's iteration: each step doubles the bits
@@ -22,7 +22,7 @@ constexpr std::uint32_t kPolygonIdInverse = InverseOf(kPolygonIdFactor);
 
 const Tags kNoTags;
 
-PolygonId PolygonIdAt(std::size_t place) { return std::uint32_t(place + 1) * kPolygonIdFactor; }
+PolygonId PolygonIdAt(std::size_t place) { return Mesh::IdAt(place); }
 
 }  // namespace
 
@@ -31,23 +31,10 @@ PointId PointList::at(std::size_t at) const {
     return data_[at];
 }
 
-TagList::TagList() : tags_(&kNoTags) {}
+const Tags& NoTags() { return kNoTags; }
 
 PolygonRange::Iterator::Iterator(const Mesh* mesh, std::size_t place)
     : mesh_(mesh), place_(place), tagged_(mesh->TaggedFrom(place)) {}
-
-Polygon PolygonRange::Iterator::operator*() const {
-    const Mesh::Slot& slot = mesh_->polygons_[place_];
-    const bool tagged = tagged_ < mesh_->tagged_.size() && mesh_->tagged_[tagged_].first == place_;
-    return Polygon{PolygonIdAt(place_), slot.type, mesh_->ListOf(slot),
-                   tagged ? TagList(mesh_->tagged_[tagged_].second) : TagList()};
-}
-
-PolygonRange::Iterator& PolygonRange::Iterator::operator++() {
-    if (tagged_ < mesh_->tagged_.size() && mesh_->tagged_[tagged_].first == place_) ++tagged_;
-    ++place_;
-    return *this;
-}
 
 PolygonRange::Iterator PolygonRange::begin() const { return Iterator(mesh_, 0); }
 PolygonRange::Iterator PolygonRange::end() const { return Iterator(mesh_, size()); }
@@ -64,12 +51,6 @@ void SerialIndex::Set(std::uint32_t id, std::size_t index) {
     const std::uint32_t serial = id * inverse_;
     if (serial >= at_.size()) at_.resize(std::size_t(serial) + 1, kNone);
     at_[serial] = index == Mesh::kNone ? kNone : std::uint32_t(index);
-}
-
-std::size_t SerialIndex::Find(std::uint32_t id) const {
-    const std::uint32_t serial = id * inverse_;
-    if (serial >= at_.size() || at_[serial] == kNone) return Mesh::kNone;
-    return at_[serial];
 }
 
 Mesh::Mesh() : pointIndex_(kPointIdFactor) {}
@@ -109,13 +90,6 @@ void Mesh::MakeRoom(std::size_t points, std::size_t polygons, std::size_t uses) 
     corners_.reserve(corners_.size() + uses);
 }
 
-const Point* Mesh::FindPoint(PointId id) const {
-    const std::size_t at = pointIndex_.Find(id);
-    return at == kNone ? nullptr : &points_[at];
-}
-
-Point* Mesh::FindPoint(PointId id) { return const_cast<Point*>(std::as_const(*this).FindPoint(id)); }
-
 std::size_t Mesh::PlaceOf(PolygonId id) const {
     const std::uint32_t serial = id * kPolygonIdInverse;
     return serial >= 1 && serial <= polygons_.size() ? std::size_t(serial - 1) : kNone;
@@ -125,14 +99,6 @@ std::optional<Polygon> Mesh::FindPolygon(PolygonId id) const {
     const std::size_t place = PlaceOf(id);
     if (place == kNone) return std::nullopt;
     return PolygonAt(place);
-}
-
-PointList Mesh::ListOf(const Slot& slot) const {
-    if (slot.count & kApart) {
-        const std::vector<PointId>& list = apart_[slot.first];
-        return PointList(list.data(), list.size());
-    }
-    return PointList(corners_.data() + slot.first, slot.count);
 }
 
 std::size_t Mesh::TaggedFrom(std::size_t place) const {

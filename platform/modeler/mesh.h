@@ -62,13 +62,14 @@ private:
 };
 
 // A polygon's tags as the mesh holds them, read in place.
+const Tags& NoTags();
 class TagList {
 public:
     using const_iterator = Tags::const_iterator;
     using iterator = const_iterator;
     using value_type = Tags::value_type;
 
-    TagList();
+    TagList() : tags_(&NoTags()) {}
     explicit TagList(const Tags& tags) : tags_(&tags) {}
 
     const_iterator begin() const { return tags_->begin(); }
@@ -142,7 +143,12 @@ public:
     explicit SerialIndex(std::uint32_t factor);
     void Reserve(std::size_t serials) { at_.reserve(serials + 1); }
     void Set(std::uint32_t id, std::size_t index);
-    std::size_t Find(std::uint32_t id) const;  // kNone when not set
+    // The place; ~size_t(0) (Mesh::kNone) when not set.
+    std::size_t Find(std::uint32_t id) const {
+        const std::uint32_t serial = id * inverse_;
+        if (serial >= at_.size() || at_[serial] == kNone) return ~std::size_t(0);
+        return at_[serial];
+    }
 
 private:
     std::uint32_t inverse_;
@@ -168,12 +174,18 @@ public:
 
     const std::vector<Point>& Points() const { return points_; }
     PolygonRange Polygons() const { return PolygonRange(*this); }
-    const Point* FindPoint(PointId id) const;
-    Point* FindPoint(PointId id);
+    const Point* FindPoint(PointId id) const {
+        const std::size_t at = pointIndex_.Find(id);
+        return at == kNone ? nullptr : &points_[at];
+    }
+    Point* FindPoint(PointId id) { return const_cast<Point*>(std::as_const(*this).FindPoint(id)); }
     // The polygon's place in the scan order; kNone when the mesh has no such polygon.
     static constexpr std::size_t kNone = ~std::size_t(0);
     std::size_t PlaceOf(PolygonId id) const;
     std::optional<Polygon> FindPolygon(PolygonId id) const;
+    // The id of the polygon at a place: its serial is its place, counted from 1.
+    static constexpr std::uint32_t kPolygonIdFactor = 0x85EBCA77u;
+    static PolygonId IdAt(std::size_t place) { return std::uint32_t(place + 1) * kPolygonIdFactor; }
     // The polygon at a place (less than Polygons().size()).
     Polygon PolygonAt(std::size_t place) const;
     PointList PointsOf(std::size_t place) const;
@@ -199,6 +211,7 @@ public:
 
 private:
     friend class PolygonRange;
+    friend class PolygonRange::Iterator;
     // Where a polygon's point list is: `first` into the shared list, or, with kApart set in
     // `count`, the index of its own list.
     struct Slot {
@@ -222,6 +235,28 @@ private:
     std::vector<std::vector<PointId>> apart_;             // the point lists set later
     std::vector<std::pair<std::uint32_t, Tags>> tagged_;  // by place, in scan order
 };
+
+// The polygons' walk reads straight from the lists: it runs once per polygon in every pass.
+inline PointList Mesh::ListOf(const Slot& slot) const {
+    if (slot.count & kApart) {
+        const std::vector<PointId>& list = apart_[slot.first];
+        return PointList(list.data(), list.size());
+    }
+    return PointList(corners_.data() + slot.first, slot.count);
+}
+
+inline Polygon PolygonRange::Iterator::operator*() const {
+    const Mesh::Slot& slot = mesh_->polygons_[place_];
+    const bool tagged = tagged_ < mesh_->tagged_.size() && mesh_->tagged_[tagged_].first == place_;
+    return Polygon{Mesh::IdAt(place_), slot.type, mesh_->ListOf(slot),
+                   tagged ? TagList(mesh_->tagged_[tagged_].second) : TagList()};
+}
+
+inline PolygonRange::Iterator& PolygonRange::Iterator::operator++() {
+    if (tagged_ < mesh_->tagged_.size() && mesh_->tagged_[tagged_].first == place_) ++tagged_;
+    ++place_;
+    return *this;
+}
 
 // The four letters of a code, first letter first.
 std::string TagText(TagType tag);

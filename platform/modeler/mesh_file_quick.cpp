@@ -21,6 +21,11 @@ namespace {
 namespace od = simdjson::ondemand;
 
 constexpr std::size_t kCodeLength = 4;
+// The fewest bytes of text a point, a polygon and a point use can take: "[0,0,0]," and
+// {"type":"BONE","points":[]}, and "0,".
+constexpr std::size_t kLeastPointBytes = 8;
+constexpr std::size_t kLeastPolygonBytes = 27;
+constexpr std::size_t kLeastUseBytes = 2;
 
 bool IsCode(std::string_view text) {
     return text.size() == kCodeLength &&
@@ -56,11 +61,25 @@ bool ReadText(od::value value, std::string_view& text) {
     return !value.get_string().get(text);
 }
 
+// A polygon's type: four printable characters, read where they are written unless the text has
+// an escape.
+bool ReadType(od::value value, std::string_view& type) {
+    const std::string_view token = value.raw_json_token();
+    if (token.size() > kCodeLength + 1 && token[0] == '"' && token[kCodeLength + 1] == '"') {
+        type = token.substr(1, kCodeLength);
+        if (type.find('\\') == std::string_view::npos) return IsCode(type) && !value.get_raw_json_string().error();
+    }
+    return !value.get_string().get(type) && IsCode(type);
+}
+
 class Reader {
 public:
     std::optional<Mesh> Read(std::string_view text, std::size_t readable) {
         od::document document;
         if (parser_.iterate(text.data(), text.size(), text.size() + readable).get(document)) return std::nullopt;
+        // Room for as many points, polygons and point uses as the text could hold at most, so that
+        // no list is copied as it grows: room is address space, and only what is filled is memory.
+        mesh_.MakeRoom(text.size() / kLeastPointBytes, text.size() / kLeastPolygonBytes, text.size() / kLeastUseBytes);
         od::object root;
         if (document.get_object().get(root)) return std::nullopt;
         bool points = false;
@@ -123,7 +142,7 @@ private:
         bool typed = false;
         bool pointed = false;
         bool tagged = false;
-        Tags tags;
+        tags_.clear();
         for (auto member : polygon) {
             od::field field;
             if (std::move(member).get(field)) return false;
@@ -131,20 +150,20 @@ private:
             if (!key) return false;
             if (*key == "type" && !typed) {
                 typed = true;
-                if (field.value().get_string().get(type) || !IsCode(type)) return false;
+                if (!ReadType(field.value(), type)) return false;
             } else if (*key == "points" && !pointed) {
                 pointed = true;
                 if (!ReadPointIndices(field.value())) return false;
             } else if (*key == "tags" && !tagged) {
                 tagged = true;
-                if (!ReadTags(field.value(), tags)) return false;
+                if (!ReadTags(field.value(), tags_)) return false;
             } else {
                 return false;
             }
         }
         if (!typed || !pointed) return false;
         const PolygonId id = mesh_.AddPolygon(CodeOf(type), corners_);
-        for (auto& [tag, text] : tags) mesh_.SetPolygonTag(mesh_.PlaceOf(id), tag, std::move(text));
+        for (auto& [tag, text] : tags_) mesh_.SetPolygonTag(mesh_.PlaceOf(id), tag, std::move(text));
         return true;
     }
 
@@ -180,6 +199,7 @@ private:
     od::parser parser_;
     Mesh mesh_;
     std::vector<PointId> corners_;  // the polygon being read
+    Tags tags_;                     // its tags
 };
 
 }  // namespace

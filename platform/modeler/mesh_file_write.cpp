@@ -21,7 +21,8 @@ constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 // The most one number takes: a sign, 17 digits, a point, a leading "0.000", an exponent.
 constexpr std::size_t kNumberBytes = 32;
 constexpr std::size_t kIndexBytes = 12;  // ", " and ten digits
-constexpr std::size_t kLineBytes = 16;   // what a line has besides its numbers
+constexpr std::size_t kLineBytes = 32;   // what a line has besides its numbers and codes
+constexpr std::size_t kCodeBytes = 4;
 
 // Numbers are written as the shortest digits that read back as the same double, laid out as the
 // file has always had them: fixed notation while the point falls within 15 digits of the first
@@ -172,10 +173,10 @@ private:
 
 void WritePoints(const Mesh& mesh, Writer& out) {
     out.Add("  \"points\": [");
-    const char* separator = "\n    [";
+    std::string_view separator = "\n    [";
     for (const Point& point : mesh.Points()) {
         char* at = out.Room(3 * kNumberBytes + kLineBytes);
-        at = std::copy_n(separator, std::strlen(separator), at);
+        at = std::copy(separator.begin(), separator.end(), at);
         at = WriteNumber(at, point.position.x);
         at = std::copy_n(", ", 2, at);
         at = WriteNumber(at, point.position.y);
@@ -188,10 +189,23 @@ void WritePoints(const Mesh& mesh, Writer& out) {
     out.Add(mesh.Points().empty() ? "],\n" : "\n  ],\n");
 }
 
-void WritePolygon(const Mesh& mesh, const Polygon& polygon, Writer& out) {
-    out.Add("{\"type\": ");
-    out.AddText(TagText(polygon.type));
-    char* at = out.Room(polygon.points.size() * kIndexBytes + kLineBytes);
+// `separator` goes before it.
+void WritePolygon(const Mesh& mesh, const Polygon& polygon, std::string_view separator, Writer& out) {
+    const std::string type = TagText(polygon.type);
+    const bool plainType = IsPlain(type);
+    if (!plainType) {  // escaped: written on its own
+        out.Add(separator);
+        out.Add("{\"type\": ");
+        out.AddText(type);
+    }
+    // The line but for the tags in one piece: {"type": "FACE", "points": [1, 2, 3]
+    char* at = out.Room(separator.size() + polygon.points.size() * kIndexBytes + kLineBytes + kCodeBytes);
+    if (plainType) {
+        at = std::copy(separator.begin(), separator.end(), at);
+        at = std::copy_n("{\"type\": \"", 10, at);
+        at = std::copy(type.begin(), type.end(), at);
+        *at++ = '"';
+    }
     at = std::copy_n(", \"points\": [", 13, at);
     const Point* const first = mesh.Points().data();
     for (std::size_t i = 0; i < polygon.points.size(); ++i) {
@@ -199,20 +213,21 @@ void WritePolygon(const Mesh& mesh, const Polygon& polygon, Writer& out) {
         at = std::to_chars(at, at + kIndexBytes, std::size_t(mesh.FindPoint(polygon.points[i]) - first)).ptr;
     }
     *at++ = ']';
-    out.Wrote(at);
-    if (!polygon.tags.empty()) {
-        out.Add(", \"tags\": {");
-        const char* separator = "";
-        for (const auto& [tag, text] : polygon.tags) {
-            out.Add(separator);
-            out.AddText(TagText(tag));
-            out.Add(": ");
-            out.AddText(text);
-            separator = ", ";
-        }
-        out.Add("}");
+    if (polygon.tags.empty()) {
+        *at++ = '}';
+        return out.Wrote(at);
     }
-    out.Add("}");
+    out.Wrote(at);
+    out.Add(", \"tags\": {");
+    const char* between = "";
+    for (const auto& [tag, text] : polygon.tags) {
+        out.Add(between);
+        out.AddText(TagText(tag));
+        out.Add(": ");
+        out.AddText(text);
+        between = ", ";
+    }
+    out.Add("}}");
 }
 
 std::string Write(const Mesh& mesh, files::OutputFile* to) {
@@ -220,10 +235,9 @@ std::string Write(const Mesh& mesh, files::OutputFile* to) {
     out.Add("{\n");
     WritePoints(mesh, out);
     out.Add("  \"polygons\": [");
-    const char* separator = "\n    ";
+    std::string_view separator = "\n    ";
     for (const Polygon& polygon : mesh.Polygons()) {
-        out.Add(separator);
-        WritePolygon(mesh, polygon, out);
+        WritePolygon(mesh, polygon, separator, out);
         separator = ",\n    ";
     }
     out.Add(mesh.Polygons().empty() ? "]\n}\n" : "\n  ]\n}\n");
