@@ -25,7 +25,18 @@ constexpr double kScanBudgetGoal = 4;
 constexpr const char* kScanBudgetSize = "1000/100000";  // the size the goal is set at
 // Timed to show the slowest case, on a mesh none of the actions above runs on: not held to the goal.
 constexpr const char* kSlowestCase = "FreePointPassInNoOrder";
-constexpr double kSessionGoal = 1.25;
+constexpr double kSessionGoal = 1.1;
+// The characters' open-and-close, a whole process with the mesh written: at most this long, and at
+// most this much memory at its peak, by the body's size.
+struct CharacterGoal {
+    const char* size;
+    double ms;
+    double peakMb;
+};
+constexpr CharacterGoal kCharacterGoals[] = {{"100k", 60, 40}, {"1M", 500, 200}};
+// Mesh files on their own: MB/s of the file's bytes.
+constexpr double kParseGoalMbPerS = 400;
+constexpr double kWriteGoalMbPerS = 300;
 // The sessions a Sessions benchmark reports, the one they are read against first.
 constexpr const char* kSessions[] = {"open-close", "refresh", "detach", "attach-top-level"};
 constexpr int kUsageError = 2;
@@ -104,23 +115,42 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
             std::snprintf(text, sizeof text, "%.0f polygon + %.0f point scans, %.0f read", polygonScans, pointScans,
                           walks);
             needs = text;
+        } else if (row.action == "Session" && row.size.ends_with("/open-close")) {
+            for (const CharacterGoal& goal : kCharacterGoals) {
+                if (!row.size.ends_with(std::string("-") + goal.size + "/open-close")) continue;
+                floor = goal.ms;
+                char text[64];
+                std::snprintf(text, sizeof text, "goal: at most %.0f ms; peak %.1f MB (goal %.0f)", goal.ms,
+                              Counter(row, "peak_MB"), goal.peakMb);
+                needs = text;
+            }
         } else if (row.action == "Session") {
             const std::string rig = row.size.substr(0, row.size.find('/'));
             floor = floorOf("Session", rig + "/open-close");
             char text[64];
-            std::snprintf(text, sizeof text, "goal: at most %.2f x open-close", kSessionGoal);
+            std::snprintf(text, sizeof text, "goal: at most %.2f x open-close; peak %.1f MB", kSessionGoal,
+                          Counter(row, "peak_MB"));
+            needs = text;
+        } else if (row.action.rfind("Character", 0) == 0) {
+            const double goal = row.action == "CharacterParse"  ? kParseGoalMbPerS
+                                : row.action == "CharacterLoad" ? 0
+                                                                : kWriteGoalMbPerS;
+            char text[64];
+            std::snprintf(
+                text, sizeof text, "%.0f MB/s%s", Counter(row, "bytes_per_second") / 1e6,
+                goal > 0 ? (Counter(row, "bytes_per_second") / 1e6 >= goal ? " (goal met)" : " (goal missed)") : "");
             needs = text;
         } else if (row.action == "Load" || row.action == "Save") {
             floor = kLoadSaveGoalMs;
             needs = "goal: well under 1 s";
         } else if (row.action == "Import") {
             floor = floorOf("ReadFile", row.size);
-            needs = "goal: at most 2x assimp's ReadFile";
+            needs = "goal: at most 1.3x assimp's ReadFile";
         } else if (row.action == "HostProgram" && row.size.rfind("humanoid", 0) == 0) {
             floor = kHumanoidGoalMs;
             needs = "goal: under 50 ms";
         }
-        if (row.counters.contains("peak_MB")) {
+        if (row.counters.contains("peak_MB") && row.action != "Session") {
             char text[64];
             std::snprintf(text, sizeof text, "%s peak %.1f MB (goal < %.0f)", needs.empty() ? "" : ";",
                           Counter(row, "peak_MB"), kPeakMemoryGoalMb);
@@ -174,8 +204,8 @@ int main(int argc, char** argv) {
         if (entry.value("error_occurred", false)) row.error = entry.value("error_message", "error");
         row.ms = Milliseconds(entry);
         for (const auto& [key, value] : entry.items()) {
-            if (value.is_number() &&
-                (key == "polygon_scans" || key == "point_scans" || key == "row_walks" || key == "peak_MB"))
+            if (value.is_number() && (key == "polygon_scans" || key == "point_scans" || key == "row_walks" ||
+                                      key == "peak_MB" || key == "bytes_per_second"))
                 row.counters[key] = value;
         }
         if (row.action == "Sessions" && row.error.empty()) {
@@ -185,6 +215,7 @@ int main(int argc, char** argv) {
                 one.action = "Session";
                 one.size = row.size + "/" + session;
                 one.ms = entry.value(std::string(session) + "_ms", 0.0);
+                one.counters["peak_MB"] = entry.value(std::string(session) + "_peak_MB", 0.0);
                 add(one);
             }
             continue;
