@@ -40,4 +40,19 @@ ImportedModel ToModel(const MeshDraft& draft) {
     return model;
 }
 
+MeshDraft DraftOfModel(const ImportedModel& model) {
+    MeshDraft draft;
+    draft.notices = model.notices;
+    const modeler::Mesh& mesh = model.mesh;
+    for (const modeler::Point& point : mesh.Points()) draft.AddPoint(point.position);
+    std::vector<std::uint32_t> corners;
+    for (const modeler::Polygon& polygon : mesh.Polygons()) {
+        corners.clear();
+        for (PointId id : polygon.points) corners.push_back(std::uint32_t(mesh.FindPoint(id) - mesh.Points().data()));
+        draft.AddPolygon(polygon.type, corners.data(), std::uint32_t(corners.size()),
+                         {polygon.tags.begin(), polygon.tags.end()});
+    }
+    return draft;
+}
+
 }  // namespace importer
