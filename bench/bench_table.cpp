@@ -3,9 +3,10 @@
 // row_walks) times one pass over the mesh of that kind (a scan reading every record it is handed)
 // or a bare walk of the rows, on the same mesh; the ratio is the figure over it. The last column
 // reads each action against one polygon scan and one point scan of the same mesh,
-// whose goal at 1,000 Ostrods on 100k polygons is 4 at most; a character session (its fastest
-// round) is read against the session that only opens and closes the window, whose goal is 1.25 at
-// most.
+// whose goal at 1,000 Ostrods on 100k polygons is 4 at most; a character session (the median of
+// its rounds) is read against the session that only opens and closes the window, whose goal is 1.1
+// at most, and that session against its own goal in milliseconds and peak memory. The characters'
+// files on their own are read in MB/s of their bytes.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -170,8 +171,9 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
             std::snprintf(versusScans, sizeof versusScans, "%.2f%s", times, mark);
         }
         if (row.action == "Session" && floor && *floor > 0) {
-            std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor,
-                          row.ms / *floor > kSessionGoal ? " >1.25" : "");
+            // The open-and-close against its goal in milliseconds, every other session against it.
+            const double limit = row.size.ends_with("/open-close") ? 1 : kSessionGoal;
+            std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor, row.ms / *floor > limit ? " >" : "");
         }
         std::printf("%-18s %-22s %11.4f %11s  %-34s %7s %8s\n", row.action.c_str(), row.size.c_str(), row.ms, floorText,
                     needs.c_str(), ratio, versusScans);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "platform/files/located_problem.h"
@@ -118,26 +119,22 @@ void CheckWritable(const Mesh& mesh, const std::string& file) {
 }
 
 // The output as it is made: a piece of text, handed to the file whenever it fills, or all of it
-// kept when there is no file.
+// kept when there is no file. The room is taken uninitialised: nothing is written twice.
 class Writer {
 public:
-    explicit Writer(files::OutputFile* out) : out_(out) {
-        text_.resize(kPieceBytes);
-        at_ = text_.data();
-    }
+    // Without a file, `bound` is room for the whole text, taken at once.
+    Writer(files::OutputFile* out, std::size_t bound) : out_(out) { Grow(out ? kPieceBytes : bound); }
 
-    // Room for `bytes` more at at().
+    // Room for `bytes` more at the returned place.
     char* Room(std::size_t bytes) {
-        const std::size_t used = std::size_t(at_ - text_.data());
-        if (used + bytes > text_.size()) {
-            if (out_) {
-                out_->Write(std::string_view(text_.data(), used));
-                at_ = text_.data();
-                if (bytes > text_.size()) text_.resize(bytes);
-            } else {
-                text_.resize(std::max(text_.size() * 2, used + bytes));
-            }
-            at_ = text_.data() + (out_ ? 0 : used);
+        const std::size_t used = Used();
+        if (used + bytes <= size_) return at_;
+        if (out_) {
+            out_->Write(std::string_view(text_.get(), used));
+            at_ = text_.get();
+            if (bytes > size_) Grow(bytes);
+        } else {
+            Grow(std::max(size_ * 2, used + bytes));
         }
         return at_;
     }
@@ -159,16 +156,27 @@ public:
 
     // What is left goes out; without a file, the whole text.
     std::string Finish() {
-        text_.resize(std::size_t(at_ - text_.data()));
-        if (!out_) return std::move(text_);
-        out_->Write(text_);
+        if (!out_) return std::string(text_.get(), Used());
+        out_->Write(std::string_view(text_.get(), Used()));
         return {};
     }
 
 private:
+    std::size_t Used() const { return std::size_t(at_ - text_.get()); }
+    // A larger piece, what is written so far kept.
+    void Grow(std::size_t size) {
+        std::unique_ptr<char[]> larger(new char[size]);
+        const std::size_t used = text_ ? Used() : 0;
+        if (used > 0) std::memcpy(larger.get(), text_.get(), used);
+        text_ = std::move(larger);
+        size_ = size;
+        at_ = text_.get() + used;
+    }
+
     files::OutputFile* out_;
-    std::string text_;
-    char* at_;
+    std::unique_ptr<char[]> text_;
+    std::size_t size_ = 0;
+    char* at_ = nullptr;
 };
 
 void WritePoints(const Mesh& mesh, Writer& out) {
@@ -230,8 +238,20 @@ void WritePolygon(const Mesh& mesh, const Polygon& polygon, std::string_view sep
     out.Add("}}");
 }
 
+// The most text the mesh can take: every number and index at its longest, and a text escaped
+// throughout (six bytes a byte, "\u0001").
+std::size_t MostBytes(const Mesh& mesh) {
+    constexpr std::size_t kEscapedBytes = 6;
+    std::size_t bytes = kLineBytes + mesh.Points().size() * (3 * kNumberBytes + kLineBytes);
+    for (const Polygon& polygon : mesh.Polygons()) {
+        bytes += kLineBytes + kEscapedBytes * kCodeBytes + polygon.points.size() * kIndexBytes;
+        for (const auto& [tag, text] : polygon.tags) bytes += kLineBytes + kEscapedBytes * (kCodeBytes + text.size());
+    }
+    return bytes;
+}
+
 std::string Write(const Mesh& mesh, files::OutputFile* to) {
-    Writer out(to);
+    Writer out(to, to ? 0 : MostBytes(mesh));
     out.Add("{\n");
     WritePoints(mesh, out);
     out.Add("  \"polygons\": [");
