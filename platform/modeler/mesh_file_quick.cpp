@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "platform/modeler/mesh_file.h"
@@ -77,9 +78,15 @@ public:
     std::optional<Mesh> Read(std::string_view text, std::size_t readable) {
         od::document document;
         if (parser_.iterate(text.data(), text.size(), text.size() + readable).get(document)) return std::nullopt;
-        // Room for as many points, polygons and point uses as the text could hold at most, so that
-        // no list is copied as it grows: room is address space, and only what is filled is memory.
-        mesh_.MakeRoom(text.size() / kLeastPointBytes, text.size() / kLeastPolygonBytes, text.size() / kLeastUseBytes);
+        // Room for as many points, polygons and point uses as the text could hold at most (up to
+        // the most a mesh has, and four point uses a polygon), so that no list is copied as it
+        // grows: room is address space, and only what is filled is memory. Where the system has
+        // not that much to give, the lists grow as they fill.
+        try {
+            mesh_.MakeRoom(std::min(text.size() / kLeastPointBytes, kMaxMeshElements),
+                           std::min(text.size() / kLeastPolygonBytes, kMaxMeshElements),
+                           std::min(text.size() / kLeastUseBytes, 4 * kMaxMeshElements));
+        } catch (const std::bad_alloc&) {}
         od::object root;
         if (document.get_object().get(root)) return std::nullopt;
         bool points = false;
