@@ -4,7 +4,7 @@
 
 #include "app/skeleton_model.h"
 #include "platform/files/visible_text.h"
-#include "plugin/hierarchy/ostrod_node.h"
+#include "platform/hierarchy_model/ostrod_hierarchy.h"
 
 namespace app {
 namespace {
@@ -39,8 +39,8 @@ std::vector<std::string> OstrodTypeNotes(const modeler::Mesh& mesh) {
     std::size_t ostrods = 0;
     std::map<std::string, std::size_t> lookalikes;  // types that are "BONE" but for case
     for (const modeler::Polygon& polygon : mesh.Polygons()) {
-        if (polygon.type == kTypeBone) ++ostrods;
-        else if (UpperCode(polygon.type) == kTypeBone) ++lookalikes[modeler::TagText(polygon.type)];
+        if (polygon.type == hierarchy_model::kOstrodType) ++ostrods;
+        else if (UpperCode(polygon.type) == hierarchy_model::kOstrodType) ++lookalikes[modeler::TagText(polygon.type)];
     }
     std::vector<std::string> notes;
     if (ostrods == 0) notes.push_back("no polygon has the type \"BONE\": the tree has no Ostrods to show");

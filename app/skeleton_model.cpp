@@ -1,21 +1,12 @@
 #include "app/skeleton_model.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <string_view>
-#include <unordered_map>
 
-#include "plugin/abi/mesh_edit.h"
-#include "plugin/hierarchy/unnamed_text.h"
+#include "platform/hierarchy_model/ostrod_hierarchy.h"
 
 namespace app {
 namespace {
-
-constexpr TagType kOstrodType = TagMake("BONE");
-constexpr TagType kNameTag = TagMake("BONE");
-constexpr TagType kWeightMapTag = TagMake("BNWT");
-constexpr int kTop = -1;
 
 // A side is named by a last letter after a dot or an underscore, or by a last word: one that
 // starts with a capital ("HandLeft") or stands after a character that is not a letter
@@ -50,50 +41,16 @@ bool Names(const std::string& name, const SideWords& side) {
     return EndsWithLetter(name, side.letter) || EndsWithWord(name, side.word);
 }
 
-// The name the tree window shows: the name the Ostrod carries (empty text too), else the window's
-// own text for an unnamed Ostrod.
-std::string NameOf(const modeler::Polygon& polygon, int ordinal) {
-    const auto tag = polygon.tags.find(kNameTag);
-    if (tag != polygon.tags.end()) return tag->second;
-    char text[32];
-    UnnamedTextFormat(text, sizeof text, ordinal);
-    return text;
+std::string NameOf(const modeler::Polygon& polygon, std::size_t ordinal) {
+    const auto tag = polygon.tags.find(hierarchy_model::kNameTag);
+    return hierarchy_model::ShownName(tag != polygon.tags.end() ? &tag->second : nullptr, ordinal);
 }
 
 std::optional<std::string> WeightMapOf(const modeler::Polygon& polygon) {
-    const auto tag = polygon.tags.find(kWeightMapTag);
+    const auto tag = polygon.tags.find(hierarchy_model::kWeightMapTag);
     if (tag == polygon.tags.end()) return std::nullopt;
     return tag->second;
 }
-
-// The window's links, made in polygon order: each Ostrod under the first Ostrod whose tip is its
-// start, as long as that one still reaches the top level at that moment. A link onto the Ostrod's
-// own subtree is made all the same and closes a chain, as the window's build does.
-class Hierarchy {
-public:
-    explicit Hierarchy(const std::vector<modeler::Polygon>& ostrods) : parent_(ostrods.size(), kTop) {
-        std::unordered_map<PointId, int> firstTip;
-        for (std::size_t at = 0; at < ostrods.size(); ++at)
-            if (ostrods[at].points.size() > 1) firstTip.try_emplace(ostrods[at].points[1], static_cast<int>(at));
-        for (std::size_t at = 0; at < ostrods.size(); ++at) {
-            if (ostrods[at].points.empty()) continue;
-            const auto tip = firstTip.find(ostrods[at].points[0]);
-            if (tip != firstTip.end() && DepthOf(tip->second)) parent_[at] = tip->second;
-        }
-    }
-
-    // Steps up to the top level; none when the way up goes round a closed chain.
-    std::optional<int> DepthOf(int at) const {
-        for (std::size_t steps = 0; steps <= parent_.size(); ++steps) {
-            if (parent_[static_cast<std::size_t>(at)] == kTop) return static_cast<int>(steps);
-            at = parent_[static_cast<std::size_t>(at)];
-        }
-        return std::nullopt;
-    }
-
-private:
-    std::vector<int> parent_;
-};
 
 Coordinates Of(const Vec3& v) { return {v.x, v.y, v.z}; }
 
@@ -106,22 +63,24 @@ Side SideOfName(const std::string& name) {
 }
 
 std::vector<DrawnOstrod> OstrodsOf(const modeler::Mesh& mesh) {
-    std::vector<modeler::Polygon> ostrods;
-    for (const modeler::Polygon& polygon : mesh.Polygons())
-        if (polygon.type == kOstrodType) ostrods.push_back(polygon);
-    const Hierarchy hierarchy(ostrods);
+    const modeler::PolygonRange polygons = mesh.Polygons();
+    std::vector<hierarchy_model::PolygonOutline> outlines;
+    outlines.reserve(polygons.size());
+    for (const modeler::Polygon& polygon : polygons) outlines.push_back({polygon.type, polygon.points});
+    const hierarchy_model::OstrodHierarchy hierarchy(outlines);
     std::vector<DrawnOstrod> drawn;
-    for (std::size_t at = 0; at < ostrods.size(); ++at) {
+    for (std::size_t at = 0; at < hierarchy.Count(); ++at) {
+        const modeler::Polygon polygon = polygons[hierarchy.PolygonOf(at)];
         DrawnOstrod ostrod;
-        for (std::size_t end = 0; end < std::min<std::size_t>(2, ostrods[at].points.size()); ++end) {
-            const modeler::Point* point = mesh.FindPoint(ostrods[at].points[end]);
+        for (std::size_t end = 0; end < std::min<std::size_t>(2, polygon.points.size()); ++end) {
+            const modeler::Point* point = mesh.FindPoint(polygon.points[end]);
             if (!point) break;
             ostrod.ends.push_back(Of(point->position));
         }
         if (ostrod.ends.empty()) continue;
-        ostrod.name = NameOf(ostrods[at], static_cast<int>(at) + 1);
-        ostrod.weightMap = WeightMapOf(ostrods[at]);
-        ostrod.depth = hierarchy.DepthOf(static_cast<int>(at));
+        ostrod.name = NameOf(polygon, at + 1);
+        ostrod.weightMap = WeightMapOf(polygon);
+        if (const std::optional<std::size_t> depth = hierarchy.DepthOf(at)) ostrod.depth = static_cast<int>(*depth);
         ostrod.side = SideOfName(ostrod.name);
         drawn.push_back(std::move(ostrod));
     }

@@ -27,10 +27,8 @@ struct DrawnOstrod {
 // the same with R.
 Side SideOfName(const std::string& name);
 
-// One entry per Ostrod that has a point the mesh holds, in polygon order. Depths follow the
-// window's own build: an Ostrod hangs under the first Ostrod in polygon order whose tip is its
-// start, links are made in polygon order, and a link that closes a chain cuts the chain off the top
-// level.
+// One entry per Ostrod that has a point the mesh holds, in polygon order, with its depth in the
+// window's hierarchy (platform/hierarchy_model).
 std::vector<DrawnOstrod> OstrodsOf(const modeler::Mesh& mesh);
 
 }  // namespace app

@@ -9,12 +9,13 @@
 #include "app/label_layout.h"
 #include "app/skeleton_model.h"
 #include "app/svg_text.h"
+#include "platform/hierarchy_model/ostrod_hierarchy.h"
 #include "plugin/abi/mesh_edit.h"
 
 namespace app {
 namespace {
 
-constexpr TagType kOstrodType = TagMake("BONE");
+using hierarchy_model::kOstrodType;
 
 // Picture units are pixels when the picture is drawn at its own size.
 constexpr double kMargin = 24;

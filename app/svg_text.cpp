@@ -5,24 +5,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "plugin/hierarchy/text_copy.h"
-
 namespace app {
 namespace {
 
 constexpr const char* kEllipsis = "\u2026";
-
-// The length of the well-formed UTF-8 character at at, by the window's own rule (no overlong
-// forms, no surrogates); 0 for a broken byte. An XML reader refuses a whole picture for one such byte.
-std::size_t Utf8Length(const std::string& text, std::size_t at) {
-    return Utf8SequenceLength(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
-}
-
-// A broken byte counts as one character of one byte.
-std::size_t StepAt(const std::string& text, std::size_t at) {
-    const std::size_t length = Utf8Length(text, at);
-    return length == 0 ? 1 : length;
-}
 
 char32_t CodePointAt(const std::string& text, std::size_t at, std::size_t length) {
     if (length <= 1) return static_cast<unsigned char>(text[at]);
@@ -31,6 +17,32 @@ char32_t CodePointAt(const std::string& text, std::size_t at, std::size_t length
     for (std::size_t next = 1; next < length; ++next)
         code = (code << 6) | (static_cast<unsigned char>(text[at + next]) & 0x3F);
     return code;
+}
+
+// The length of the well-formed UTF-8 character at at; 0 for a broken byte. Well formed is what
+// an XML reader asks, which refuses a whole picture for one broken byte: no overlong form, no
+// surrogate, nothing past U+10FFFF (the window's rule too).
+std::size_t Utf8Length(const std::string& text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC0 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF8 ? 4
+                                             : 0;
+    if (length == 0 || length > text.size() - at) return 0;
+    for (std::size_t next = 1; next < length; ++next)
+        if ((static_cast<unsigned char>(text[at + next]) & 0xC0) != 0x80) return 0;
+    constexpr std::array<char32_t, 5> kLeast{0, 0, 0x80, 0x800, 0x10000};  // below: an overlong form
+    const char32_t code = CodePointAt(text, at, length);
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return code < kLeast[length] || code > 0x10FFFF || surrogate ? 0 : length;
+}
+
+// A broken byte counts as one character of one byte.
+std::size_t StepAt(const std::string& text, std::size_t at) {
+    const std::size_t length = Utf8Length(text, at);
+    return length == 0 ? 1 : length;
 }
 
 // XML 1.0 carries no control character but tab, newline and carriage return, and not U+FFFE or

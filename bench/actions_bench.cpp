@@ -119,7 +119,7 @@ void WalkRows(const TreePaneCallbacks& pane, TreeWindow* tree, void* parent, std
 void RowWalk(benchmark::State& state) {
     Session session(MeshOf(state));
     TreeWindow* tree = session.Tree();
-    const TreePaneCallbacks& pane = TreePaneCallbackTable;
+    const TreePaneCallbacks& pane = *kx::InspectPane(tree->treePane)->callbacks;  // the table the pane reads with
     for (auto _ : state) WalkRows(pane, tree, nullptr, pane.itemChildCount(tree, nullptr));
 }
 

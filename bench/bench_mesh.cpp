@@ -87,6 +87,18 @@ modeler::Mesh MakeCharacter(int rigOstrods, int triangles) {
     return mesh;
 }
 
+modeler::Mesh MakeOstrodLine(int ostrods, bool chained) {
+    modeler::Mesh mesh;
+    const double y = chained ? 0 : 1;  // unlinked, each tip lies above the next start
+    PointId tip = 0;
+    for (int n = 0; n < ostrods; ++n) {
+        const PointId start = chained && n > 0 ? tip : mesh.AddPoint(Vec3{double(n), 0, 0});
+        tip = mesh.AddPoint(Vec3{double(n + 1), y, 0});
+        mesh.AddPolygon(kBone, {start, tip});
+    }
+    return mesh;
+}
+
 ScanNeed operator+(ScanNeed a, ScanNeed b) { return {a.polygonScans + b.polygonScans, a.pointScans + b.pointScans}; }
 
 }  // namespace bench

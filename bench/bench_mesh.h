@@ -37,6 +37,11 @@ BenchMesh MakeBenchMesh(int ostrods, int others, ModelOrder order = ModelOrder::
 // The rig has rigOstrods Ostrods ("Ostrod 1" the root, and so on) besides the prop.
 modeler::Mesh MakeCharacter(int rigOstrods, int triangles = 100'000);
 
+// Ostrods alone, unnamed, one after another along x: chained, each starting at the tip of the one
+// before, so that the chain is as deep as it is long; else each with a start of its own, all at the
+// top level.
+modeler::Mesh MakeOstrodLine(int ostrods, bool chained);
+
 // The whole-list scans an action cannot do without: one polygon scan for a build, and one polygon
 // scan and one point scan more for a free-point pass.
 struct ScanNeed {

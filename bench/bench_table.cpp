@@ -6,7 +6,8 @@
 // whose goal at 1,000 Ostrods on 100k polygons is 4 at most; a character session (the median of
 // its rounds) is read against the session that only opens and closes the window, whose goal is 1.1
 // at most, and that session against its own goal in milliseconds and peak memory. The characters'
-// files on their own are read in MB/s of their bytes.
+// files on their own are read in MB/s of their bytes. The window opened and closed on a deep chain
+// is read against the same on as many Ostrods unlinked, whose goal is 1.5 at most.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -40,6 +41,9 @@ constexpr double kParseGoalMbPerS = 400;
 constexpr double kWriteGoalMbPerS = 300;
 // The sessions a Sessions benchmark reports, the one they are read against first.
 constexpr const char* kSessions[] = {"open-close", "refresh", "detach", "attach-top-level"};
+constexpr double kDepthGoal = 1.5;
+// The meshes a Depth benchmark reports, the one the other is read against first.
+constexpr const char* kDepthMeshes[] = {"unlinked", "chain"};
 constexpr int kUsageError = 2;
 
 struct Row {
@@ -141,6 +145,12 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
                 text, sizeof text, "%.0f MB/s%s", Counter(row, "bytes_per_second") / 1e6,
                 goal > 0 ? (Counter(row, "bytes_per_second") / 1e6 >= goal ? " (goal met)" : " (goal missed)") : "");
             needs = text;
+        } else if (row.action == "Depth" && !row.size.ends_with(std::string("/") + kDepthMeshes[0])) {
+            const std::string ostrods = row.size.substr(0, row.size.find('/'));
+            floor = floorOf("Depth", ostrods + "/" + kDepthMeshes[0]);
+            char text[64];
+            std::snprintf(text, sizeof text, "goal: at most %.2f x %s", kDepthGoal, kDepthMeshes[0]);
+            needs = text;
         } else if (row.action == "Load" || row.action == "Save") {
             floor = kLoadSaveGoalMs;
             needs = "goal: well under 1 s";
@@ -174,6 +184,9 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
             // The open-and-close against its goal in milliseconds, every other session against it.
             const double limit = row.size.ends_with("/open-close") ? 1 : kSessionGoal;
             std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor, row.ms / *floor > limit ? " >" : "");
+        }
+        if (row.action == "Depth" && floor && *floor > 0) {
+            std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor, row.ms / *floor > kDepthGoal ? " >1.5" : "");
         }
         std::printf("%-18s %-22s %11.4f %11s  %-34s %7s %8s\n", row.action.c_str(), row.size.c_str(), row.ms, floorText,
                     needs.c_str(), ratio, versusScans);
@@ -218,6 +231,16 @@ int main(int argc, char** argv) {
                 one.size = row.size + "/" + session;
                 one.ms = entry.value(std::string(session) + "_ms", 0.0);
                 one.counters["peak_MB"] = entry.value(std::string(session) + "_peak_MB", 0.0);
+                add(one);
+            }
+            continue;
+        }
+        if (row.action == "Depth" && row.error.empty()) {
+            // One benchmark opens the window on both meshes in turns; each becomes a row of its own.
+            for (const char* mesh : kDepthMeshes) {
+                Row one = row;
+                one.size = row.size + "/" + mesh;
+                one.ms = entry.value(std::string(mesh) + "_ms", 0.0);
                 add(one);
             }
             continue;

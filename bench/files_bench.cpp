@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -215,6 +216,43 @@ const bool kCharacterRegistered = [] {
     return true;
 }();
 
+// The window opened and closed on a chain of kDeepChain Ostrods, each below the one before, and on as
+// many Ostrods unlinked, in turns; each figure is the median of its rounds. A depth costs about
+// what as many Ostrods side by side cost, or the chain's figure tells.
+constexpr int kDeepChain = 100000;
+constexpr int kDepthRounds = 7;
+struct DepthMesh {
+    const char* name;
+    bool chained;
+};
+constexpr std::array<DepthMesh, 2> kDepthMeshes{{{"unlinked", false}, {"chain", true}}};
+
+void DepthRounds(benchmark::State& state) {
+    const std::string script = Files().Path("close.script");
+    files::WriteWholeFile(script, "close\n");
+    std::vector<std::string> meshes;
+    for (const DepthMesh& kind : kDepthMeshes) {
+        meshes.push_back(Files().Path(std::string(kind.name) + "-" + std::to_string(kDeepChain) + ".json"));
+        if (!fs::exists(meshes.back())) modeler::WriteMeshFile(MakeOstrodLine(kDeepChain, kind.chained), meshes.back());
+    }
+    std::vector<std::vector<double>> took(kDepthMeshes.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kDepthMeshes.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            if (RunHost({meshes[i], "--script", script}) < 0) {
+                state.SkipWithError("ostrod-host did not exit with status 0");
+                return;
+            }
+            took[i].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    for (std::size_t i = 0; i < kDepthMeshes.size(); ++i) {
+        std::sort(took[i].begin(), took[i].end());
+        state.counters[std::string(kDepthMeshes[i].name) + "_ms"] = took[i][took[i].size() / 2];
+    }
+}
+
 void Sized(benchmark::internal::Benchmark* b) {
     EverySize(b);
     b->MinTime(kFileMinSeconds);
@@ -233,6 +271,11 @@ BENCHMARK(HumanoidDemo)
     ->Name("HostProgram/humanoid-demo")
     ->UseRealTime()
     ->MinTime(kProgramMinSeconds)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DepthRounds)
+    ->Name("Depth/" + std::to_string(kDeepChain))
+    ->Iterations(kDepthRounds)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(LargestMesh)
     ->Name("HostProgram/ostrods:1000/polygons:100000")

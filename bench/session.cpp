@@ -38,7 +38,7 @@ Session::Session(const BenchMesh& mesh) : host_(mesh.mesh), scope_(host_) {
 }
 
 Session::~Session() {
-    test_support::CloseActivation(tree_);
+    ActivationClose(tree_);
     kx::Reset();
 }
 

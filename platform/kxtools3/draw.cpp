@@ -114,10 +114,17 @@ class TreeGuides {
 public:
     explicit TreeGuides(const std::vector<TreeRow>& rows) : last_(LastOfTheirLists(rows)) {}
 
-    std::string Prefix(const std::vector<TreeRow>& rows, std::size_t row) {
+    // Takes in each row in turn, shown or not: the guides of a row depend on the rows above it.
+    void Pass(const std::vector<TreeRow>& rows, std::size_t row) {
         const auto depth = static_cast<std::size_t>(std::max(0, rows[row].depth));
         ancestorGoesOn_.resize(depth + 1);
         ancestorGoesOn_[depth] = !last_[row];
+    }
+
+    // The prefix of the row passed last; only the rows shown need one, which in a deep tree is
+    // long.
+    std::string Prefix(const std::vector<TreeRow>& rows, std::size_t row) const {
+        const auto depth = static_cast<std::size_t>(std::max(0, rows[row].depth));
         std::string prefix;
         for (std::size_t level = 1; level < depth; ++level)
             prefix += ancestorGoesOn_[level] ? kGuideGoesOn : kGuideEnded;
@@ -142,10 +149,11 @@ std::vector<std::string> TreeLines(const WPaneRecord& pane, int columns, int lin
     // The guides of the rows shown depend on the rows above them.
     TreeGuides guides(pane.rows);
     for (int row = 0; row < rows && static_cast<int>(inside.size()) < lines; ++row) {
-        const std::string prefix = guides.Prefix(pane.rows, static_cast<std::size_t>(row));
+        guides.Pass(pane.rows, static_cast<std::size_t>(row));
         if (row < top) continue;
         const TreeRow& shown = pane.rows[static_cast<std::size_t>(row)];
-        inside.push_back(Cells({prefix + shown.text0, shown.text1}, widths));
+        inside.push_back(
+            Cells({guides.Prefix(pane.rows, static_cast<std::size_t>(row)) + shown.text0, shown.text1}, widths));
     }
     if (!scroller) return inside;
     inside.resize(static_cast<std::size_t>(lines));

@@ -48,6 +48,7 @@ public:
     PointId operator[](std::size_t at) const { return data_[at]; }
     PointId at(std::size_t at) const;  // throws std::out_of_range past the end
     std::vector<PointId> ToVector() const { return {begin(), end()}; }
+    operator std::span<const PointId>() const { return {data_, size_}; }
 
     friend bool operator==(const PointList& a, const PointList& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());

@@ -9,8 +9,6 @@
 
 namespace modeler {
 
-constexpr const char* kCommandServerClass = "CommandSequence";
-constexpr const char* kCommandServerName = "OstrodTree";
 // A server list longer than this has lost its all-zero end.
 constexpr int kMaxServerEntries = 256;
 

@@ -20,6 +20,10 @@ typedef void(HOST_CALL* ModuleShutdownFn)(void);
 // argument (and any further one) is the host's and is never read.
 typedef std::int32_t(HOST_CALL* ServerActivateFn)(std::int32_t version, HostWord unused, CommandContext* context);
 
+// The class and the name the host finds the module's one command server by.
+constexpr char kCommandServerClass[] = "CommandSequence";
+constexpr char kCommandServerName[] = "OstrodTree";
+
 // One entry of the server list; an entry whose words are all zero ends the list.
 struct ServerEntry {
     const char* serverClass;    // word 0

@@ -173,6 +173,27 @@ bool RemoveUnused(MeshEdit* edit, UsedPoints* used) {
     return ready;
 }
 
+// The per-point pass's polygon-scan callback: data is the PointId sought, by value. The polygon's
+// id when its point list holds that point, else 0.
+std::int32_t HOST_CALL PolygonUsesPoint(void* data, const PolygonInfo* polygon) {
+    PointId sought = PointOfWord(data);
+    for (std::int32_t i = 0; i < polygon->pointCount; ++i) {
+        if (polygon->points[i] == sought) return static_cast<std::int32_t>(polygon->id);
+    }
+    return 0;
+}
+
+// The per-point pass's point-scan callback: data is the MeshEdit scanned; removes the point when
+// no polygon uses it. Always 0, so the scan visits every point.
+std::int32_t HOST_CALL PruneFreePoints(void* data, const PointInfo* point) {
+    auto* edit = static_cast<MeshEdit*>(data);
+    PointId id = point->id;
+    if (edit->scanPolygons(edit->state, PolygonUsesPoint, WordOfPoint(id), kScanSelector) == 0) {
+        edit->removePoint(edit->state, id);
+    }
+    return 0;
+}
+
 }  // namespace
 
 void FreePointsRemove(MeshEdit* edit) {
@@ -190,20 +211,3 @@ void FreePointsRemove(MeshEdit* edit) {
 }
 
 void FreePointsRemoveByScans(MeshEdit* edit) { edit->scanPoints(edit->state, PruneFreePoints, edit, kScanSelector); }
-
-std::int32_t HOST_CALL PruneFreePoints(void* data, const PointInfo* point) {
-    auto* edit = static_cast<MeshEdit*>(data);
-    PointId id = point->id;
-    if (edit->scanPolygons(edit->state, PolygonUsesPoint, WordOfPoint(id), kScanSelector) == 0) {
-        edit->removePoint(edit->state, id);
-    }
-    return 0;
-}
-
-std::int32_t HOST_CALL PolygonUsesPoint(void* data, const PolygonInfo* polygon) {
-    PointId sought = PointOfWord(data);
-    for (std::int32_t i = 0; i < polygon->pointCount; ++i) {
-        if (polygon->points[i] == sought) return static_cast<std::int32_t>(polygon->id);
-    }
-    return 0;
-}

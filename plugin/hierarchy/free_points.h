@@ -2,9 +2,6 @@
 // uses is removed, through the edit begun after the move.
 #pragma once
 
-#include <cstdint>
-
-#include "plugin/abi/host_call.h"
 #include "plugin/abi/mesh_edit.h"
 
 // One polygon scan gathers every point a polygon uses, then one point scan removes the others.
@@ -12,10 +9,3 @@
 void FreePointsRemove(MeshEdit* edit);
 // The same by a polygon scan for every point: the measure the two-scan pass is held to.
 void FreePointsRemoveByScans(MeshEdit* edit);
-
-// Point-scan callback of the per-point pass: data is the MeshEdit scanned; removes the point when
-// no polygon uses it. Always 0, so the scan visits every point.
-std::int32_t HOST_CALL PruneFreePoints(void* data, const PointInfo* point);
-// Polygon-scan callback: data is the PointId sought, by value. The polygon's id when its point list
-// holds that point, else 0.
-std::int32_t HOST_CALL PolygonUsesPoint(void* data, const PolygonInfo* polygon);

@@ -1,16 +1,11 @@
 // Nodes of the Ostrod hierarchy: creating, destroying, finding, clearing.
 #include "plugin/hierarchy/ostrod_node.h"
 
-#include <csetjmp>
-#include <cstddef>
-
 namespace {
 
 constexpr std::int32_t kNodeRecordSize = sizeof(OstrodNode);
 
-OstrodNode* NodeOfEveryLink(ListNode* link) {
-    return reinterpret_cast<OstrodNode*>(reinterpret_cast<char*>(link) - offsetof(OstrodNode, everyLink));
-}
+OstrodNode* NodeOfEveryLink(ListNode* link) { return RECORD_OF(link, OstrodNode, everyLink); }
 
 OstrodNode* ListFind(NodeList* list, PolygonId polygon) {
     for (ListNode* link = list->head; link->succ != nullptr; link = link->succ) {
@@ -42,9 +37,7 @@ void HierarchyInit(OstrodHierarchy* tree, MeshEdit* edit) {
 }
 
 OstrodNode* NodeCreate(OstrodHierarchy* tree, PolygonId polygon, OstrodNode* parent) {
-    if (setjmp(*CkptBeginBuf()) != 0) {
-        if (CkptPropogate() == 0) return nullptr;
-    }
+    CKPT_BEGIN_OR_RETURN(nullptr);
     auto* node = static_cast<OstrodNode*>(StdAlloc(kNodeRecordSize));
     CkptArm(StdFreeArm, node, kNodeRecordSize);
     NewList(&node->children);

@@ -12,8 +12,7 @@ constexpr std::int32_t kColumnName = 0;
 constexpr char kNoWeightMapText[] = "--";
 constexpr std::int32_t kFallbackTextSize = 80;
 
-// Shared by every row and rewritten at each use: a text answered from it holds until the next
-// ItemText.
+// Shared by every row and rewritten at each use, which the pane's itemText allows.
 char fallbackText[kFallbackTextSize];
 
 NodeList* ChildList(OstrodHierarchy* tree, OstrodNode* node) {
@@ -65,7 +64,8 @@ std::int32_t HOST_CALL ItemChildCount(void* data, void* item) {
     return count;
 }
 
-// The pane asks for a list's members one index after the other: each list keeps a cursor there.
+// Each list keeps a cursor where the pane's last read of it stopped, for the pane that asks for a
+// list's members one index after the other (itemChildAt).
 void* HOST_CALL ItemChildAt(void* data, void* item, std::int32_t index) {
     auto* tree = static_cast<OstrodHierarchy*>(data);
     auto* node = static_cast<OstrodNode*>(item);

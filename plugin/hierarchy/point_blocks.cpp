@@ -13,11 +13,6 @@ static_assert(static_cast<long long>(kFirstBlockPoints << (kMostBlocks - 1)) + k
                   INT32_MAX / static_cast<long long>(sizeof(PointId)),
               "the largest block's size fits int32");
 
-void Lose(PointBlocks* list) {
-    PointBlocksFree(list);
-    list->lost = 1;
-}
-
 }  // namespace
 
 void PointBlocksInit(PointBlocks* list) { *list = PointBlocks{{}, 0, 0, nullptr, 0, 0}; }
@@ -27,12 +22,12 @@ int PointBlocksAdd(PointBlocks* list, const PointId* points, std::int32_t count)
     while (count > 0) {
         if (list->roomLeft == 0) {
             if (list->blockCount == kMostBlocks) {
-                Lose(list);
+                ScratchLose(list, PointBlocksFree);
                 return 0;
             }
             auto* block = static_cast<PointId*>(ScratchAlloc(BlockBytes(list->blockCount)));
             if (block == nullptr) {
-                Lose(list);
+                ScratchLose(list, PointBlocksFree);
                 return 0;
             }
             list->roomLeft = PointBlockSize(list->blockCount);

@@ -33,11 +33,6 @@ PointSlot* SlotOf(const PointTable* table, PointId point) {
     return &table->slots[slot];
 }
 
-void Lose(PointTable* table) {
-    PointTableFree(table);
-    table->lost = 1;
-}
-
 // Slots for at least twice wanted points, holding what the old ones held.
 bool Grow(PointTable* table, std::int32_t wanted) {
     std::int32_t capacity = table->capacity == 0 ? kFirstCapacity : table->capacity;
@@ -66,7 +61,7 @@ int PointTableReserve(PointTable* table, std::int32_t more) {
     if (table->lost != 0) return 0;
     if (more <= table->capacity / 2 - table->count) return 1;
     if (more > kMostCapacity - table->count || !Grow(table, table->count + more)) {
-        Lose(table);
+        ScratchLose(table, PointTableFree);
         return 0;
     }
     return 1;

@@ -7,13 +7,13 @@
 
 #include <cstdint>
 
-#include "plugin/hierarchy/tree_build.h"
-
-PointId ReparentPointIds[2];
-
 namespace {
 
 constexpr std::int32_t kReparentPointCount = 2;
+
+// Scratch shared by all moves, for the module's life: the moved polygon's new point list. Entry 0
+// is its new first point (the new parent's tip, or a point made for a detach), entry 1 its own tip.
+PointId ReparentPointIds[kReparentPointCount];
 
 Vec3 Plus(const Vec3& position, const Vec3& offset) {
     return Vec3{position.x + offset.x, position.y + offset.y, position.z + offset.z};
@@ -123,9 +123,8 @@ ListNode* ListMemberAt(NodeList* list, std::int32_t index) {
     return link->succ != nullptr ? link : nullptr;
 }
 
-// Position 0 puts the node first. Any other position k puts it before the member at index k, or at
-// the end when the list has k or fewer members (a negative position, too, means the end), so that a
-// dropped node always lands in the target list.
+// Puts node at listPosition in list, as the pane's moveNode takes it: 0 first, k before the member
+// at index k, past the end or negative at the end.
 void ListPlace(NodeList* list, OstrodNode* node, std::int32_t listPosition) {
     if (listPosition == 0) {
         AddHead(list, &node->link);
@@ -165,8 +164,8 @@ struct TranslateWalk {
     std::int32_t lastCount;  // points moved for the last member of the top list that came back
 };
 
-// queryPoint reports a point as it stood when the edit began, so a joint that several polygons
-// share is set to the same place each time: the subtree moves exactly once.
+// A joint that several polygons share is moved once for each, each time to the same place, since
+// queryPoint answers where it stood when the edit began: the subtree moves exactly once.
 std::int32_t VisitTranslates(void* context, const PolygonInfo* info, bool inTopList) {
     auto* walk = static_cast<TranslateWalk*>(context);
     MeshEdit* edit = walk->edit;

@@ -7,10 +7,6 @@
 #include "plugin/abi/mesh_edit.h"
 #include "plugin/hierarchy/ostrod_node.h"
 
-// Scratch shared by all moves: the moved polygon's new point list. Entry 0 is its new first point
-// (the new parent's tip, or a point made for a detach), entry 1 its own tip.
-extern PointId ReparentPointIds[2];
-
 // What a drop did, and so what its caller (the tree window) does next.
 enum NodeMoveResult : std::int32_t {
     kMoveRefused,         // nothing changed; the rows stay as they are

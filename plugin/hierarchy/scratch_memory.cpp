@@ -1,7 +1,6 @@
 // Toolkit memory for the indexes, given up rather than passed on when it cannot be had.
 #include "plugin/hierarchy/scratch_memory.h"
 
-#include <csetjmp>
 #include <cstring>
 
 #include "plugin/abi/kxtools3.h"
@@ -11,17 +10,10 @@ namespace {
 // Small meshes take one block.
 constexpr std::int32_t kFirstCapacity = 64;
 
-void Lose(ScratchArray* array) {
-    ScratchFree(array);
-    array->lost = 1;
-}
-
 }  // namespace
 
 void* ScratchAlloc(std::int32_t size) {
-    if (setjmp(*CkptBeginBuf()) != 0) {
-        if (CkptPropogate() == 0) return nullptr;
-    }
+    CKPT_BEGIN_OR_RETURN(nullptr);
     void* block = StdAlloc(size);
     CkptArm(StdFreeArm, block, size);
     CkptEnd();
@@ -35,7 +27,7 @@ void ScratchInit(ScratchArray* array, std::int32_t elementSize, std::int32_t mos
 void* ScratchReserve(ScratchArray* array, std::int32_t more) {
     if (array->lost != 0) return nullptr;
     if (more > array->mostElements - array->count) {
-        Lose(array);
+        ScratchLose(array, ScratchFree);
         return nullptr;
     }
     std::int32_t wanted = array->count + more;
@@ -46,7 +38,7 @@ void* ScratchReserve(ScratchArray* array, std::int32_t more) {
         if (capacity > most) capacity = most;
         auto* elements = static_cast<char*>(ScratchAlloc(capacity * array->elementSize));
         if (elements == nullptr) {
-            Lose(array);
+            ScratchLose(array, ScratchFree);
             return nullptr;
         }
         if (array->elements != nullptr) {

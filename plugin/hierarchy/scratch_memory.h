@@ -31,6 +31,15 @@ void* ScratchAppend(ScratchArray* array);
 // Gives the memory back; the array is empty afterwards (and lost stays as it was).
 void ScratchFree(ScratchArray* array);
 
+// How an index in toolkit memory is given up, whichever record it is: free gives its memory back
+// (leaving lost as it was), and it is lost from then on, empty, for good. An index is lost when
+// its memory cannot be had or it would grow past its most.
+template <typename Index>
+inline void ScratchLose(Index* index, void (*free)(Index*)) {
+    free(index);
+    index->lost = 1;
+}
+
 inline void* ScratchAt(const ScratchArray* array, std::int32_t index) {
     return array->elements + static_cast<std::intptr_t>(index) * array->elementSize;
 }

@@ -4,6 +4,19 @@
 
 #include <cstdint>
 
+#include "plugin/hierarchy/parent_index.h"
+
+namespace {
+
+// The data word of both build scans, kept in the caller's frame for both of them.
+struct ScanContext {
+    MeshEdit* edit;
+    OstrodHierarchy* tree;
+    std::int32_t ostrodsSeen;  // "BONE" polygons visited so far by pass 1
+    ParentIndex* index;        // what pass 1 records for pass 2; null: pass 2 scans
+};
+
+// Pass 1's polygon-scan callback: data is the ScanContext. Always 0.
 std::int32_t HOST_CALL CollectOstrods(void* data, const PolygonInfo* polygon) {
     auto* context = static_cast<ScanContext*>(data);
     if (polygon->type != kTypeBone) return 0;
@@ -16,6 +29,8 @@ std::int32_t HOST_CALL CollectOstrods(void* data, const PolygonInfo* polygon) {
     return 0;
 }
 
+// The nested parent search's polygon-scan callback: data is the start PointId itself, passed by
+// value in the data word. The polygon's id when it is an Ostrod whose tip is that point, else 0.
 std::int32_t HOST_CALL MatchParentTip(void* data, const PolygonInfo* polygon) {
     PointId start = PointOfWord(data);
     // An Ostrod whose tip is its own start point matches itself: it is not excluded.
@@ -23,6 +38,7 @@ std::int32_t HOST_CALL MatchParentTip(void* data, const PolygonInfo* polygon) {
     return static_cast<std::int32_t>(polygon->id);
 }
 
+// Pass 2's polygon-scan callback by the nested scans: data is the ScanContext. Always 0.
 std::int32_t HOST_CALL LinkToParent(void* data, const PolygonInfo* polygon) {
     auto* context = static_cast<ScanContext*>(data);
     // Only an Ostrod has a node, so the type is asked first: a polygon of another type would cost
@@ -46,8 +62,6 @@ std::int32_t HOST_CALL LinkToParent(void* data, const PolygonInfo* polygon) {
     HierarchyListsChanged(context->tree);
     return 0;
 }
-
-namespace {
 
 int Build(OstrodHierarchy* tree, MeshEdit* edit, ParentIndex* index) {
     if (tree == nullptr || edit == nullptr) return 0;

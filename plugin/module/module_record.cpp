@@ -5,11 +5,9 @@
 namespace {
 
 constexpr std::int32_t kStartupToken = 4;
-constexpr char kServerClass[] = "CommandSequence";
-constexpr char kServerName[] = "OstrodTree";
 
 constexpr ServerEntry kServers[] = {
-    {kServerClass, kServerName, ActivateOstrodTree, 0},
+    {kCommandServerClass, kCommandServerName, ActivateOstrodTree, 0},
     {nullptr, nullptr, nullptr, 0},
 };
 

@@ -2,8 +2,7 @@
 // input loop of its own until its window closes.
 #include "plugin/window/ask_text.h"
 
-#include <csetjmp>
-
+#include "plugin/abi/kxtools3.h"
 #include "plugin/hierarchy/text_copy.h"
 
 namespace {
@@ -21,10 +20,38 @@ constexpr std::int32_t kButtonCancelMode = 1;
 constexpr CompBox kFieldPlace{8, 20, 248, 19, 0, 0};
 constexpr std::int32_t kWindowClosed = -1;
 
+// One per call of AskText, in the call's own frame.
+struct TextDialog {
+    WObjHandle window;
+    WPaneHandle pane;       // fills the window and holds both components
+    ICompHandle buttons;    // button 0 "OK", button 1 "Cancel"
+    ICompHandle textField;  // the one-line field
+    char* buffer;           // the caller's: shown first, the text taken back into it; not owned
+    std::int32_t size;      // the buffer's size, terminator included
+    std::int32_t result;    // 1 once the text has been accepted
+};
+
 // The field's text, cut to the caller's buffer.
 void TakeFieldText(TextDialog* dialog) {
     const char* text = ICompText(dialog->textField);
     TextCopy(dialog->buffer, text != nullptr ? text : "", dialog->size);
+}
+
+// The dialog pane's component event function: data is the TextDialog. Answers 1.
+std::int32_t HOST_CALL AskTextEvent(void* data, ICompHandle component, void*, const std::int32_t* value) {
+    auto* dialog = static_cast<TextDialog*>(data);
+    if (component == dialog->buttons) {
+        // Both buttons take the text back; the result tells the caller whether to use it.
+        dialog->result = *value == kButtonOk ? 1 : 0;
+        TakeFieldText(dialog);
+        WObjClose(dialog->window);
+    } else if (component == dialog->textField) {
+        // The field reports only when its text is committed, which accepts it.
+        TakeFieldText(dialog);
+        dialog->result = 1;
+        WObjClose(dialog->window);
+    }
+    return 1;
 }
 
 }  // namespace
@@ -32,9 +59,7 @@ void TakeFieldText(TextDialog* dialog) {
 std::int32_t AskText(const char* title, const char* label, char* buffer, std::int32_t size) {
     TextDialog dialog{};
     CompBox box{};
-    if (setjmp(*CkptBeginBuf()) != 0) {
-        if (CkptPropogate() == 0) return kAskTextFailed;
-    }
+    CKPT_BEGIN_OR_RETURN(kAskTextFailed);
     dialog.window = WObjCreate(&dialog);
     dialog.buffer = buffer;
     dialog.size = size;
@@ -75,20 +100,4 @@ std::int32_t AskText(const char* title, const char* label, char* buffer, std::in
     while (WManGetInput(dialog.window, 1) != kWindowClosed) {}
     WObjDestroy(dialog.window);  // the pane and its components go with it
     return dialog.result;
-}
-
-std::int32_t HOST_CALL AskTextEvent(void* data, ICompHandle component, void*, const std::int32_t* value) {
-    auto* dialog = static_cast<TextDialog*>(data);
-    if (component == dialog->buttons) {
-        // Both buttons take the text back; the result tells the caller whether to use it.
-        dialog->result = *value == kButtonOk ? 1 : 0;
-        TakeFieldText(dialog);
-        WObjClose(dialog->window);
-    } else if (component == dialog->textField) {
-        // The field reports only when its text is committed, which accepts it.
-        TakeFieldText(dialog);
-        dialog->result = 1;
-        WObjClose(dialog->window);
-    }
-    return 1;
 }

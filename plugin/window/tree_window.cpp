@@ -2,8 +2,6 @@
 // along its right edge.
 #include "plugin/window/tree_window.h"
 
-#include <csetjmp>
-
 #include "plugin/hierarchy/free_points.h"
 #include "plugin/hierarchy/pane_read.h"
 #include "plugin/hierarchy/reparent.h"
@@ -73,8 +71,7 @@ void ScrollerSetUp(TreeWindow* tree) {
     TreePaneScrollerSet(tree->treePane, tree->scroller);
 }
 
-}  // namespace
-
+// The item callbacks the tree pane is created with, in slot order.
 const TreePaneCallbacks TreePaneCallbackTable = {
     /* itemText */ ItemText,
     /* itemIsOpen */ ItemIsOpen,
@@ -88,10 +85,10 @@ const TreePaneCallbacks TreePaneCallbackTable = {
     /* slots9to13 */ {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
+}  // namespace
+
 TreeWindow* TreeWindowCreate(MeshEdit* edit) {
-    if (setjmp(*CkptBeginBuf()) != 0) {
-        if (CkptPropogate() == 0) return nullptr;
-    }
+    CKPT_BEGIN_OR_RETURN(nullptr);
     auto* tree = static_cast<TreeWindow*>(StdAlloc(kTreeWindowRecordSize));
     CkptArm(StdFreeArm, tree, kTreeWindowRecordSize);
     HierarchyInit(tree, edit);

@@ -48,6 +48,3 @@ void MeshEditEnd(MeshEdit** edit);
 // (newParent null: the top level). The drop is made in the hierarchy; the pane is updated when the
 // rows changed.
 void HOST_CALL MoveNode(void* data, void* moved, void* newParent, std::int32_t listPosition);
-
-// The item callbacks the tree pane is created with.
-extern const TreePaneCallbacks TreePaneCallbackTable;

@@ -1,5 +1,6 @@
-// A plain model of the hierarchy build, written apart from the plug-in's: which Ostrod is whose
-// parent, and the visible hierarchy in the form Shape writes it.
+// The model of the hierarchy build, written apart from the plug-in (platform/hierarchy_model),
+// over a table of polygons: which Ostrod is whose parent, and the visible hierarchy in the form
+// Shape writes it.
 #pragma once
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hierarchy_model/ostrod_hierarchy.h"
 #include "plugin/abi/mesh_edit.h"
 
 namespace plugin_test {
@@ -17,44 +19,30 @@ struct PolygonRow {
     std::vector<int> points;
 };
 
-// An Ostrod's parent is the first Ostrod in scan order with a tip (more than one point) at its
-// start point. Links are made in scan order, and only between Ostrods that can still reach the top
-// level by their parents at that moment: a link that closes a ring cuts the ring, and what hangs
-// from it, off the top level for good. Answers each Ostrod's parent index, -1 at the top level.
-inline std::map<int, int> ModelParents(const std::vector<PolygonRow>& polygons, TagType ostrodType) {
-    std::vector<int> ostrods;
-    for (int i = 0; i < static_cast<int>(polygons.size()); ++i) {
-        if (polygons[static_cast<std::size_t>(i)].type == ostrodType) ostrods.push_back(i);
+// Each Ostrod's parent by polygon index, -1 at the top level. An Ostrod a ring cut off keeps the
+// link it was given.
+inline std::map<int, int> ModelParents(const std::vector<PolygonRow>& polygons) {
+    std::vector<std::vector<PointId>> points;
+    points.reserve(polygons.size());
+    for (const PolygonRow& row : polygons) {
+        points.emplace_back();
+        for (int point : row.points) points.back().push_back(static_cast<PointId>(point));
     }
+    std::vector<hierarchy_model::PolygonOutline> outlines;
+    for (std::size_t i = 0; i < polygons.size(); ++i) outlines.push_back({polygons[i].type, points[i]});
+    const hierarchy_model::OstrodHierarchy hierarchy(outlines);
     std::map<int, int> parent;
-    for (int i : ostrods) parent[i] = -1;
-    auto reachesTop = [&](int i) {
-        for (std::size_t steps = 0; steps <= ostrods.size(); ++steps) {
-            if (parent[i] < 0) return true;
-            i = parent[i];
-        }
-        return false;
-    };
-    for (int i : ostrods) {
-        const auto& points = polygons[static_cast<std::size_t>(i)].points;
-        if (points.empty() || !reachesTop(i)) continue;
-        int tipOwner = -1;
-        for (int j : ostrods) {
-            const auto& other = polygons[static_cast<std::size_t>(j)].points;
-            if (other.size() > 1 && other[1] == points[0]) {
-                tipOwner = j;
-                break;
-            }
-        }
-        if (tipOwner >= 0 && reachesTop(tipOwner)) parent[i] = tipOwner;
+    for (std::size_t ostrod = 0; ostrod < hierarchy.Count(); ++ostrod) {
+        const std::size_t of = hierarchy.ParentOf(ostrod);
+        parent[static_cast<int>(hierarchy.PolygonOf(ostrod))] =
+            of == hierarchy_model::OstrodHierarchy::kTop ? -1 : static_cast<int>(hierarchy.PolygonOf(of));
     }
     return parent;
 }
 
 // The visible hierarchy, "A(B C) D". The top level in scan order, or in topOrder when given.
-inline std::string ModelShape(const std::vector<PolygonRow>& polygons, TagType ostrodType,
-                              const std::vector<int>* topOrder = nullptr) {
-    std::map<int, int> parent = ModelParents(polygons, ostrodType);
+inline std::string ModelShape(const std::vector<PolygonRow>& polygons, const std::vector<int>* topOrder = nullptr) {
+    std::map<int, int> parent = ModelParents(polygons);
     std::function<std::string(int)> children = [&](int of) {
         std::vector<int> members;
         if (of < 0 && topOrder != nullptr) {

@@ -1,6 +1,6 @@
 // ItemChildAt goes on from the member it answered last: every pattern of requests, in one list and
 // across lists, answers what a walk from the head answers, also after the lists change between
-// requests.
+// requests, and a list read in order costs a step per member.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -105,6 +105,27 @@ TEST_F(ChildCursor, ChangedListsAreReadAfresh) {
         change();
         ExpectReads({{nullptr, 3}, {nullptr, 4}, {nullptr, 5}, {nullptr, 6}, {nullptr, 7}});
     }
+}
+
+// Reading k siblings in order takes k steps, one link each, not the k²/2 of walks from the head.
+// Each link behind the cursor is cut once the cursor has passed it, so only a walk that goes on
+// from the member answered last can still reach the next one; asking again for that member, as a
+// read may, takes no step at all.
+TEST_F(ChildCursor, ReadingSiblingsInOrderTakesAStepEach) {
+    constexpr int kSiblings = 1000;
+    constexpr std::uint32_t kStamp = 5;
+    std::vector<ListNode> siblings(kSiblings);
+    NodeList list;
+    NewList(&list);
+    for (ListNode& sibling : siblings) AddTail(&list, &sibling);
+    ::ChildCursor cursor{};
+    for (int i = 0; i < kSiblings; ++i) {
+        ASSERT_EQ(ChildCursorSeek(&cursor, &list, i, kStamp), &siblings[std::size_t(i)]) << i;
+        ASSERT_EQ(ChildCursorSeek(&cursor, &list, i, kStamp), &siblings[std::size_t(i)]) << i << " again";
+        if (i > 0) siblings[std::size_t(i) - 1].succ = nullptr;  // the way from the head ends there now
+    }
+    EXPECT_EQ(ChildCursorSeek(&cursor, &list, kSiblings, kStamp), nullptr) << "one past the last";
+    EXPECT_EQ(ChildCursorSeek(&cursor, &list, 1, kStamp), nullptr) << "behind the cursor, from the cut head";
 }
 
 TEST_F(ChildCursor, ARebuildStartsEveryListAfresh) {

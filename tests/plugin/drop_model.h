@@ -16,8 +16,6 @@
 
 namespace plugin_test {
 
-constexpr TagType kDropModelOstrod = TagMake("BONE");
-
 // A mesh by point index: what the tests compare exactly.
 struct Flat {
     std::vector<Vec3> points;
@@ -63,7 +61,7 @@ struct Model {
     std::vector<PolygonRow> polygons;
     std::vector<int> topOrder;  // as the last rebuild and the reorders since left it
 
-    std::map<int, int> Parents() const { return ModelParents(polygons, kDropModelOstrod); }
+    std::map<int, int> Parents() const { return ModelParents(polygons); }
     void Rebuild() {
         topOrder.clear();
         for (const auto& [i, parent] : Parents())

@@ -1,6 +1,7 @@
 // The build in one polygon scan and the free-point pass in a polygon scan and a point scan: the
-// host calls they make, the nested scans they fall back to when their memory cannot be had, and
-// chains and rings far deeper than a walk up the parents could follow in time.
+// host calls they make, the nested scans they fall back to when their memory cannot be had,
+// chains and rings far deeper than a walk up the parents could follow in time, and a host that
+// hands out point id 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,6 +134,102 @@ TEST_F(FastPaths, FreePointPassWithoutItsMemoryScansPerPoint) {
     EXPECT_EQ(host.Count(modeler::HostOp::ScanPoints), 1);
     edit->endEdit(edit->state, 0, 0);
     EXPECT_EQ(Remaining(host), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+// ---- a host that hands out point id 0 ---------------------------------------------------------
+
+// A mesh edit of the test's own, whose points have the ids the test gives them, 0 among them (the
+// stand-in host never hands out 0). Scans and removals are all the build and the free-point pass
+// use; the edit records what is removed.
+class OwnIdsEdit {
+public:
+    struct Polygon {
+        TagType type;
+        std::vector<PointId> points;
+    };
+    OwnIdsEdit(std::vector<PointId> points, std::vector<Polygon> polygons) : polygons_(std::move(polygons)) {
+        for (PointId id : points) points_.push_back(PointInfo{id, {}, Vec3{double(id), 0, 0}});
+        for (std::size_t i = 0; i < polygons_.size(); ++i) {
+            PolygonInfo info{};
+            info.id = PolygonId(i + 1);
+            info.pointCount = std::int32_t(polygons_[i].points.size());
+            info.points = polygons_[i].points.data();
+            info.type = polygons_[i].type;
+            infos_.push_back(info);
+        }
+        edit_.state = reinterpret_cast<EditState>(this);
+        edit_.scanPoints = ScanPoints;
+        edit_.scanPolygons = ScanPolygons;
+        edit_.removePoint = RemovePoint;
+    }
+    OwnIdsEdit(const OwnIdsEdit&) = delete;
+    OwnIdsEdit& operator=(const OwnIdsEdit&) = delete;
+
+    MeshEdit* Edit() { return &edit_; }
+    const std::vector<PointId>& Removed() const { return removed_; }
+
+private:
+    static OwnIdsEdit& Of(EditState state) { return *reinterpret_cast<OwnIdsEdit*>(state); }
+    static std::int32_t HOST_CALL ScanPoints(EditState state, PointScanFn fn, void* data, std::int32_t) {
+        for (const PointInfo& point : Of(state).points_)
+            if (std::int32_t answer = fn(data, &point)) return answer;
+        return 0;
+    }
+    static std::int32_t HOST_CALL ScanPolygons(EditState state, PolygonScanFn fn, void* data, std::int32_t) {
+        for (const PolygonInfo& polygon : Of(state).infos_)
+            if (std::int32_t answer = fn(data, &polygon)) return answer;
+        return 0;
+    }
+    static void HOST_CALL RemovePoint(EditState state, PointId id) { Of(state).removed_.push_back(id); }
+
+    std::vector<PointInfo> points_;
+    std::vector<Polygon> polygons_;
+    std::vector<PolygonInfo> infos_;
+    std::vector<PointId> removed_;
+    MeshEdit edit_{};
+};
+
+// Polygon i of an OwnIdsEdit has the id i + 1.
+const Labels kOwnIdsLabels = {{1, "B"}, {2, "A"}, {3, "C"}, {5, "E"}};
+
+// B and C start at point 0, A's tip; a face uses 0 too; E starts where the face ends.
+std::vector<OwnIdsEdit::Polygon> ZeroAsTipAndStart() {
+    return {{kBone, {0, 12}}, {kBone, {11, 0}}, {kBone, {0, 13}}, {kFace, {0, 14}}, {kBone, {14, 15}}};
+}
+
+TEST_F(FastPaths, PointIdZeroLinksInEveryBuild) {
+    for (bool byScans : {false, true}) {
+        SCOPED_TRACE(byScans ? "the nested scans" : "the one-scan build");
+        OwnIdsEdit own({0, 11, 12, 13, 14, 15}, ZeroAsTipAndStart());
+        BareTree bare;
+        ASSERT_EQ(byScans ? TreeRebuildByScans(&bare.tree, own.Edit()) : TreeRebuild(&bare.tree, own.Edit()), 1);
+        EXPECT_EQ(Shape(&bare.tree, kOwnIdsLabels), "A(B C) E");
+    }
+}
+
+TEST_F(FastPaths, PointIdZeroIsRemovedOnlyWhenFree) {
+    struct Case {
+        const char* name;
+        std::vector<PointId> points;
+        std::vector<OwnIdsEdit::Polygon> polygons;
+        std::vector<PointId> removed;
+    };
+    const Case cases[] = {
+        {"0 used, 9 free", {9, 0, 11, 12, 13, 14, 15}, ZeroAsTipAndStart(), {9}},
+        {"0 used, visited after the points named after it", {12, 11, 0}, {{kBone, {0, 11}}, {kBone, {11, 12}}}, {}},
+        {"0 free", {11, 0, 12}, {{kBone, {11, 12}}}, {0}},
+        {"0 free, visited last", {12, 11, 0}, {{kBone, {11, 12}}}, {0}},
+        {"0 alone and free", {0}, {}, {0}},
+    };
+    for (const Case& c : cases) {
+        for (bool byScans : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byScans ? ", a scan per point" : ", two scans"));
+            OwnIdsEdit own(c.points, c.polygons);
+            if (byScans) FreePointsRemoveByScans(own.Edit());
+            else FreePointsRemove(own.Edit());
+            EXPECT_EQ(own.Removed(), c.removed);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The hierarchy's build rules over a table of meshes, NodeFind's search order, clearing and
-// rebuilding, toolkit failures while nodes are made, and a differential check against a plain
-// model of the build on random meshes.
+// rebuilding, toolkit failures while nodes are made, and a differential check against the model
+// of the hierarchy (platform/hierarchy_model) on random meshes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,7 +80,7 @@ TEST_P(BuildRules, GiveTheShape) {
     BareTree bare;
     ASSERT_EQ(TreeRebuild(&bare.tree, host.run.Begin()), 1);
     EXPECT_EQ(Shape(&bare.tree, host.labels), GetParam().shape);
-    EXPECT_EQ(GetParam().shape, ModelShape(GetParam().polygons, kBone)) << "the model disagrees with the table";
+    EXPECT_EQ(GetParam().shape, ModelShape(GetParam().polygons)) << "the model disagrees with the table";
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, BuildRules, ::testing::ValuesIn(kBuildCases),
@@ -265,7 +265,7 @@ TEST_F(Hierarchy, OstrodWhoseNodeFailedLeavesItsChildrenOnTopAndTheOthersTheirNu
     EXPECT_STREQ(ItemText(&bare.tree, c, 0), "Bone 3") << "numbered by its place in the mesh, B counted";
 }
 
-// ---- differential: the build against a plain model ------------------------------------------
+// ---- differential: the build against the model of the hierarchy -----------------------------
 
 std::vector<PolygonRow> RandomMesh(test_support::SeededRandom& random) {
     std::vector<PolygonRow> polygons;
@@ -286,7 +286,7 @@ TEST_F(Hierarchy, BuildAgreesWithModelOnRandomMeshes) {
         LabelledHost host(polygons);
         BareTree bare;
         TreeRebuild(&bare.tree, host.run.Begin());
-        ASSERT_EQ(Shape(&bare.tree, host.labels), ModelShape(polygons, kBone)) << "seed " << seed;
+        ASSERT_EQ(Shape(&bare.tree, host.labels), ModelShape(polygons)) << "seed " << seed;
     }
 }
 

@@ -1,5 +1,6 @@
 // The indexes' memory: a growing array and a table of point ids, both in toolkit memory, kept
-// whole as they grow and given up, never passed on, when a failure is raised.
+// whole as they grow (the table's last slot included) and given up, never passed on, when a
+// failure is raised.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -108,6 +109,49 @@ TEST_F(IndexMemory, TableIsLostAtAFailureGivenUpAndKeptWhenRetried) {
         EXPECT_TRUE(kx::LiveBlocks().empty());
         EXPECT_EQ(kx::OpenCheckpoints(), 0);
     }
+}
+
+// Ids whose place in a table of the first size is its last slot, found by where each one lands
+// in an empty table: the table's own choice, whatever it mixes ids with.
+std::vector<PointId> IdsHomedAtTheLastSlot(std::size_t wanted) {
+    std::vector<PointId> ids;
+    for (PointId id = 1; ids.size() < wanted; ++id) {
+        PointTable table;
+        PointTableInit(&table);
+        PointTableAdd(&table, id, 0);
+        if (table.slots[table.capacity - 1].point == id) ids.push_back(id);
+        PointTableFree(&table);
+    }
+    return ids;
+}
+
+TEST_F(IndexMemory, TableLooksOnPastItsLastSlotAtItsFirst) {
+    const std::vector<PointId> ids = IdsHomedAtTheLastSlot(3);
+    PointTable table;
+    PointTableInit(&table);
+    ASSERT_EQ(PointTableAdd(&table, ids[0], 10), 1);
+    ASSERT_EQ(PointTableAdd(&table, ids[1], 11), 1);
+    const std::int32_t last = table.capacity - 1;
+    EXPECT_EQ(table.slots[last].point, ids[0]);
+    EXPECT_EQ(table.slots[0].point, ids[1]) << "the last slot taken, the next place is the first slot";
+    EXPECT_EQ(PointTableFind(&table, ids[0]), 10);
+    EXPECT_EQ(PointTableFind(&table, ids[1]), 11);
+    EXPECT_EQ(PointTableFind(&table, ids[2]), -1) << "the look ends at the free slot after the first";
+    EXPECT_EQ(PointTableTake(&table, ids[1]), 11);
+    PointTableFree(&table);
+}
+
+TEST_F(IndexMemory, TableGrownKeepsThePointInItsLastSlot) {
+    const PointId id = IdsHomedAtTheLastSlot(1)[0];
+    PointTable table;
+    PointTableInit(&table);
+    ASSERT_EQ(PointTableAdd(&table, id, 7), 1);
+    const std::int32_t first = table.capacity;
+    ASSERT_EQ(PointTableReserve(&table, first), 1);
+    ASSERT_GT(table.capacity, first) << "the table grew";
+    EXPECT_EQ(PointTableFind(&table, id), 7);
+    EXPECT_EQ(table.count, 1);
+    PointTableFree(&table);
 }
 
 // Adds ids 1, 2, 3 ... in pieces of 1 to 7 and, once 100 are in, one piece longer than a block;

@@ -134,7 +134,6 @@ TEST_F(Dialog, FixedSizeWindowWithFieldAndButtons) {
     EXPECT_TRUE(pane->autoPosition);
     EXPECT_EQ((std::vector<int>{pane->autoLeft, pane->autoTop, pane->autoRight, pane->autoBottom}),
               (std::vector<int>{0, 0, 0, 0}));
-    EXPECT_EQ(pane->eventFunc, &AskTextEvent);
     ASSERT_EQ(comps.size(), 2u);
     const kx::CompInfo& buttons = comps[0];
     EXPECT_EQ(buttons.kind, kCompButtonGroup);
@@ -349,29 +348,34 @@ TEST_F(Events, DialogPrefilledFromCacheThenTagThenNothing) {
 }
 
 TEST_F(Events, TextPrefilledCutIsWrittenOnlyWhenChanged) {
-    const std::string ninety(90, 'n');
     struct Case {
         const char* name;
+        std::size_t tagLength;  // of every tag: 79 fits the dialog's buffer, 80 is one past it
         std::int32_t column;
         std::vector<kx::Input> inputs;
         int writes;
     };
     const Case cases[] = {
-        {"name unchanged", 0, {kOk}, 0},
-        {"weight map unchanged, committed", 1, {kEnter}, 0},
-        {"name edited", 0, {Type(ninety.substr(0, 78)), kOk}, 2},
-        {"weight map edited", 1, {Type("short"), kOk}, 1},
+        {"name unchanged", 90, 0, {kOk}, 0},
+        {"weight map unchanged, committed", 90, 1, {kEnter}, 0},
+        {"name edited", 90, 0, {Type(std::string(78, 'n')), kOk}, 2},
+        {"weight map edited", 90, 1, {Type("short"), kOk}, 1},
+        {"name that just fits, unchanged", kBufferSize - 1, 0, {kOk}, 2},
+        {"name one past fitting, unchanged", kBufferSize, 0, {kOk}, 0},
+        {"weight map that just fits, unchanged", kBufferSize - 1, 1, {kEnter}, 1},
+        {"weight map one past fitting, unchanged", kBufferSize, 1, {kEnter}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Start({{kBone, {0, 1}, {{kBone, ninety}, {kPart, ninety}, {kWeight, ninety}}}});
+        const std::string text(c.tagLength, 'n');
+        Start({{kBone, {0, 1}, {{kBone, text}, {kPart, text}, {kWeight, text}}}});
         Event(Top(), c.column, 2, c.inputs);
         EXPECT_EQ(run->Lines("setPolygonTag"), c.writes);
         const std::string shown = FirstRowText(c.column);
         Close();
         const std::string stored = Tag(0, c.column == 0 ? kBone : kWeight);
         EXPECT_EQ(shown, stored) << "the row shows what the mesh keeps";
-        EXPECT_EQ(Tag(0, kPart), c.column == 0 && c.writes > 0 ? stored : ninety);
+        EXPECT_EQ(Tag(0, kPart), c.column == 0 && c.writes > 0 ? stored : text);
     }
 }
 

@@ -149,7 +149,7 @@ protected:
     }
     void Close() {
         if (tree == nullptr) return;
-        test_support::CloseActivation(tree);
+        ActivationClose(tree);
         tree = nullptr;
         run->ExpectClean();
     }

@@ -541,7 +541,7 @@ TEST_F(Reparent, DropSequencesAgreeWithModel) {
         std::vector<Poly> polygons;
         for (const PolygonRow& row : model.polygons) polygons.push_back(Poly{row.type, row.points, {}});
         Start(polygons, model.points);
-        ASSERT_EQ(Tree(), ModelShape(model.polygons, kBone, &model.topOrder));
+        ASSERT_EQ(Tree(), ModelShape(model.polygons, &model.topOrder));
         for (int d = random.Between(1, 6); d > 0; --d) {
             std::vector<int> visible;
             for (const auto& entry : labels) {
@@ -558,7 +558,7 @@ TEST_F(Reparent, DropSequencesAgreeWithModel) {
             bool reached = model.Drop(moved, target, at);
             MoveNode(tree, Node(LabelOf(std::size_t(moved))), target < 0 ? nullptr : Node(LabelOf(std::size_t(target))),
                      at);
-            ASSERT_EQ(Tree(), ModelShape(model.polygons, kBone, &model.topOrder))
+            ASSERT_EQ(Tree(), ModelShape(model.polygons, &model.topOrder))
                 << LabelOf(std::size_t(moved)) << " onto " << (target < 0 ? "top" : LabelOf(std::size_t(target)));
             ASSERT_EQ(run->Lines("endEdit") - endsBefore, reached ? 1 : 0);
             ASSERT_EQ(run->Lines("beginEdit") - beginsBefore, reached ? 1 : 0);

@@ -1,5 +1,5 @@
-// The tree window: its record's life, failures while it is built, opening, the callback table,
-// and its geometry before and after resizes.
+// The tree window: its record's life, failures while it is built, opening, the user's input as
+// the pane hands it to the window's callbacks, and its geometry before and after resizes.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -128,9 +128,17 @@ private:
     std::size_t next_ = 0;
 };
 
-kx::Input Resize(int width, int height) {
+using Kind = kx::Input::Kind;
+
+kx::Input Made(Kind kind, int row = 0) {
     kx::Input input;
-    input.kind = kx::Input::Kind::Resize;
+    input.kind = kind;
+    input.row = row;
+    return input;
+}
+
+kx::Input Resize(int width, int height) {
+    kx::Input input = Made(Kind::Resize);
     input.width = width;
     input.height = height;
     return input;
@@ -171,7 +179,6 @@ TEST_F(TreeWindowGeometry, WindowAsCreated) {
     EXPECT_EQ(std::make_pair(window.minWidth, window.minHeight), std::make_pair(188, 160));
     EXPECT_EQ(std::make_pair(window.maxWidth, window.maxHeight), std::make_pair(529, 1600));
     EXPECT_EQ(window.userData, tree);
-    EXPECT_EQ(window.resizeProc, &TreeWindowResize);
     EXPECT_EQ(window.panes, (std::vector<WPaneHandle>{tree->treePane, tree->scrollerPane}));
     EXPECT_FALSE(window.open);
 }
@@ -180,7 +187,6 @@ TEST_F(TreeWindowGeometry, TreePaneAsCreated) {
     kx::PaneInfo pane = Pane(tree->treePane);
     EXPECT_EQ(pane.kind, kx::PaneKind::Tree);
     EXPECT_EQ(pane.data, tree);
-    EXPECT_EQ(pane.callbacks, &TreePaneCallbackTable);
     EXPECT_EQ(pane.columnCount, 2);
     ASSERT_EQ(pane.columns.size(), 2u);
     EXPECT_EQ(pane.columns[0].title, "Ostrods");
@@ -210,7 +216,6 @@ TEST_F(TreeWindowGeometry, ScrollerColumnAsCreated) {
               (std::vector<int>{0, 0, 17, 320, 0, 0}));
     EXPECT_EQ(scroller.track, 1);
     EXPECT_EQ(scroller.orientation, 1);
-    EXPECT_EQ(scroller.eventFunc, &ScrollerEvent);
 }
 
 struct ResizeCase {
@@ -254,16 +259,88 @@ TEST_F(TreeWindowGeometry, ScrollerValueBecomesTheTopRow) {
     }
 }
 
-TEST(TreePaneTable, SlotsHoldTheReadCallbacksInOrder) {
-    const TreePaneCallbacks& table = TreePaneCallbackTable;
-    EXPECT_EQ(table.itemText, &ItemText);
-    EXPECT_EQ(table.itemIsOpen, &ItemIsOpen);
-    EXPECT_EQ(table.itemChildCount, &ItemChildCount);
-    EXPECT_EQ(table.itemChildAt, &ItemChildAt);
-    EXPECT_EQ(table.slot4, nullptr);
-    EXPECT_EQ(table.slot6, nullptr);
-    EXPECT_EQ(table.itemSetOpen, &ItemSetOpen);
-    for (auto slot : table.slots9to13) EXPECT_EQ(slot, nullptr);
+// ---- the pane's callbacks, as the user's input reaches them ----------------------------------------
+
+// The window on A(B C) D, open, with each input handled by one pump as the activation's loop would.
+class TreePaneInput : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        OpenWindow(MeshOf({{kBone, {0, 1}, {{kBone, "A"}, {kWeight, "a-map"}}},
+                           {kBone, {1, 2}, {{kBone, "B"}}},
+                           {kBone, {1, 3}, {{kBone, "C"}}},
+                           {kBone, {4, 5}, {{kBone, "D"}}}}));
+        TreeWindowOpen(tree);
+    }
+    void Pump(const kx::Input& input) {
+        Inputs one({input});
+        kx::SetInputSource(&one);
+        EXPECT_EQ(WManGetInput(tree->window, 1), 0);
+        kx::SetInputSource(nullptr);
+    }
+    // Every visible row as "depth open name map", the pane's own reading of the hierarchy.
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows;
+        for (const kx::TreeRow& row : kx::TreeRows(tree->treePane)) {
+            rows.push_back(std::to_string(row.depth) + " " + std::to_string(row.open) + " " + row.text0 + " " +
+                           row.text1);
+        }
+        return rows;
+    }
+
+    static constexpr TagType kBone = TagMake("BONE");
+    static constexpr TagType kWeight = TagMake("BNWT");
+};
+
+TEST_F(TreePaneInput, PaneReadsEveryRowThroughTheReadCallbacks) {
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"0 1 A a-map", "1 1 B --", "1 1 C --", "0 1 D --"}));
+    const std::vector<kx::TreeRow> rows = kx::TreeRows(tree->treePane);
+    EXPECT_EQ(rows.at(0).childCount, 2);
+    EXPECT_EQ(rows.at(3).childCount, 0);
+    EXPECT_EQ(rows.at(1).item, NodeFind(tree, run->PolygonIds()[1], nullptr)) << "the rows' items are the nodes";
+}
+
+TEST_F(TreePaneInput, ExpandAndCollapseReachTheNodes) {
+    Pump(Made(Kind::Collapse, 0));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"0 0 A a-map", "0 1 D --"}));
+    EXPECT_EQ(NodeOf(tree->roots.head)->flags & kNodeExpanded, 0u);
+    Pump(Made(Kind::Expand, 0));
+    EXPECT_EQ(Rows().size(), 4u);
+    EXPECT_EQ(NodeOf(tree->roots.head)->flags & kNodeExpanded, kNodeExpanded);
+}
+
+TEST_F(TreePaneInput, ADropReachesTheMeshAndTheRows) {
+    kx::Input drop = Made(Kind::DragOnto, 3);
+    drop.target = 1;
+    Pump(drop);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"0 1 A a-map", "1 1 B --", "2 1 D --", "1 1 C --"}));
+    EXPECT_EQ(run->BeginModes(), (std::vector<int>{kEditModeActivation, kEditModeLater}));
+    EXPECT_EQ(run->EndsOf(1), 1) << "the move was written through the first edit";
+}
+
+TEST_F(TreePaneInput, AClickReachesTheItemEventAndRefreshes) {
+    MeshEdit* first = tree->edit;
+    Pump(Made(Kind::Click, 2));
+    EXPECT_NE(tree->edit, first);
+    EXPECT_EQ(run->BeginModes(), (std::vector<int>{kEditModeActivation, kEditModeLater}));
+    EXPECT_EQ(Rows().size(), 4u);
+}
+
+TEST_F(TreePaneInput, TheScrollerMovesThePanesTopRow) {
+    kx::Input scroll = Made(Kind::Scroll);
+    for (int value : {2, 0, 3}) {
+        scroll.value = value;
+        Pump(scroll);
+        EXPECT_EQ(kx::InspectPane(tree->treePane)->topRow, value);
+    }
+}
+
+TEST_F(TreePaneInput, SlotsTheWindowDoesNotUseAreEmpty) {
+    const TreePaneCallbacks* table = kx::InspectPane(tree->treePane)->callbacks;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->slot4, nullptr);
+    EXPECT_EQ(table->slot6, nullptr);
+    for (auto slot : table->slots9to13) EXPECT_EQ(slot, nullptr);
 }
 
 }  // namespace

@@ -326,7 +326,7 @@ std::string ModelOf(const modeler::Mesh& mesh) {
         for (PointId point : polygon.points) row.points.push_back(index.at(point));
         rows.push_back(row);
     }
-    return plugin_test::ModelShape(rows, kTypeBone);
+    return plugin_test::ModelShape(rows);
 }
 
 std::string ShapeOf(TreeWindow* tree, const std::map<PolygonId, std::string>& labels, OstrodNode* parent = nullptr) {

@@ -1,6 +1,5 @@
 #include "tests/support/activation.h"
 
-#include "plugin/hierarchy/tree_build.h"
 #include "plugin/module/module_entry.h"
 
 namespace test_support {
@@ -14,24 +13,9 @@ std::int32_t RunActivation(modeler::Host& host, kx::InputSource* input) {
 }
 
 TreeWindow* OpenActivation(CommandContext* context) {
-    MeshEdit* edit = context->beginEdit(0, 0, kEditModeActivation);
-    if (edit == nullptr) return nullptr;
-    TreeWindow* tree = TreeWindowCreate(edit);
-    if (tree == nullptr) {
-        MeshEditEnd(&edit);
-        return nullptr;
-    }
-    tree->command = context;
-    TreeRebuild(tree, edit);
-    TreePaneUpdate(tree->treePane);
+    TreeWindow* tree = ActivationOpen(context);
+    if (tree != nullptr) TreePaneUpdate(tree->treePane);
     return tree;
-}
-
-void CloseActivation(TreeWindow* tree) {
-    if (tree == nullptr) return;
-    MeshEdit* last = tree->edit;
-    TreeWindowDestroy(tree);
-    MeshEditEnd(&last);
 }
 
 }  // namespace test_support

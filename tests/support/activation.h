@@ -6,6 +6,7 @@
 
 #include "platform/kxtools3/driver.h"
 #include "platform/modeler/host.h"
+#include "plugin/module/activation.h"
 #include "plugin/window/tree_window.h"
 
 namespace test_support {
@@ -14,12 +15,10 @@ namespace test_support {
 // input while it runs (null: none, so the window closes at its first pump). Answers the result.
 std::int32_t RunActivation(modeler::Host& host, kx::InputSource* input = nullptr);
 
-// The activation up to its first input, through the context of the current host: the edit begun,
-// the window built, its hierarchy read and the pane filled, the window not opened. Null, with
-// nothing left, when the host refused the edit or the toolkit failed to build the window.
+// The activation up to its first input, through the context of the current host: the module's own
+// ActivationOpen, then the pane's rows read as the pump reads them after every input; the window
+// is not opened. Null, with nothing left, when the host refused the edit or the toolkit failed to
+// build the window. Ended by the module's ActivationClose.
 TreeWindow* OpenActivation(CommandContext* context);
-// The activation's end: the window goes, then the edit it holds last, when that one is usable.
-// Null does nothing.
-void CloseActivation(TreeWindow* tree);
 
 }  // namespace test_support
