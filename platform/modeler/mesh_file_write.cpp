@@ -1,12 +1,17 @@
 // Writing a mesh file in one pass over the mesh: numbers and indices made with std::to_chars
-// straight into a large buffer, which goes out whenever it fills, so that a mesh of any size is
-// written in pieces and never held whole. Everything that could make the mesh unwritable is
+// straight into pieces of text, made side by side and going out in their order as they are done,
+// so that a mesh of any size is written in pieces and never held whole. Everything that could make the mesh unwritable is
 // checked before the first byte goes out, so that a stream (a pipe) never gets half a mesh.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
+#if !defined(_WIN32)
+#include <future>
+#include <thread>
+#endif
 #include <nlohmann/json.hpp>
 
 #include "platform/files/located_problem.h"
@@ -154,6 +159,14 @@ public:
         Wrote(at);
     }
 
+    // A piece made elsewhere: handed to the file as it is, after what is waiting.
+    void AddPiece(std::string_view piece) {
+        if (!out_) return Add(piece);
+        out_->Write(std::string_view(text_.get(), Used()));
+        at_ = text_.get();
+        out_->Write(piece);
+    }
+
     // What is left goes out; without a file, the whole text.
     std::string Finish() {
         if (!out_) return std::string(text_.get(), Used());
@@ -179,22 +192,21 @@ private:
     char* at_ = nullptr;
 };
 
-void WritePoints(const Mesh& mesh, Writer& out) {
-    out.Add("  \"points\": [");
-    std::string_view separator = "\n    [";
-    for (const Point& point : mesh.Points()) {
+// The points [from, to), each line with what goes before it.
+void WritePoints(const Mesh& mesh, std::size_t from, std::size_t to, Writer& out) {
+    const std::vector<Point>& points = mesh.Points();
+    for (std::size_t p = from; p < to; ++p) {
+        const Vec3& position = points[p].position;
         char* at = out.Room(3 * kNumberBytes + kLineBytes);
-        at = std::copy(separator.begin(), separator.end(), at);
-        at = WriteNumber(at, point.position.x);
+        at = p == 0 ? std::copy_n("\n    [", 6, at) : std::copy_n(",\n    [", 7, at);
+        at = WriteNumber(at, position.x);
         at = std::copy_n(", ", 2, at);
-        at = WriteNumber(at, point.position.y);
+        at = WriteNumber(at, position.y);
         at = std::copy_n(", ", 2, at);
-        at = WriteNumber(at, point.position.z);
+        at = WriteNumber(at, position.z);
         *at++ = ']';
         out.Wrote(at);
-        separator = ",\n    [";
     }
-    out.Add(mesh.Points().empty() ? "],\n" : "\n  ],\n");
 }
 
 // `separator` goes before it.
@@ -238,6 +250,61 @@ void WritePolygon(const Mesh& mesh, const Polygon& polygon, std::string_view sep
     out.Add("}}");
 }
 
+// The polygons [from, to), each line with what goes before it.
+void WritePolygons(const Mesh& mesh, std::size_t from, std::size_t to, Writer& out) {
+    PolygonRange::Iterator polygon(&mesh, from);
+    for (std::size_t place = from; place < to; ++place, ++polygon)
+        WritePolygon(mesh, *polygon, place == 0 ? "\n    " : ",\n    ", out);
+}
+
+// The text is made in pieces of about this many points or polygons, each a few hundred kilobytes.
+constexpr std::size_t kPieceElements = 16384;
+
+// Pieces are made side by side on the processor's cores, a few at a time, and go out in their
+// order, so that the text is the same as one made in one go and never held whole. The PE32
+// build's compiler has no threads: there the pieces are made one after another.
+class PieceLine {
+public:
+    // A piece still being made when the line is left (a piece that threw) is waited for by its
+    // future.
+    explicit PieceLine(Writer& out) : out_(out) {}
+    PieceLine(const PieceLine&) = delete;
+    PieceLine& operator=(const PieceLine&) = delete;
+
+    template <typename Make>
+    void Add(Make make) {
+#if defined(_WIN32)
+        Writer piece(nullptr, kPieceBytes);
+        make(piece);
+        out_.AddPiece(piece.Finish());
+#else
+        if (waiting_.size() == Ways()) Next();
+        waiting_.push_back(std::async(std::launch::async, [make] {
+            Writer piece(nullptr, kPieceBytes);
+            make(piece);
+            return piece.Finish();
+        }));
+#endif
+    }
+    void Drain() {
+#if !defined(_WIN32)
+        while (!waiting_.empty()) Next();
+#endif
+    }
+
+private:
+#if !defined(_WIN32)
+    static std::size_t Ways() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostWays); }
+    void Next() {
+        out_.AddPiece(waiting_.front().get());
+        waiting_.pop_front();
+    }
+    static constexpr std::size_t kMostWays = 8;
+    std::deque<std::future<std::string>> waiting_;
+#endif
+    Writer& out_;
+};
+
 // The most text the mesh can take: every number and index at its longest, and a text escaped
 // throughout (six bytes a byte, "\u0001").
 std::size_t MostBytes(const Mesh& mesh) {
@@ -252,13 +319,22 @@ std::size_t MostBytes(const Mesh& mesh) {
 
 std::string Write(const Mesh& mesh, files::OutputFile* to) {
     Writer out(to, to ? 0 : MostBytes(mesh));
-    out.Add("{\n");
-    WritePoints(mesh, out);
-    out.Add("  \"polygons\": [");
-    std::string_view separator = "\n    ";
-    for (const Polygon& polygon : mesh.Polygons()) {
-        WritePolygon(mesh, polygon, separator, out);
-        separator = ",\n    ";
+    out.Add("{\n  \"points\": [");
+    {
+        PieceLine pieces(out);
+        const std::size_t points = mesh.Points().size();
+        for (std::size_t from = 0; from < points; from += kPieceElements) {
+            const std::size_t until = std::min(points, from + kPieceElements);
+            pieces.Add([&mesh, from, until](Writer& piece) { WritePoints(mesh, from, until, piece); });
+        }
+        pieces.Drain();
+        out.Add(points == 0 ? "],\n  \"polygons\": [" : "\n  ],\n  \"polygons\": [");
+        const std::size_t polygons = mesh.Polygons().size();
+        for (std::size_t from = 0; from < polygons; from += kPieceElements) {
+            const std::size_t until = std::min(polygons, from + kPieceElements);
+            pieces.Add([&mesh, from, until](Writer& piece) { WritePolygons(mesh, from, until, piece); });
+        }
+        pieces.Drain();
     }
     out.Add(mesh.Polygons().empty() ? "]\n}\n" : "\n  ]\n}\n");
     return out.Finish();
