@@ -117,6 +117,35 @@ TEST(MeshFile, WritesNumbersAsTheJsonLibraryDoes) {
     EXPECT_LT(differing, int(values.size()) / 100);
 }
 
+// The text is made in pieces of 16,384 points or polygons, side by side: a mesh of one piece, of
+// one piece and one more, and of several, each comes out as the plain line-by-line form.
+TEST(MeshFile, ALargeMeshIsWrittenInPiecesThatJoinIntoTheOneText) {
+    for (const std::size_t count : {std::size_t(16384), std::size_t(16385), std::size_t(40000)}) {
+        SCOPED_TRACE(count);
+        Mesh mesh;
+        std::string points;
+        std::string polygons;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Vec3 at{double(i) * 0.1, -double(i), 1.0 / double(i + 1)};
+            mesh.AddPoint(at);
+            points += (i ? ",\n    [" : "\n    [") + NumberText(at.x) + ", " + NumberText(at.y) + ", " +
+                      NumberText(at.z) + "]";
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t a = i, b = (i * 7 + 1) % count;
+            const bool named = i % 16384 == 16383 || i % 16384 == 0;  // at the pieces' edges
+            mesh.AddPolygon(TagMake("FACE"), {mesh.Points()[a].id, mesh.Points()[b].id},
+                            named ? Tags{{TagMake("BONE"), "n" + std::to_string(i)}} : Tags{});
+            polygons += (i ? ",\n    " : "\n    ") + std::string("{\"type\": \"FACE\", \"points\": [") +
+                        std::to_string(a) + ", " + std::to_string(b) + "]" +
+                        (named ? ", \"tags\": {\"BONE\": \"n" + std::to_string(i) + "\"}" : "") + "}";
+        }
+        const std::string expected =
+            "{\n  \"points\": [" + points + "\n  ],\n  \"polygons\": [" + polygons + "\n  ]\n}\n";
+        EXPECT_EQ(FormatMesh(mesh), expected);
+    }
+}
+
 TEST(MeshFile, ExampleMeshesSurviveAWriteAndRead) {
     for (const auto& entry : std::filesystem::directory_iterator(OSTROD_EXAMPLES_DIR)) {
         if (entry.path().extension() != ".json") continue;
