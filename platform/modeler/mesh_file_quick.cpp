@@ -107,7 +107,8 @@ public:
                 return std::nullopt;
             }
         }
-        // Past the object the text has only white space: no place is left to stand at.
+        // Nothing but white space may follow the object: where anything does, the document still
+        // has a place to stand at.
         const char* trailing = nullptr;
         if (!points || !polygons || !document.current_location().get(trailing)) return std::nullopt;
         return std::move(mesh_);
