@@ -1,6 +1,5 @@
 #include "app/mesh_notes.h"
 
-#include <cctype>
 #include <map>
 
 #include "app/skeleton_model.h"
@@ -12,9 +11,14 @@ namespace {
 
 constexpr std::size_t kNamesShown = 5;
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+// The code with its letters a to z made capitals, letter by letter: no text is made for the
+// million polygons whose type is no look-alike.
+TagType UpperCode(TagType code) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const unsigned c = (code >> shift) & 0xFFu;
+        if (c >= 'a' && c <= 'z') code -= TagType(0x20) << shift;
+    }
+    return code;
 }
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
@@ -36,7 +40,7 @@ std::vector<std::string> OstrodTypeNotes(const modeler::Mesh& mesh) {
     std::map<std::string, std::size_t> lookalikes;  // types that are "BONE" but for case
     for (const modeler::Polygon& polygon : mesh.Polygons()) {
         if (polygon.type == hierarchy_model::kOstrodType) ++ostrods;
-        else if (const std::string type = modeler::TagText(polygon.type); Upper(type) == "BONE") ++lookalikes[type];
+        else if (UpperCode(polygon.type) == hierarchy_model::kOstrodType) ++lookalikes[modeler::TagText(polygon.type)];
     }
     std::vector<std::string> notes;
     if (ostrods == 0) notes.push_back("no polygon has the type \"BONE\": the tree has no Ostrods to show");

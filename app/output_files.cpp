@@ -128,7 +128,7 @@ void OutputFiles::Log(const std::string& line) {
 void OutputFiles::Commit(const modeler::Mesh& mesh, bool done) {
     std::vector<files::OutputFile*> outputs;
     if (done && out_) {
-        out_->Write(modeler::FormatMesh(mesh, out_->Path()));
+        modeler::WriteMesh(mesh, *out_);
         outputs.push_back(&*out_);
     }
     if (done && svg_) {

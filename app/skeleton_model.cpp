@@ -93,14 +93,14 @@ Side SideOfName(const std::string& name) {
 }
 
 std::vector<DrawnOstrod> OstrodsOf(const modeler::Mesh& mesh) {
-    const std::vector<modeler::Polygon>& polygons = mesh.Polygons();
+    const modeler::PolygonRange polygons = mesh.Polygons();
     std::vector<hierarchy_model::PolygonOutline> outlines;
     outlines.reserve(polygons.size());
     for (const modeler::Polygon& polygon : polygons) outlines.push_back({polygon.type, polygon.points});
     const hierarchy_model::OstrodHierarchy hierarchy(outlines);
     std::vector<DrawnOstrod> drawn;
     for (std::size_t at = 0; at < hierarchy.Count(); ++at) {
-        const modeler::Polygon& polygon = polygons[hierarchy.PolygonOf(at)];
+        const modeler::Polygon polygon = polygons[hierarchy.PolygonOf(at)];
         DrawnOstrod ostrod;
         for (std::size_t end = 0; end < std::min<std::size_t>(2, polygon.points.size()); ++end) {
             const modeler::Point* point = mesh.FindPoint(polygon.points[end]);

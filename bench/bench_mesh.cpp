@@ -11,9 +11,9 @@ constexpr TagType kBone = TagMake("BONE");
 constexpr TagType kFace = TagMake("FACE");
 constexpr TagType kWeightMap = TagMake("BNWT");
 constexpr int kTrianglePoints = 3;
-// 250 × 200 squares of two triangles: 100,000 triangles over 50,451 points.
-constexpr int kBodyColumns = 250;
-constexpr int kBodyRows = 200;
+// A character's body is rows of squares of two triangles: 250 columns of squares for 100,000
+// triangles (200 rows, over 50,451 points), 500 for 1,000,000 (1,000 rows, over 501,501 points).
+int BodyColumns(int triangles) { return triangles >= 1'000'000 ? 500 : 250; }
 
 // The model's points lie on a gentle spiral, so that no two share a position.
 Vec3 ModelPoint(int i) { return Vec3{double(i % 97), double(i / 97), double(i % 13) * 0.5}; }
@@ -54,17 +54,21 @@ BenchMesh MakeBenchMesh(int ostrods, int others, ModelOrder order) {
     return out;
 }
 
-// Rows of kBodyColumns + 1 points, each square of four split into two triangles.
-modeler::Mesh MakeCharacter(int rigOstrods) {
+// Rows of columns + 1 points, each square of four split into two triangles.
+modeler::Mesh MakeCharacter(int rigOstrods, int triangles) {
+    const int columns = BodyColumns(triangles);
+    const int rows = triangles / (2 * columns);
     modeler::Mesh mesh;
+    mesh.MakeRoom(std::size_t((rows + 1) * (columns + 1) + rigOstrods + 2), std::size_t(triangles + rigOstrods + 1),
+                  std::size_t(3 * triangles + 2 * rigOstrods + 2));
     std::vector<PointId> body;
-    for (int row = 0; row <= kBodyRows; ++row) {
-        for (int column = 0; column <= kBodyColumns; ++column)
+    for (int row = 0; row <= rows; ++row) {
+        for (int column = 0; column <= columns; ++column)
             body.push_back(mesh.AddPoint(Vec3{double(column), double(row), double((row * column) % 7) * 0.1}));
     }
-    const auto at = [&](int row, int column) { return body[std::size_t(row * (kBodyColumns + 1) + column)]; };
-    for (int row = 0; row < kBodyRows; ++row) {
-        for (int column = 0; column < kBodyColumns; ++column) {
+    const auto at = [&](int row, int column) { return body[std::size_t(row * (columns + 1) + column)]; };
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
             mesh.AddPolygon(kFace, {at(row, column), at(row, column + 1), at(row + 1, column)});
             mesh.AddPolygon(kFace, {at(row, column + 1), at(row + 1, column + 1), at(row + 1, column)});
         }

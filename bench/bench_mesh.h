@@ -5,9 +5,9 @@
 // a subtree of kChainLength Ostrods. The skeleton comes last in both scan orders, as a rig added
 // to a finished model does.
 //
-// A character is a body of 100,000 triangles over about 50,000 points, each point shared by up to
-// six triangles as on a real surface, then a rig: a root, limbs of up to kLimbLength Ostrods below
-// it, and a prop Ostrod at the top level, not yet attached to the rig.
+// A character is a body of 100,000 or 1,000,000 triangles over about half as many points, each
+// point shared by up to six triangles as on a real surface, then a rig: a root, limbs of up to
+// kLimbLength Ostrods below it, and a prop Ostrod at the top level, not yet attached to the rig.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +35,7 @@ enum class ModelOrder { AsMade, Scrambled };
 
 BenchMesh MakeBenchMesh(int ostrods, int others, ModelOrder order = ModelOrder::AsMade);
 // The rig has rigOstrods Ostrods ("Ostrod 1" the root, and so on) besides the prop.
-modeler::Mesh MakeCharacter(int rigOstrods);
+modeler::Mesh MakeCharacter(int rigOstrods, int triangles = 100'000);
 
 // Ostrods alone, unnamed, one after another along x: chained, each starting at the tip of the one
 // before, so that the chain is as deep as it is long; else each with a start of its own, all at the

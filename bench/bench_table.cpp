@@ -3,10 +3,11 @@
 // row_walks) times one pass over the mesh of that kind (a scan reading every record it is handed)
 // or a bare walk of the rows, on the same mesh; the ratio is the figure over it. The last column
 // reads each action against one polygon scan and one point scan of the same mesh,
-// whose goal at 1,000 Ostrods on 100k polygons is 4 at most; a character session (its fastest
-// round) is read against the session that only opens and closes the window, whose goal is 1.25 at
-// most; the window opened and closed on a deep chain is read against the same on as many Ostrods
-// unlinked, whose goal is 1.5 at most.
+// whose goal at 1,000 Ostrods on 100k polygons is 4 at most; a character session (the median of
+// its rounds) is read against the session that only opens and closes the window, whose goal is 1.1
+// at most, and that session against its own goal in milliseconds and peak memory. The characters'
+// files on their own are read in MB/s of their bytes. The window opened and closed on a deep chain
+// is read against the same on as many Ostrods unlinked, whose goal is 1.5 at most.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -26,7 +27,18 @@ constexpr double kScanBudgetGoal = 4;
 constexpr const char* kScanBudgetSize = "1000/100000";  // the size the goal is set at
 // Timed to show the slowest case, on a mesh none of the actions above runs on: not held to the goal.
 constexpr const char* kSlowestCase = "FreePointPassInNoOrder";
-constexpr double kSessionGoal = 1.25;
+constexpr double kSessionGoal = 1.1;
+// The characters' open-and-close, a whole process with the mesh written: at most this long, and at
+// most this much memory at its peak, by the body's size.
+struct CharacterGoal {
+    const char* size;
+    double ms;
+    double peakMb;
+};
+constexpr CharacterGoal kCharacterGoals[] = {{"100k", 60, 40}, {"1M", 500, 200}};
+// Mesh files on their own: MB/s of the file's bytes.
+constexpr double kParseGoalMbPerS = 400;
+constexpr double kWriteGoalMbPerS = 300;
 // The sessions a Sessions benchmark reports, the one they are read against first.
 constexpr const char* kSessions[] = {"open-close", "refresh", "detach", "attach-top-level"};
 constexpr double kDepthGoal = 1.5;
@@ -108,11 +120,30 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
             std::snprintf(text, sizeof text, "%.0f polygon + %.0f point scans, %.0f read", polygonScans, pointScans,
                           walks);
             needs = text;
+        } else if (row.action == "Session" && row.size.ends_with("/open-close")) {
+            for (const CharacterGoal& goal : kCharacterGoals) {
+                if (!row.size.ends_with(std::string("-") + goal.size + "/open-close")) continue;
+                floor = goal.ms;
+                char text[64];
+                std::snprintf(text, sizeof text, "goal: at most %.0f ms; peak %.1f MB (goal %.0f)", goal.ms,
+                              Counter(row, "peak_MB"), goal.peakMb);
+                needs = text;
+            }
         } else if (row.action == "Session") {
             const std::string rig = row.size.substr(0, row.size.find('/'));
             floor = floorOf("Session", rig + "/open-close");
             char text[64];
-            std::snprintf(text, sizeof text, "goal: at most %.2f x open-close", kSessionGoal);
+            std::snprintf(text, sizeof text, "goal: at most %.2f x open-close; peak %.1f MB", kSessionGoal,
+                          Counter(row, "peak_MB"));
+            needs = text;
+        } else if (row.action.rfind("Character", 0) == 0) {
+            const double goal = row.action == "CharacterParse"  ? kParseGoalMbPerS
+                                : row.action == "CharacterLoad" ? 0
+                                                                : kWriteGoalMbPerS;
+            char text[64];
+            std::snprintf(
+                text, sizeof text, "%.0f MB/s%s", Counter(row, "bytes_per_second") / 1e6,
+                goal > 0 ? (Counter(row, "bytes_per_second") / 1e6 >= goal ? " (goal met)" : " (goal missed)") : "");
             needs = text;
         } else if (row.action == "Depth" && !row.size.ends_with(std::string("/") + kDepthMeshes[0])) {
             const std::string ostrods = row.size.substr(0, row.size.find('/'));
@@ -125,12 +156,12 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
             needs = "goal: well under 1 s";
         } else if (row.action == "Import") {
             floor = floorOf("ReadFile", row.size);
-            needs = "goal: at most 2x assimp's ReadFile";
+            needs = "goal: at most 1.3x assimp's ReadFile";
         } else if (row.action == "HostProgram" && row.size.rfind("humanoid", 0) == 0) {
             floor = kHumanoidGoalMs;
             needs = "goal: under 50 ms";
         }
-        if (row.counters.contains("peak_MB")) {
+        if (row.counters.contains("peak_MB") && row.action != "Session") {
             char text[64];
             std::snprintf(text, sizeof text, "%s peak %.1f MB (goal < %.0f)", needs.empty() ? "" : ";",
                           Counter(row, "peak_MB"), kPeakMemoryGoalMb);
@@ -150,8 +181,9 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
             std::snprintf(versusScans, sizeof versusScans, "%.2f%s", times, mark);
         }
         if (row.action == "Session" && floor && *floor > 0) {
-            std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor,
-                          row.ms / *floor > kSessionGoal ? " >1.25" : "");
+            // The open-and-close against its goal in milliseconds, every other session against it.
+            const double limit = row.size.ends_with("/open-close") ? 1 : kSessionGoal;
+            std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor, row.ms / *floor > limit ? " >" : "");
         }
         if (row.action == "Depth" && floor && *floor > 0) {
             std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor, row.ms / *floor > kDepthGoal ? " >1.5" : "");
@@ -187,8 +219,8 @@ int main(int argc, char** argv) {
         if (entry.value("error_occurred", false)) row.error = entry.value("error_message", "error");
         row.ms = Milliseconds(entry);
         for (const auto& [key, value] : entry.items()) {
-            if (value.is_number() &&
-                (key == "polygon_scans" || key == "point_scans" || key == "row_walks" || key == "peak_MB"))
+            if (value.is_number() && (key == "polygon_scans" || key == "point_scans" || key == "row_walks" ||
+                                      key == "peak_MB" || key == "bytes_per_second"))
                 row.counters[key] = value;
         }
         if (row.action == "Sessions" && row.error.empty()) {
@@ -198,6 +230,7 @@ int main(int argc, char** argv) {
                 one.action = "Session";
                 one.size = row.size + "/" + session;
                 one.ms = entry.value(std::string(session) + "_ms", 0.0);
+                one.counters["peak_MB"] = entry.value(std::string(session) + "_peak_MB", 0.0);
                 add(one);
             }
             continue;

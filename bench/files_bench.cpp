@@ -1,6 +1,7 @@
 // Loading and saving mesh files, and the host program as a whole: process start to exit on the
-// humanoid example, its peak memory on the largest mesh, and sessions on a 100k-triangle character
-// read against the session that only opens and closes the window.
+// humanoid example, its peak memory on the largest mesh, and sessions on characters of 100k and 1M
+// triangles read against the session that only opens and closes the window; the characters'
+// files read, parsed, formatted and saved on their own, against their bytes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "bench/run_program.h"
 #include "bench/scratch.h"
 #include "bench/session.h"
+#include "platform/files/input_file.h"
 #include "platform/files/output_file.h"
 #include "platform/modeler/mesh_file.h"
 
@@ -99,23 +101,41 @@ std::vector<CharacterSession> CharacterSessions(int rig) {
     };
 }
 
-constexpr int kCharacterRigs[] = {60, 300};
-// A whole process varies by a tenth and more from run to run on a busy machine. The sessions of a
-// rig run in turns, a round running each once, so that what else runs on the machine weighs on all
-// of them alike; a session's figure is its fastest round.
-constexpr int kSessionRounds = 7;
+struct Character {
+    int rig;
+    int triangles;
+    const char* name;  // of its size, in the benchmarks' names
+};
+constexpr Character kCharacters[] = {
+    {60, 100'000, "rig60-100k"}, {300, 100'000, "rig300-100k"}, {300, 1'000'000, "rig300-1M"}};
 
-void CharacterRounds(benchmark::State& state, int rig) {
-    const std::string mesh = Files().Path("character-" + std::to_string(rig) + ".json");
-    if (!fs::exists(mesh)) modeler::WriteMeshFile(MakeCharacter(rig), mesh);
-    const std::vector<CharacterSession> sessions = CharacterSessions(rig);
+std::string CharacterFile(const Character& character) {
+    const std::string path = Files().Path(std::string("character-") + character.name + ".json");
+    if (!fs::exists(path)) modeler::WriteMeshFile(MakeCharacter(character.rig, character.triangles), path);
+    return path;
+}
+
+// A whole process varies by a tenth and more from run to run on a busy machine. The sessions of a
+// character run in turns, a round running each once, so that what else runs on the machine weighs
+// on all of them alike; a session's figure is the median of its rounds, and its peak memory the
+// largest.
+constexpr int kSessionRounds = 9;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void CharacterRounds(benchmark::State& state, const Character& character) {
+    const std::string mesh = CharacterFile(character);
+    const std::vector<CharacterSession> sessions = CharacterSessions(character.rig);
     std::vector<std::string> scripts;
     for (const CharacterSession& session : sessions) {
-        scripts.push_back(Files().Path("character-" + std::to_string(rig) + "-" + session.name + ".script"));
+        scripts.push_back(Files().Path(std::string("character-") + character.name + "-" + session.name + ".script"));
         files::WriteWholeFile(scripts.back(), session.script);
     }
-    std::vector<double> fastest(sessions.size(), std::numeric_limits<double>::infinity());
-    double peak = 0;
+    std::vector<std::vector<double>> took(sessions.size());
+    std::vector<double> peaks(sessions.size(), 0);
     for (auto _ : state) {
         for (std::size_t i = 0; i < sessions.size(); ++i) {
             const auto start = std::chrono::steady_clock::now();
@@ -124,21 +144,71 @@ void CharacterRounds(benchmark::State& state, int rig) {
                 state.SkipWithError("ostrod-host did not exit with status 0");
                 return;
             }
-            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-            fastest[i] = std::min(fastest[i], took.count());
-            peak = std::max(peak, runPeak);
+            const std::chrono::duration<double, std::milli> time = std::chrono::steady_clock::now() - start;
+            took[i].push_back(time.count());
+            peaks[i] = std::max(peaks[i], runPeak);
         }
     }
-    for (std::size_t i = 0; i < sessions.size(); ++i)
-        state.counters[std::string(sessions[i].name) + "_ms"] = fastest[i];
-    state.counters["peak_MB"] = peak;
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        state.counters[std::string(sessions[i].name) + "_ms"] = Median(took[i]);
+        state.counters[std::string(sessions[i].name) + "_peak_MB"] = peaks[i];
+    }
+    state.counters["peak_MB"] = *std::max_element(peaks.begin(), peaks.end());
+    state.counters["file_MB"] = double(fs::file_size(mesh)) / 1e6;
 }
 
-// Registered at start-up, since their names carry the rig.
-const bool kCharacterRoundsRegistered = [] {
-    for (int rig : kCharacterRigs) {
-        const std::string name = "Sessions/rig" + std::to_string(rig);
-        benchmark::RegisterBenchmark(name.c_str(), [rig](benchmark::State& state) { CharacterRounds(state, rig); })
+// The character's file on its own, in this process: read from the disk, parsed from memory,
+// formatted into memory, saved to the disk; each against the file's bytes.
+void CharacterLoad(benchmark::State& state, const Character& character) {
+    const std::string path = CharacterFile(character);
+    for (auto _ : state) benchmark::DoNotOptimize(modeler::ReadMeshFile(path));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fs::file_size(path)));
+}
+
+void CharacterParse(benchmark::State& state, const Character& character) {
+    const std::string path = CharacterFile(character);
+    const std::string text = files::ReadInputFile(path, path);
+    for (auto _ : state) benchmark::DoNotOptimize(modeler::ParseMesh(text, path));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+
+void CharacterFormat(benchmark::State& state, const Character& character) {
+    const modeler::Mesh mesh = modeler::ReadMeshFile(CharacterFile(character));
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = modeler::FormatMesh(mesh).size();
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+}
+
+void CharacterSave(benchmark::State& state, const Character& character) {
+    const std::string source = CharacterFile(character);
+    const modeler::Mesh mesh = modeler::ReadMeshFile(source);
+    const std::string path = Files().Path("character-saved.json");
+    for (auto _ : state) modeler::WriteMeshFile(mesh, path);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fs::file_size(path)));
+}
+
+// Registered at start-up, since their names carry the character's size.
+const bool kCharacterRegistered = [] {
+    using Step = void (*)(benchmark::State&, const Character&);
+    constexpr std::pair<const char*, Step> kFileSteps[] = {
+        {"CharacterLoad", CharacterLoad},
+        {"CharacterParse", CharacterParse},
+        {"CharacterFormat", CharacterFormat},
+        {"CharacterSave", CharacterSave},
+    };
+    for (const Character& character : kCharacters) {
+        if (character.rig != 300) continue;
+        for (const auto& [name, step] : kFileSteps) {
+            benchmark::RegisterBenchmark((std::string(name) + "/" + character.name).c_str(),
+                                         [step = step, &character](benchmark::State& state) { step(state, character); })
+                ->MinTime(kFileMinSeconds)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    for (const Character& character : kCharacters) {
+        benchmark::RegisterBenchmark((std::string("Sessions/") + character.name).c_str(),
+                                     [&character](benchmark::State& state) { CharacterRounds(state, character); })
             ->Iterations(kSessionRounds)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
-// Importing a rig of 100 000 triangles made by another program, beside what assimp's own
-// ReadFile takes on the same file: opening it as the host program does (the import in a child
+// Importing a rig of 100 000 or 1 000 000 triangles made by another program, beside what assimp's
+// own ReadFile takes on the same file: opening it as the host program does (the import in a child
 // process, the scene made a mesh, the answer sent back and taken, the host's mesh made of it)
-// should take at most twice as long as ReadFile alone. Both run in processes of their own
+// should take at most 1.3 times as long as ReadFile alone. Both run in processes of their own
 // (ostrod-bench-import), as the host program does, so that both start with memory of their own to
 // fill. ImportHere is the import without the child, in this process, to show where time goes.
 // The files are made once per run with assimp's exporter, as glTF binary and FBX: a skinned grid
@@ -24,7 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned kGridSide = 225;  // 224 x 224 squares, two triangles each: 100 352 triangles
+// Squares of two triangles each: 224 x 224 make 100 352 triangles, 707 x 707 make 999 698.
+constexpr unsigned kSmallGridSide = 225;
+constexpr unsigned kLargeGridSide = 708;
 constexpr int kJoints = 24;
 constexpr double kImportMinSeconds = 1.0;
 
@@ -36,16 +38,16 @@ constexpr Format kGlb{"glb2", "glb"};
 // ASCII: assimp 5.2 cannot read back the binary FBX its exporter writes.
 constexpr Format kFbx{"fbxa", "fbx"};
 
-void MakeRig(import_test::SceneBuilder& scene) {
+void MakeRig(import_test::SceneBuilder& scene, unsigned side) {
     std::vector<aiVector3D> vertices;
-    for (unsigned y = 0; y < kGridSide; ++y)
-        for (unsigned x = 0; x < kGridSide; ++x) vertices.emplace_back(float(x) / 8, float(y) / 8, 0);
+    for (unsigned y = 0; y < side; ++y)
+        for (unsigned x = 0; x < side; ++x) vertices.emplace_back(float(x) / 8, float(y) / 8, 0);
     std::vector<std::vector<unsigned>> faces;
-    for (unsigned y = 0; y + 1 < kGridSide; ++y) {
-        for (unsigned x = 0; x + 1 < kGridSide; ++x) {
-            const unsigned at = y * kGridSide + x;
-            faces.push_back({at, at + 1, at + kGridSide + 1});
-            faces.push_back({at, at + kGridSide + 1, at + kGridSide});
+    for (unsigned y = 0; y + 1 < side; ++y) {
+        for (unsigned x = 0; x + 1 < side; ++x) {
+            const unsigned at = y * side + x;
+            faces.push_back({at, at + 1, at + side + 1});
+            faces.push_back({at, at + side + 1, at + side});
         }
     }
     const int mesh = scene.Mesh(vertices, faces, "skin");
@@ -59,11 +61,11 @@ void MakeRig(import_test::SceneBuilder& scene) {
 }
 
 // The rig in that format, made on first use; empty when the exporter failed, why in error.
-std::string RigFile(const Format& format, std::string& error) {
-    const std::string path = Files().Path(std::string("rig.") + format.extension);
+std::string RigFile(const Format& format, unsigned side, std::string& error) {
+    const std::string path = Files().Path("rig-" + std::to_string(side) + "." + format.extension);
     if (fs::exists(path)) return path;
     import_test::SceneBuilder scene;
-    MakeRig(scene);
+    MakeRig(scene, side);
     Assimp::Exporter exporter;
     if (exporter.Export(&scene.Scene(), format.exporter, path) != aiReturn_SUCCESS) {
         error = std::string("assimp could not export the rig: ") + exporter.GetErrorString();
@@ -74,9 +76,9 @@ std::string RigFile(const Format& format, std::string& error) {
 
 // ostrod-bench-import in that mode on the rig file, each iteration a run of its own; the peak
 // memory of the last run.
-void Run(benchmark::State& state, Format format, const char* mode) {
+void Run(benchmark::State& state, Format format, unsigned side, const char* mode) {
     std::string error;
-    const std::string path = RigFile(format, error);
+    const std::string path = RigFile(format, side, error);
     if (path.empty()) return state.SkipWithError(error.c_str());
     double peak = 0;
     for (auto _ : state) {
@@ -86,13 +88,13 @@ void Run(benchmark::State& state, Format format, const char* mode) {
     state.counters["peak_MB"] = peak;
 }
 
-void ReadFile(benchmark::State& state, Format format) { Run(state, format, "readfile"); }
-void Import(benchmark::State& state, Format format) { Run(state, format, "open"); }
+void ReadFile(benchmark::State& state, Format format, unsigned side) { Run(state, format, side, "readfile"); }
+void Import(benchmark::State& state, Format format, unsigned side) { Run(state, format, side, "open"); }
 
 // The import without the child: where the time goes when it is not assimp's.
-void ImportHere(benchmark::State& state, Format format) {
+void ImportHere(benchmark::State& state, Format format, unsigned side) {
     std::string error;
-    const std::string path = RigFile(format, error);
+    const std::string path = RigFile(format, side, error);
     if (path.empty()) return state.SkipWithError(error.c_str());
     for (auto _ : state) benchmark::DoNotOptimize(importer::ImportHere(path));
 }
@@ -103,11 +105,17 @@ void Timed(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(ReadFile, glb, kGlb)->Name("ReadFile/glb-100k-triangles")->Apply(Timed);
-BENCHMARK_CAPTURE(Import, glb, kGlb)->Name("Import/glb-100k-triangles")->Apply(Timed);
-BENCHMARK_CAPTURE(ImportHere, glb, kGlb)->Name("ImportHere/glb-100k-triangles")->Apply(Timed);
-BENCHMARK_CAPTURE(ReadFile, fbx, kFbx)->Name("ReadFile/fbx-100k-triangles")->Apply(Timed);
-BENCHMARK_CAPTURE(Import, fbx, kFbx)->Name("Import/fbx-100k-triangles")->Apply(Timed);
-BENCHMARK_CAPTURE(ImportHere, fbx, kFbx)->Name("ImportHere/fbx-100k-triangles")->Apply(Timed);
+// Each format and size: ReadFile and the import alternate, so that what else runs on the machine
+// weighs on both alike.
+BENCHMARK_CAPTURE(ReadFile, glb, kGlb, kSmallGridSide)->Name("ReadFile/glb-100k-triangles")->Apply(Timed);
+BENCHMARK_CAPTURE(Import, glb, kGlb, kSmallGridSide)->Name("Import/glb-100k-triangles")->Apply(Timed);
+BENCHMARK_CAPTURE(ImportHere, glb, kGlb, kSmallGridSide)->Name("ImportHere/glb-100k-triangles")->Apply(Timed);
+BENCHMARK_CAPTURE(ReadFile, fbx, kFbx, kSmallGridSide)->Name("ReadFile/fbx-100k-triangles")->Apply(Timed);
+BENCHMARK_CAPTURE(Import, fbx, kFbx, kSmallGridSide)->Name("Import/fbx-100k-triangles")->Apply(Timed);
+BENCHMARK_CAPTURE(ImportHere, fbx, kFbx, kSmallGridSide)->Name("ImportHere/fbx-100k-triangles")->Apply(Timed);
+BENCHMARK_CAPTURE(ReadFile, glb1M, kGlb, kLargeGridSide)->Name("ReadFile/glb-1M-triangles")->Apply(Timed);
+BENCHMARK_CAPTURE(Import, glb1M, kGlb, kLargeGridSide)->Name("Import/glb-1M-triangles")->Apply(Timed);
+BENCHMARK_CAPTURE(ReadFile, fbx1M, kFbx, kLargeGridSide)->Name("ReadFile/fbx-1M-triangles")->Apply(Timed);
+BENCHMARK_CAPTURE(Import, fbx1M, kFbx, kLargeGridSide)->Name("Import/fbx-1M-triangles")->Apply(Timed);
 
 }  // namespace bench

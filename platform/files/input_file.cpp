@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -32,6 +33,10 @@ bool IsFolder(const char* path) {
     struct _stat64 facts {};
     return _stat64(path, &facts) == 0 && (facts.st_mode & _S_IFDIR) != 0;
 }
+std::size_t SizeOf(int fd) {
+    struct _stat64 facts {};
+    return _fstat64(fd, &facts) == 0 && (facts.st_mode & _S_IFREG) != 0 ? std::size_t(facts.st_size) : 0;
+}
 #else
 using ReadCount = ssize_t;
 // Without O_NONBLOCK a pipe with no writer would hold the open for ever; reads block again after.
@@ -51,28 +56,40 @@ bool IsFolder(const char* path) {
     struct stat facts {};
     return stat(path, &facts) == 0 && S_ISDIR(facts.st_mode);
 }
+// What a regular file holds now, to make room for at once; 0 for anything else.
+std::size_t SizeOf(int fd) {
+    struct stat facts {};
+    return fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode) ? std::size_t(facts.st_size) : 0;
+}
 #endif
 
-// Reads to the end, the limit, or the first NUL.
+// Reads to the end, the limit, or the first NUL, straight into the text, which is made large
+// enough at once for a file whose size is known.
 std::string ReadAll(int fd, const std::string& name) {
     std::string text;
-    char buffer[kChunk];
+    text.reserve(std::min(SizeOf(fd), kMaxInputBytes) + kChunk + kReadAheadBytes);
+    std::size_t filled = 0;
     for (;;) {
-        const ReadCount count = ReadSome(fd, buffer, sizeof buffer);
+        if (text.size() < filled + kChunk) text.resize(filled + kChunk);
+        const ReadCount count = ReadSome(fd, text.data() + filled, kChunk);
         if (count < 0) {
             // Linux answers a read of a folder with EISDIR.
             throw ProblemError(name, errno == EISDIR ? "is a folder" : "cannot be read: " + OpenProblem(errno));
         }
-        if (count == 0) return text;
-        const std::string_view read(buffer, static_cast<std::size_t>(count));
+        if (count == 0) break;
+        const std::string_view read(text.data() + filled, static_cast<std::size_t>(count));
         if (const std::size_t nul = read.find('\0'); nul != std::string_view::npos) {
-            text.append(read.substr(0, nul));
-            throw ProblemError(LocatedProblem{name, LineAt(text, text.size()), "a NUL byte: this is not a text file"});
+            const std::string_view before(text.data(), filled + nul);
+            throw ProblemError(
+                LocatedProblem{name, LineAt(before, before.size()), "a NUL byte: this is not a text file"});
         }
-        if (text.size() + read.size() > kMaxInputBytes)
+        if (filled + read.size() > kMaxInputBytes)
             throw ProblemError(name, std::string("larger than ") + kMaxInputText + ": not read further");
-        text.append(read);
+        filled += read.size();
     }
+    text.resize(filled);
+    if (text.capacity() - text.size() < kReadAheadBytes) text.reserve(text.size() + kReadAheadBytes);
+    return text;
 }
 
 }  // namespace

@@ -11,6 +11,9 @@ namespace files {
 // More than this is not a mesh or a script of ours: reading stops as soon as it is passed.
 constexpr std::size_t kMaxInputBytes = std::size_t{1} << 30;
 constexpr const char* kMaxInputText = "1 GiB";
+// The text read has room for at least this many bytes past its end (its capacity), so that a
+// parser that reads ahead in blocks can read it where it is.
+constexpr std::size_t kReadAheadBytes = 64;
 
 // The file's bytes; "-" reads standard input. A NUL byte ends the reading, since neither a mesh
 // file nor a script holds one (a file in UTF-16 does). Throws ProblemError naming `name` (the

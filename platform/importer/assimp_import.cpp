@@ -97,7 +97,7 @@ ImportedModel ImportInChild(const std::string& path, const ChildLimits& limits) 
         throw ImportRefused("importing sent an answer that makes no sense (" + error->message + ")");
     WireAnswer& answer = std::get<WireAnswer>(decoded);
     if (const WireRefusal* refusal = std::get_if<WireRefusal>(&answer)) throw ImportRefused(refusal->message);
-    return ToModel(std::get<MeshDraft>(answer));
+    return std::move(std::get<ImportedModel>(answer));
 }
 
 }  // namespace importer

@@ -37,5 +37,7 @@ bool operator==(const DraftPolygon& a, const DraftPolygon& b);
 
 // The host's mesh of it: points, then polygons, in the draft's order.
 ImportedModel ToModel(const MeshDraft& draft);
+// The draft a model is made of: ToModel's other way, for a model that names only its own points.
+MeshDraft DraftOfModel(const ImportedModel& model);
 
 }  // namespace importer

@@ -97,49 +97,55 @@ private:
 
 static_assert(sizeof(Vec3) == kPointBytes, "points cross as one block of doubles");
 
-// The points as one block; a point that is not finite is refused where it ends.
-void ReadPoints(Reader& in, std::uint32_t count, MeshDraft& draft) {
-    const std::size_t start = in.At();
-    draft.points.resize(count);
-    in.Take(draft.points.data(), count * kPointBytes);
+// The answer is taken straight into the host's mesh, checked as it goes: nothing is built twice.
+// A point that is not finite is refused where it ends.
+void ReadPoints(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
     for (std::uint32_t p = 0; p < count; ++p) {
-        const Vec3& point = draft.points[p];
+        Vec3 point;
+        in.Take(&point, kPointBytes);
         if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
-            in.FailAt(start + (p + 1) * kPointBytes, "a coordinate is not a finite number");
+            in.FailAt(in.At(), "a coordinate is not a finite number");
+        mesh.AddPoint(point);
     }
 }
 
-void ReadPolygon(Reader& in, MeshDraft& draft) {
+// `ids`: scratch for the polygon's points, kept from one polygon to the next.
+void ReadPolygon(Reader& in, modeler::Mesh& mesh, std::vector<PointId>& ids) {
     const TagType type = in.Code("a polygon type");
     const std::uint32_t corners = in.Count(modeler::kMaxPolygonPoints, sizeof(std::uint32_t), "corners");
-    const std::uint32_t firstCorner = std::uint32_t(draft.corners.size());
+    const std::vector<modeler::Point>& points = mesh.Points();
+    ids.resize(corners);
     for (std::uint32_t c = 0; c < corners; ++c) {
         const std::uint32_t index = in.U32();
-        if (index >= draft.points.size()) in.Fail("point index " + std::to_string(index) + " is out of range");
-        draft.corners.push_back(index);
+        if (index >= points.size()) in.Fail("point index " + std::to_string(index) + " is out of range");
+        ids[c] = points[index].id;
     }
+    const std::size_t place = mesh.PlaceOf(mesh.AddPolygon(type, std::span<const PointId>(ids)));
     const std::uint32_t tagCount = in.Count(kMaxWireTags, kLeastTagBytes, "tags");
-    const std::uint32_t firstTag = std::uint32_t(draft.tags.size());
+    TagType previous = 0;
     for (std::uint32_t t = 0; t < tagCount; ++t) {
         const TagType code = in.Code("a tag code");
-        if (t > 0 && code <= draft.tags.back().first) in.Fail("tags are not in code order");
-        draft.tags.emplace_back(code, in.Text());
+        if (t > 0 && code <= previous) in.Fail("tags are not in code order");
+        mesh.SetPolygonTag(place, code, in.Text());
+        previous = code;
     }
-    draft.polygons.push_back(DraftPolygon{type, firstCorner, corners, firstTag, tagCount});
 }
 
-MeshDraft ReadDraft(Reader& in) {
-    MeshDraft draft;
+ImportedModel ReadModel(Reader& in) {
+    ImportedModel model;
     const std::uint32_t notices = in.Count(kMaxWireNotices, kLeastTextBytes, "notices");
-    for (std::uint32_t n = 0; n < notices; ++n) draft.notices.push_back(in.Text());
+    for (std::uint32_t n = 0; n < notices; ++n) model.notices.push_back(in.Text());
     const std::uint32_t files = in.Count(kMaxWireFiles, kLeastTextBytes, "files read");
-    for (std::uint32_t f = 0; f < files; ++f) draft.filesRead.push_back(in.Text());
+    for (std::uint32_t f = 0; f < files; ++f) model.filesRead.push_back(in.Text());
     const std::uint32_t points = in.Count(modeler::kMaxMeshElements, kPointBytes, "points");
-    ReadPoints(in, points, draft);
+    // The polygons' count comes after the points; each has at least its three words.
+    model.mesh.MakeRoom(points, 0, 0);
+    ReadPoints(in, points, model.mesh);
     const std::uint32_t polygons = in.Count(modeler::kMaxMeshElements, kLeastPolygonBytes, "polygons");
-    draft.polygons.reserve(polygons);
-    for (std::uint32_t p = 0; p < polygons; ++p) ReadPolygon(in, draft);
-    return draft;
+    model.mesh.MakeRoom(0, polygons, std::size_t(polygons) * 3);
+    std::vector<PointId> ids;
+    for (std::uint32_t p = 0; p < polygons; ++p) ReadPolygon(in, model.mesh, ids);
+    return model;
 }
 
 std::size_t EncodedSize(const MeshDraft& draft) {
@@ -194,7 +200,7 @@ std::variant<WireAnswer, DecodeError> DecodeAnswer(std::string_view bytes) {
         if (std::string_view(magic, sizeof magic) != kMagic) in.Fail("not an import answer");
         const std::uint8_t kind = in.U8();
         if (kind != kRefusal && kind != kModel) in.Fail("unknown kind of answer " + std::to_string(kind));
-        WireAnswer answer = kind == kModel ? WireAnswer{ReadDraft(in)} : WireAnswer{WireRefusal{in.Text()}};
+        WireAnswer answer = kind == kModel ? WireAnswer{ReadModel(in)} : WireAnswer{WireRefusal{in.Text()}};
         in.End();
         return answer;
     } catch (const Malformed& malformed) {

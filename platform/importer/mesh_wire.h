@@ -1,5 +1,6 @@
 // The import's answer as it crosses from the child process to the host program: the mesh draft,
-// or a refusal with its message, in a compact binary form.
+// or a refusal with its message, in a compact binary form. What comes back is the host's mesh,
+// made straight from the bytes as they are read.
 //
 // The reader takes the bytes as outside input. It checks every count against the bytes that are
 // left before it allocates, and every value against what a mesh file may hold (indices in range,
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/importer/imported_model.h"
 #include "platform/importer/mesh_draft.h"
 
 namespace importer {
@@ -35,7 +37,7 @@ struct WireRefusal {
     std::string message;
 };
 
-using WireAnswer = std::variant<MeshDraft, WireRefusal>;
+using WireAnswer = std::variant<ImportedModel, WireRefusal>;
 
 std::string EncodeAnswer(const MeshDraft& draft);
 std::string EncodeRefusal(const std::string& message);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/modeler/mesh.h"
@@ -49,12 +50,10 @@ const char* HostOpName(HostOp op);
 
 struct HostEdit;  // one edit granted by the host
 
-// The polygons as scans hand them out: their records, and their point lists laid end to end
-// after them, so that a scan that reads every polygon's points walks memory in order. The records
-// point into points, which keeps room for the lists that edits give polygons later.
+// The polygons as scans hand them out: one record a polygon, in scan order, each pointing at its
+// point list where the mesh holds it, so that a scan is a plain walk over records.
 struct PolygonLayout {
     std::vector<PolygonInfo> records;
-    std::vector<PointId> points;
 };
 
 class Host {
@@ -103,6 +102,10 @@ private:
     static MeshEdit* HOST_CALL BeginEditEntry(HostWord zero1, HostWord zero2, std::int32_t mode);
     MeshEdit* BeginEdit(HostWord zero1, HostWord zero2, std::int32_t mode);
     int Tally(HostOp op) { return ++counts_[std::size_t(op)]; }
+    // The faults asked for, by the operation's call number.
+    bool RefusesEdit(int call) const;
+    bool AnswersNull(PolygonId id, int call) const;
+    bool FailsCreate(int call) const;
     void Log(const std::string& line) const;
     bool Logging() const { return static_cast<bool>(log_); }
     Mesh& MeshToChange();

@@ -1,13 +1,13 @@
 #include "platform/modeler/mesh.h"
 
-#include <algorithm>
-#include <utility>
+#include <limits>
+#include <stdexcept>
 
 namespace modeler {
 namespace {
 
 constexpr std::uint32_t kPointIdFactor = 0x9E3779B1u;
-constexpr std::uint32_t kPolygonIdFactor = 0x85EBCA77u;
+constexpr std::uint32_t kPolygonIdFactor = Mesh::kPolygonIdFactor;
 static_assert(kPointIdFactor % 2 == 1 && kPolygonIdFactor % 2 == 1, "an odd factor keeps ids unique");
 
 // The inverse of an odd number modulo 2^32, by Newton's iteration: each step doubles the bits
@@ -18,23 +18,42 @@ constexpr std::uint32_t InverseOf(std::uint32_t odd) {
     return x;
 }
 static_assert(InverseOf(kPointIdFactor) * kPointIdFactor == 1 && InverseOf(kPolygonIdFactor) * kPolygonIdFactor == 1);
+constexpr std::uint32_t kPolygonIdInverse = InverseOf(kPolygonIdFactor);
+
+const Tags kNoTags;
+
+PolygonId PolygonIdAt(std::size_t place) { return Mesh::IdAt(place); }
 
 }  // namespace
+
+PointId PointList::at(std::size_t at) const {
+    if (at >= size_) throw std::out_of_range("PointList::at");
+    return data_[at];
+}
+
+const Tags& NoTags() { return kNoTags; }
+
+PolygonRange::Iterator::Iterator(const Mesh* mesh, std::size_t place)
+    : mesh_(mesh), place_(place), tagged_(mesh->TaggedFrom(place)) {}
+
+PolygonRange::Iterator PolygonRange::begin() const { return Iterator(mesh_, 0); }
+PolygonRange::Iterator PolygonRange::end() const { return Iterator(mesh_, size()); }
+std::size_t PolygonRange::size() const { return mesh_->polygons_.size(); }
+Polygon PolygonRange::operator[](std::size_t place) const { return mesh_->PolygonAt(place); }
+Polygon PolygonRange::at(std::size_t place) const {
+    if (place >= size()) throw std::out_of_range("PolygonRange::at");
+    return mesh_->PolygonAt(place);
+}
 
 SerialIndex::SerialIndex(std::uint32_t factor) : inverse_(InverseOf(factor)) {}
 
 void SerialIndex::Set(std::uint32_t id, std::size_t index) {
     const std::uint32_t serial = id * inverse_;
     if (serial >= at_.size()) at_.resize(std::size_t(serial) + 1, kNone);
-    at_[serial] = index;
+    at_[serial] = index == Mesh::kNone ? kNone : std::uint32_t(index);
 }
 
-std::size_t SerialIndex::Find(std::uint32_t id) const {
-    const std::uint32_t serial = id * inverse_;
-    return serial < at_.size() ? at_[serial] : kNone;
-}
-
-Mesh::Mesh() : pointIndex_(kPointIdFactor), polygonIndex_(kPolygonIdFactor) {}
+Mesh::Mesh() : pointIndex_(kPointIdFactor) {}
 
 PointId Mesh::ReservePointId() { return ++pointSerial_ * kPointIdFactor; }
 
@@ -49,44 +68,83 @@ void Mesh::InsertPoint(PointId id, const Vec3& position) {
     points_.push_back(Point{id, position});
 }
 
-PolygonId Mesh::AddPolygon(TagType type, std::vector<PointId> points, std::map<TagType, std::string> tags) {
-    const PolygonId id = ++polygonSerial_ * kPolygonIdFactor;
+PolygonId Mesh::AddPolygon(TagType type, std::span<const PointId> points) {
+    // The shared list is counted in 32 bits, and the last bit marks a list of its own.
+    if (corners_.size() + points.size() >= kApart) throw std::length_error("more than 2^31 point uses in one mesh");
     CountUses(points, 1);
-    polygonIndex_.Set(id, polygons_.size());
-    polygons_.push_back(Polygon{id, type, std::move(points), std::move(tags)});
+    polygons_.push_back(Slot{type, std::uint32_t(corners_.size()), std::uint32_t(points.size())});
+    corners_.insert(corners_.end(), points.begin(), points.end());
+    return PolygonIdAt(polygons_.size() - 1);
+}
+
+PolygonId Mesh::AddPolygon(TagType type, const std::vector<PointId>& points, Tags tags) {
+    const PolygonId id = AddPolygon(type, std::span<const PointId>(points));
+    if (!tags.empty()) tagged_.emplace_back(std::uint32_t(polygons_.size() - 1), std::move(tags));
     return id;
 }
 
-void Mesh::MakeRoom(std::size_t points, std::size_t polygons) {
-    points_.reserve(points);
+void Mesh::MakeRoom(std::size_t points, std::size_t polygons, std::size_t uses) {
+    points_.reserve(points_.size() + points);
     pointIndex_.Reserve(pointSerial_ + points);
-    polygons_.reserve(polygons);
-    polygonIndex_.Reserve(polygonSerial_ + polygons);
+    polygons_.reserve(polygons_.size() + polygons);
+    corners_.reserve(corners_.size() + uses);
 }
 
-const Point* Mesh::FindPoint(PointId id) const {
-    const std::size_t at = pointIndex_.Find(id);
-    return at == SerialIndex::kNone ? nullptr : &points_[at];
+std::size_t Mesh::PlaceOf(PolygonId id) const {
+    const std::uint32_t serial = id * kPolygonIdInverse;
+    return serial >= 1 && serial <= polygons_.size() ? std::size_t(serial - 1) : kNone;
 }
 
-Point* Mesh::FindPoint(PointId id) { return const_cast<Point*>(std::as_const(*this).FindPoint(id)); }
-
-const Polygon* Mesh::FindPolygon(PolygonId id) const {
-    const std::size_t at = polygonIndex_.Find(id);
-    return at == SerialIndex::kNone ? nullptr : &polygons_[at];
+std::optional<Polygon> Mesh::FindPolygon(PolygonId id) const {
+    const std::size_t place = PlaceOf(id);
+    if (place == kNone) return std::nullopt;
+    return PolygonAt(place);
 }
 
-Polygon* Mesh::FindPolygon(PolygonId id) { return const_cast<Polygon*>(std::as_const(*this).FindPolygon(id)); }
+std::size_t Mesh::TaggedFrom(std::size_t place) const {
+    return std::size_t(std::lower_bound(tagged_.begin(), tagged_.end(), place,
+                                        [](const auto& entry, std::size_t at) { return entry.first < at; }) -
+                       tagged_.begin());
+}
 
-void Mesh::CountUses(const std::vector<PointId>& points, int by) {
+Polygon Mesh::PolygonAt(std::size_t place) const {
+    return Polygon{PolygonIdAt(place), polygons_[place].type, PointsOf(place), TagList(TagsOf(place))};
+}
+
+PointList Mesh::PointsOf(std::size_t place) const { return ListOf(polygons_[place]); }
+
+const Tags& Mesh::TagsOf(std::size_t place) const {
+    const std::size_t at = TaggedFrom(place);
+    return at < tagged_.size() && tagged_[at].first == place ? tagged_[at].second : kNoTags;
+}
+
+void Mesh::SetPolygonPoints(std::size_t place, std::span<const PointId> points) {
+    Slot& slot = polygons_[place];
+    if (!(slot.count & kApart)) {
+        slot.first = std::uint32_t(apart_.size());
+        apart_.emplace_back();
+    }
+    apart_[slot.first].assign(points.begin(), points.end());
+    slot.count = kApart | std::uint32_t(points.size());
+}
+
+void Mesh::SetPolygonTag(std::size_t place, TagType tag, std::string text) {
+    const std::size_t at = TaggedFrom(place);
+    if (at == tagged_.size() || tagged_[at].first != place)
+        tagged_.emplace(tagged_.begin() + std::ptrdiff_t(at), std::uint32_t(place), Tags{});
+    tagged_[at].second[tag] = std::move(text);
+}
+
+void Mesh::CountUses(std::span<const PointId> points, int by) {
     for (PointId id : points) {
         if (Point* point = FindPoint(id)) point->uses += by;
     }
 }
 
-void Mesh::RecountUses(const Polygon& polygon, const std::vector<PointId>& before) {
+void Mesh::RecountUses(std::size_t place, std::span<const PointId> before) {
     CountUses(before, -1);
-    CountUses(polygon.points, 1);
+    const PointList now = PointsOf(place);
+    CountUses(std::span<const PointId>(now.data(), now.size()), 1);
 }
 
 bool Mesh::RemovePoints(const std::unordered_set<PointId>& ids) {
@@ -94,10 +152,10 @@ bool Mesh::RemovePoints(const std::unordered_set<PointId>& ids) {
     bool used = false;
     for (PointId id : ids) {
         const std::size_t at = pointIndex_.Find(id);
-        if (at == SerialIndex::kNone) continue;
+        if (at == kNone) continue;
         places.push_back(at);
         used = used || points_[at].uses > 0;
-        pointIndex_.Set(id, SerialIndex::kNone);
+        pointIndex_.Set(id, kNone);
     }
     if (places.empty()) return false;
     std::sort(places.begin(), places.end());
@@ -117,34 +175,33 @@ bool Mesh::RemovePoints(const std::unordered_set<PointId>& ids) {
     return used;
 }
 
-namespace {
-
-void SweepPolygon(Polygon& polygon, const SerialIndex& pointIndex,
-                  std::vector<std::pair<PolygonId, PointId>>& dropped) {
-    std::erase_if(polygon.points, [&](PointId point) {
-        const bool gone = pointIndex.Find(point) == SerialIndex::kNone;
-        if (gone) dropped.emplace_back(polygon.id, point);
-        return gone;
-    });
+void Mesh::SweepPolygon(std::size_t place, std::vector<std::pair<PolygonId, PointId>>& dropped) {
+    const PointList list = PointsOf(place);
+    const auto gone = [&](PointId point) { return pointIndex_.Find(point) == kNone; };
+    if (std::none_of(list.begin(), list.end(), gone)) return;
+    std::vector<PointId> kept;
+    for (PointId point : list) {
+        if (gone(point)) dropped.emplace_back(PolygonIdAt(place), point);
+        else kept.push_back(point);
+    }
+    SetPolygonPoints(place, kept);
 }
-
-}  // namespace
 
 std::vector<std::pair<PolygonId, PointId>> Mesh::SweepPolygons() {
     std::vector<std::pair<PolygonId, PointId>> dropped;
-    for (Polygon& polygon : polygons_) SweepPolygon(polygon, pointIndex_, dropped);
+    for (std::size_t place = 0; place < polygons_.size(); ++place) SweepPolygon(place, dropped);
     return dropped;
 }
 
 std::vector<std::pair<PolygonId, PointId>> Mesh::SweepPolygons(const std::unordered_set<PolygonId>& only) {
     std::vector<std::size_t> places;
     for (PolygonId id : only) {
-        if (const Polygon* polygon = FindPolygon(id)) places.push_back(PlaceOf(*polygon));
+        if (const std::size_t place = PlaceOf(id); place != kNone) places.push_back(place);
     }
     // In scan order, as the whole sweep reports them.
     std::sort(places.begin(), places.end());
     std::vector<std::pair<PolygonId, PointId>> dropped;
-    for (std::size_t place : places) SweepPolygon(polygons_[place], pointIndex_, dropped);
+    for (std::size_t place : places) SweepPolygon(place, dropped);
     return dropped;
 }
 

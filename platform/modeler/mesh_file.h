@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/output_file.h"
 #include "platform/modeler/mesh.h"
 
 namespace modeler {
@@ -20,12 +21,21 @@ constexpr int kMaxNesting = 8;
 // names the text in problems.
 Mesh ParseMesh(std::string_view text, const std::string& file);
 Mesh ReadMeshFile(const std::string& path);
+// The reader that finds and words every problem, which ParseMesh leaves the text to wherever its
+// quick reader gives up (and always where the build has none): the same mesh for every text that
+// ParseMesh takes, the same problem for every text it refuses.
+Mesh ParseMeshReference(std::string_view text, const std::string& file);
 
 // One point per line and one polygon per line; tags in code order. Throws files::ProblemError,
 // naming `file`, for a mesh that would not read back: a polygon naming a point the mesh does not
 // have, a coordinate that is not a finite number.
 std::string FormatMesh(const Mesh& mesh, const std::string& file = {});
+// The same text, into an output opened already, in pieces as it is made; nothing is written when
+// the mesh would not read back. Throws files::ProblemError naming the output.
+void WriteMesh(const Mesh& mesh, files::OutputFile& out);
 // Written whole or not at all (files::OutputFile). Throws files::ProblemError.
 void WriteMeshFile(const Mesh& mesh, const std::string& path);
+// The text a coordinate is written as: the shortest that reads back as the same double.
+std::string NumberText(double value);
 
 }  // namespace modeler

@@ -1,6 +1,9 @@
-// Reading a mesh file in four passes: nesting depth on the raw text; a streaming pass for syntax,
-// repeated keys and element counts, so a huge file is refused before it is held in memory; the
-// document; then every value, each problem located on the line where the offending value starts.
+// The reader that finds and words every problem of a mesh file, in four passes: nesting depth on
+// the raw text; a streaming pass for syntax, repeated keys and element counts, so a huge file is
+// refused before it is held as a document; the document; then every value, each problem located
+// on the line where the offending value starts. A file is read by the quick reader first
+// (mesh_file_quick.h), and by this one only where that one gives up: for a problem, which is
+// rare, the line is worked out from the offset once it is found.
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -13,6 +16,7 @@
 #include "platform/files/visible_text.h"
 #include "platform/modeler/json_locator.h"
 #include "platform/modeler/mesh_file.h"
+#include "platform/modeler/mesh_file_quick.h"
 
 namespace modeler {
 namespace {
@@ -210,9 +214,9 @@ std::vector<PointId> ReadPointIndices(const json& value, const JsonPath& path, c
     return ids;
 }
 
-std::map<TagType, std::string> ReadTags(const json& value, const JsonPath& path) {
+Tags ReadTags(const json& value, const JsonPath& path) {
     if (!value.is_object()) Fail(path, "\"tags\" must be an object of four-character codes to texts");
-    std::map<TagType, std::string> tags;
+    Tags tags;
     for (const auto& [key, text] : value.items()) {
         if (!IsCode(key)) Fail(Extend(path, key), "tag key " + QuotedText(key) + " is not four printable characters");
         if (!text.is_string()) Fail(Extend(path, key), "the text of tag " + QuotedText(key) + " must be a string");
@@ -231,7 +235,7 @@ void ReadPolygon(const json& value, const JsonPath& path, Mesh& mesh) {
     if (!type.is_string() || !IsCode(type.get_ref<const std::string&>()))
         Fail(Extend(path, kTypeKey), "a polygon's type must be four printable characters");
     std::vector<PointId> points = ReadPointIndices(Member(value, path, kPointsKey), Extend(path, kPointsKey), mesh);
-    std::map<TagType, std::string> tags;
+    Tags tags;
     if (const auto found = value.find(kTagsKey); found != value.end()) tags = ReadTags(*found, Extend(path, kTagsKey));
     mesh.AddPolygon(ReadCode(type.get<std::string>()), std::move(points), std::move(tags));
 }
@@ -253,7 +257,7 @@ Mesh ReadDocument(const json& root) {
 
 }  // namespace
 
-Mesh ParseMesh(std::string_view text, const std::string& file) {
+Mesh ParseMeshReference(std::string_view text, const std::string& file) {
     // The mark has no line of its own, so the lines count the same without it.
     text = files::WithoutByteOrderMark(text);
     if (const auto deep = FirstTooDeep(text, kMaxNesting))
@@ -273,6 +277,22 @@ Mesh ParseMesh(std::string_view text, const std::string& file) {
     }
 }
 
-Mesh ReadMeshFile(const std::string& path) { return ParseMesh(files::ReadInputFile(path, path), path); }
+namespace {
+
+// `readable`: the bytes past the text's end that may be read.
+Mesh Parse(std::string_view text, std::size_t readable, const std::string& file) {
+    const std::string_view body = files::WithoutByteOrderMark(text);
+    if (auto mesh = ReadMeshQuickly(body, readable)) return std::move(*mesh);
+    return ParseMeshReference(text, file);
+}
+
+}  // namespace
+
+Mesh ParseMesh(std::string_view text, const std::string& file) { return Parse(text, 0, file); }
+
+Mesh ReadMeshFile(const std::string& path) {
+    const std::string text = files::ReadInputFile(path, path);
+    return Parse(text, text.capacity() - text.size(), path);
+}
 
 }  // namespace modeler

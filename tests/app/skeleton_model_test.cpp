@@ -120,7 +120,7 @@ TEST(OstrodsOf, KeepsTheWeightMapAndTheSide) {
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_EQ(plain[0].weightMap, std::nullopt);
     EXPECT_EQ(plain[0].side, Side::Left);
-    mesh.FindPolygon(mesh.Polygons()[0].id)->tags[TagMake("BNWT")] = "hand.l";
+    mesh.SetPolygonTag(0, TagMake("BNWT"), "hand.l");
     EXPECT_EQ(app::OstrodsOf(mesh)[0].weightMap, "hand.l");
 }
 

@@ -65,9 +65,9 @@ std::vector<std::string> CheckAnswer(const std::uint8_t* data, std::size_t size)
     if (const auto* refusal = std::get_if<importer::WireRefusal>(answer)) {
         again = importer::EncodeRefusal(refusal->message);
     } else {
-        const importer::MeshDraft& draft = std::get<importer::MeshDraft>(*answer);
-        again = importer::EncodeAnswer(draft);
-        CheckWritable(importer::ToModel(draft).mesh, problems);
+        const importer::ImportedModel& model = std::get<importer::ImportedModel>(*answer);
+        again = importer::EncodeAnswer(importer::DraftOfModel(model));
+        CheckWritable(model.mesh, problems);
     }
     if (again != bytes) problems.push_back("an answer taken does not encode back to its bytes");
     return problems;

@@ -40,7 +40,7 @@ MeshDraft SmallDraft() {
 // What the answer holds, as a mesh file writes it, with its notices: equal texts, equal models.
 std::string Written(const WireAnswer& answer) {
     if (const WireRefusal* refusal = std::get_if<WireRefusal>(&answer)) return "refused: " + refusal->message;
-    const importer::ImportedModel model = importer::ToModel(std::get<MeshDraft>(answer));
+    const importer::ImportedModel& model = std::get<importer::ImportedModel>(answer);
     std::string text = modeler::FormatMesh(model.mesh);
     for (const std::string& notice : model.notices) text += "notice: " + notice + "\n";
     for (const std::string& file : model.filesRead) text += "read: " + file + "\n";
@@ -62,9 +62,9 @@ std::string RefusedWith(const std::string& bytes) {
 TEST(MeshWire, AModelComesBackAsItWasSentAndIsTheOneFormThatWritesIt) {
     const std::string bytes = importer::EncodeAnswer(SmallDraft());
     const WireAnswer back = Decoded(bytes);
-    EXPECT_EQ(Written(back), Written(WireAnswer{SmallDraft()}));
-    EXPECT_EQ(importer::EncodeAnswer(std::get<MeshDraft>(back)), bytes);
-    EXPECT_EQ(std::signbit(std::get<MeshDraft>(back).points[2].x), true);
+    EXPECT_EQ(Written(back), Written(WireAnswer{importer::ToModel(SmallDraft())}));
+    EXPECT_EQ(importer::EncodeAnswer(importer::DraftOfModel(std::get<importer::ImportedModel>(back))), bytes);
+    EXPECT_EQ(std::signbit(std::get<importer::ImportedModel>(back).mesh.Points()[2].position.x), true);
 }
 
 TEST(MeshWire, ARefusalComesBackWithItsMessage) {
@@ -85,7 +85,7 @@ TEST(MeshWire, CodesOfTheFirstAndLastPrintableCharactersComeBack) {
     const std::uint32_t corner = draft.AddPoint({1, 2, 3});
     draft.AddPolygon(TagMake(' ', '~', ' ', '~'), &corner, 1, {{TagMake('~', ' ', 'A', 'z'), "edge"}});
     const std::string bytes = importer::EncodeAnswer(draft);
-    EXPECT_EQ(importer::EncodeAnswer(std::get<MeshDraft>(Decoded(bytes))), bytes);
+    EXPECT_EQ(importer::EncodeAnswer(importer::DraftOfModel(std::get<importer::ImportedModel>(Decoded(bytes)))), bytes);
 }
 
 // Byte offsets in the encoding of a mesh of one point and one polygon.

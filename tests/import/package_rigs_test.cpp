@@ -500,10 +500,10 @@ TEST_P(PackageRigs, OpenWithEachBoneAtItsOwnJointInTheBindPose) {
     EXPECT_EQ(run.err.substr(0, notice.empty() ? run.err.size() : notice.size()), notice);
 
     const modeler::Mesh mesh = modeler::ReadMeshFile(Path("opened.json"));
-    std::vector<const modeler::Polygon*> ostrods;
+    std::vector<modeler::Polygon> ostrods;
     std::size_t faces = 0;
     for (const modeler::Polygon& polygon : mesh.Polygons()) {
-        if (polygon.type == kBone) ostrods.push_back(&polygon);
+        if (polygon.type == kBone) ostrods.push_back(polygon);
         else ++faces;
     }
     EXPECT_EQ(faces, file.faces);
@@ -513,9 +513,9 @@ TEST_P(PackageRigs, OpenWithEachBoneAtItsOwnJointInTheBindPose) {
         const FileJoint& joint = file.joints[j];
         for (std::size_t c = 0; c < std::max<std::size_t>(1, children[j].size()); ++c) {
             ASSERT_LT(next, ostrods.size()) << "no Ostrod for " << joint.name;
-            const modeler::Polygon& ostrod = *ostrods[next++];
+            const modeler::Polygon& ostrod = ostrods[next++];
             EXPECT_EQ(ostrod.tags.at(kBone), joint.name);
-            EXPECT_EQ(ostrod.tags.count(TagMake("BNWT")), c == 0 && joint.weighted ? 1u : 0u) << joint.name;
+            EXPECT_EQ(ostrod.tags.contains(TagMake("BNWT")), c == 0 && joint.weighted) << joint.name;
             const Vec3 start = mesh.FindPoint(ostrod.points.at(0))->position;
             const Vec3 tip = mesh.FindPoint(ostrod.points.at(1))->position;
             if (joint.place) {

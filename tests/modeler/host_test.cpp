@@ -52,7 +52,7 @@ protected:
     MeshEdit* Begin() { return host_.Context()->beginEdit(0, 0, kEditModeLater); }
     static void End(MeshEdit* edit) { edit->endEdit(edit->state, 0, 0); }
     const Point& PointOf(PointId id) { return *host_.GetMesh().FindPoint(id); }
-    const Polygon& PolygonOf(PolygonId id) { return *host_.GetMesh().FindPolygon(id); }
+    Polygon PolygonOf(PolygonId id) { return *host_.GetMesh().FindPolygon(id); }
 
     PointId a_ = 0, b_ = 0, c_ = 0, free_ = 0;
     PolygonId hip_ = 0, spine_ = 0, face_ = 0;
@@ -317,6 +317,58 @@ TEST_F(HostTest, LaterEditsScanThePolygonsAsTheyAreNow) {
     edit = Begin();
     EXPECT_EQ(pointsOf(edit), (std::vector<std::vector<PointId>>{{a_, b_}, {a_, free_}, {a_, b_}}));
     End(edit);
+}
+
+// The records a scan hands out point into the mesh's own lists: a callback that ends the edit, and
+// so applies its changes, leaves every list the scan handed out readable and as it began.
+TEST_F(HostTest, ListsHandedOutStayAsTheyBeganWhenTheEditEndsInAScan) {
+    MeshEdit* edit = Begin();
+    ScanPolygons(edit, [](const PolygonInfo&) { return 0; });  // laid out, and kept for the mesh
+    const PointId spine[] = {a_, c_};
+    edit->setPolygonPoints(edit->state, spine_, 2, spine);
+    std::vector<std::vector<PointId>> lists;
+    ScanPolygons(edit, [&](const PolygonInfo& p) {
+        if (lists.empty()) End(edit);
+        lists.emplace_back(p.points, p.points + p.pointCount);
+        return 0;
+    });
+    EXPECT_EQ(lists, (std::vector<std::vector<PointId>>{{a_, b_}, {b_, c_}, {a_, b_, c_}}));
+    EXPECT_EQ(PolygonOf(spine_).points, (std::vector<PointId>{a_, c_}));
+    edit = Begin();
+    lists.clear();
+    ScanPolygons(edit, [&](const PolygonInfo& p) {
+        lists.emplace_back(p.points, p.points + p.pointCount);
+        return 0;
+    });
+    End(edit);
+    EXPECT_EQ(lists, (std::vector<std::vector<PointId>>{{a_, b_}, {a_, c_}, {a_, b_, c_}}));
+}
+
+// A list set later lives apart: the shared list, and every view of it, stays as it was.
+TEST(Mesh, AListSetLaterLivesApartAndTagsKeepTheirPolygons) {
+    Mesh mesh;
+    const PointId a = mesh.AddPoint({0, 0, 0});
+    const PointId b = mesh.AddPoint({1, 0, 0});
+    mesh.AddPolygon(kBone, {a, b});
+    mesh.AddPolygon(kBone, {b, a}, {{kBone, "second"}});
+    mesh.AddPolygon(kBone, {a});
+    const PointList before = mesh.PointsOf(0);
+    const std::vector<PointId> list{b, b, a};
+    mesh.SetPolygonPoints(0, list);
+    mesh.RecountUses(0, std::vector<PointId>{a, b});
+    EXPECT_EQ(before, (std::vector<PointId>{a, b}));
+    EXPECT_EQ(mesh.PointsOf(0), list);
+    EXPECT_EQ(mesh.FindPoint(b)->uses, 3);
+    mesh.SetPolygonTag(2, kBone, "third");
+    mesh.SetPolygonTag(0, kBone, "first");
+    std::vector<std::string> names;
+    for (const Polygon& polygon : mesh.Polygons()) names.push_back(polygon.tags.at(kBone));
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "third"}));
+    const Mesh copy = mesh;
+    mesh.SetPolygonPoints(0, std::vector<PointId>{a});
+    EXPECT_EQ(copy.PointsOf(0), list) << "a copy keeps lists of its own";
+    EXPECT_FALSE(mesh.FindPolygon(Mesh::IdAt(3))) << "past the last polygon";
+    EXPECT_TRUE(mesh.FindPolygon(Mesh::IdAt(2)));
 }
 
 // More points than the layout keeps room for: it is laid out again.

@@ -8,8 +8,15 @@
 #include <sstream>
 #include <thread>
 
+#include <cstdint>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
 #include "platform/files/located_problem.h"
+#include "platform/files/text_lines.h"
 #include "platform/modeler/mesh_file.h"
+#include "platform/modeler/mesh_file_quick.h"
+#include "tests/support/seeded_random.h"
 #include "tests/support/slurp.h"
 #include "tests/support/test_folder.h"
 
@@ -63,6 +70,79 @@ TEST(MeshFile, WritesTheCanonicalFormOfAnyValidText) {
     EXPECT_EQ(FormatMesh(ParseMesh(loose, "t.json")),
               "{\n  \"points\": [\n    [0.0, 1.0, 2.0],\n    [3.0, -4.5, 100.0]\n  ],\n  \"polygons\": [\n"
               "    {\"type\": \"BONE\", \"points\": [1, 0], \"tags\": {\"BONE\": \"a\", \"PART\": \"b\"}}\n  ]\n}\n");
+}
+
+// Coordinates are written as the JSON library writes them, whose digits are the shortest but for a
+// rare few: there ours are fewer, or as few and nearer the number, and read back all the same.
+TEST(MeshFile, WritesNumbersAsTheJsonLibraryDoes) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.1,
+                                  1e15,
+                                  1e16,
+                                  123456789012345.0,
+                                  1e-4,
+                                  1e-5,
+                                  1.5e-5,
+                                  1e21,
+                                  5e-324,
+                                  1e300,
+                                  -2.5e-7,
+                                  1.7976931348623157e308,
+                                  100.0,
+                                  1234.5678,
+                                  0.001,
+                                  0.0001,
+                                  9.007199254740992e15};
+    test_support::SeededRandom random(5);
+    while (values.size() < 20000) {
+        const std::uint64_t bits = (std::uint64_t(random.Below(0xFFFFFFFFu)) << 32) | random.Below(0xFFFFFFFFu);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);
+        values.push_back(double(random.Below(1000000)) / double(1 + random.Below(1000)));
+    }
+    int differing = 0;
+    for (const double value : values) {
+        const std::string ours = NumberText(value);
+        const std::string library = nlohmann::json(value).dump();
+        if (ours == library) continue;
+        EXPECT_LE(ours.size(), library.size()) << ours << " for " << library;
+        EXPECT_EQ(std::strtod(ours.c_str(), nullptr), value) << ours;
+        ++differing;
+    }
+    EXPECT_LT(differing, int(values.size()) / 100);
+}
+
+// The text is made in pieces of 16,384 points or polygons, side by side: a mesh of one piece, of
+// one piece and one more, and of several, each comes out as the plain line-by-line form.
+TEST(MeshFile, ALargeMeshIsWrittenInPiecesThatJoinIntoTheOneText) {
+    for (const std::size_t count : {std::size_t(16384), std::size_t(16385), std::size_t(40000)}) {
+        SCOPED_TRACE(count);
+        Mesh mesh;
+        std::string points;
+        std::string polygons;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Vec3 at{double(i) * 0.1, -double(i), 1.0 / double(i + 1)};
+            mesh.AddPoint(at);
+            points += (i ? ",\n    [" : "\n    [") + NumberText(at.x) + ", " + NumberText(at.y) + ", " +
+                      NumberText(at.z) + "]";
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t a = i, b = (i * 7 + 1) % count;
+            const bool named = i % 16384 == 16383 || i % 16384 == 0;  // at the pieces' edges
+            mesh.AddPolygon(TagMake("FACE"), {mesh.Points()[a].id, mesh.Points()[b].id},
+                            named ? Tags{{TagMake("BONE"), "n" + std::to_string(i)}} : Tags{});
+            polygons += (i ? ",\n    " : "\n    ") + std::string("{\"type\": \"FACE\", \"points\": [") +
+                        std::to_string(a) + ", " + std::to_string(b) + "]" +
+                        (named ? ", \"tags\": {\"BONE\": \"n" + std::to_string(i) + "\"}" : "") + "}";
+        }
+        const std::string expected =
+            "{\n  \"points\": [" + points + "\n  ],\n  \"polygons\": [" + polygons + "\n  ]\n}\n";
+        EXPECT_EQ(FormatMesh(mesh), expected);
+    }
 }
 
 TEST(MeshFile, ExampleMeshesSurviveAWriteAndRead) {
@@ -186,8 +266,107 @@ TEST_P(MeshFileRejects, NamingFileLineAndProblem) {
     }
 }
 
+// The quick reader takes none of them: each is left to the reader that words the problem.
+TEST_P(MeshFileRejects, TheQuickReaderGivesUp) {
+    EXPECT_FALSE(ReadMeshQuickly(files::WithoutByteOrderMark(GetParam().text), 0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, MeshFileRejects, testing::ValuesIn(kMalformed),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The quick reader against the reader that words problems: whatever it takes, that one takes into
+// the same mesh. Texts it gives up on need only be valid for that one.
+void ExpectTheReadersAgree(const std::string& text) {
+    std::optional<std::string> reference;
+    try {
+        reference = FormatMesh(ParseMeshReference(text, "t.json"));
+    } catch (const files::ProblemError&) {}
+    const std::optional<Mesh> quick = ReadMeshQuickly(files::WithoutByteOrderMark(text), 0);
+    if (!quick) return;
+    ASSERT_TRUE(reference) << "taken by the quick reader only: " << text;
+    EXPECT_EQ(FormatMesh(*quick), *reference) << text;
+}
+
+std::string ValidSample() {
+    return "{\"points\": [[0, -0, 1e-400], [1.5, -2.25e3, 18446744073709551616], [0.1, 2, 3]],\n"
+           "\"polygons\": [{\"type\": \"BONE\", \"points\": [0, 1], \"tags\": {\"BONE\": \"a\\\"b\", \"PART\": "
+           "\"\xC3\xA9\"}},\n"
+           "{\"points\": [2, 1, 0], \"type\": \"FACE\"}, {\"type\": \"B\\u004FNE\", \"points\": []}]}\n";
+}
+
+TEST(QuickMeshReader, TakesWhatTheOtherTakesIntoTheSameMesh) {
+    if (!kQuickReader) GTEST_SKIP() << "this build reads every file with the one reader";
+    for (const RoundTrip& trip : kRoundTrips) {
+        const std::optional<Mesh> quick = ReadMeshQuickly(trip.text, 0);
+        ASSERT_TRUE(quick) << trip.name;
+        EXPECT_EQ(FormatMesh(*quick), trip.text) << trip.name;
+    }
+    const std::optional<Mesh> sample = ReadMeshQuickly(ValidSample(), 0);
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(FormatMesh(*sample), FormatMesh(ParseMeshReference(ValidSample(), "t.json")));
+    const Polygon escapedType = sample->Polygons()[2];
+    EXPECT_EQ(escapedType.type, TagMake("BONE")) << "an escape in a value is decoded";
+    EXPECT_TRUE(std::signbit(sample->Points()[0].position.y)) << "-0 is negative zero";
+}
+
+// What it leaves to the other reader though the text is valid, and what either refuses.
+TEST(QuickMeshReader, GivesUpOnWhatIsUnusualOrWrong) {
+    const char* points = "\"points\": [[0, 0, 0]]";
+    const std::string list = std::string("{") + points + ", \"polygons\": [";
+    const std::string cases[] = {
+        std::string("{\"polygons\": [], ") + points + "}",                 // the polygons first
+        std::string("{\"p\\u006Fints\": [[0, 0, 0]], \"polygons\": []}"),  // an escaped key
+        list + "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"\\u00e9\"}}]}",
+        list + "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"a\tb\"}}]}",  // a raw tab
+        list + "]} x",
+        list + "]}{}",
+        list + "],}",
+        list + "{\"type\": \"BONE\", \"points\": [0,]}]}",
+        list + "{\"type\": \"BONE\", \"points\": [0 0]}]}",
+        list + "{\"type\": \"BONE\" \"points\": [0]}]}",
+        list + "{\"type\": \"BONE\", \"points\": [1E0]}]}",
+        list + "{\"type\": \"BONE\", \"points\": [-0]}]}",
+        list + "{\"type\": \"BONE\", \"points\": [01]}]}",
+        list + "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"a\", \"BONE\": \"b\"}}]}",
+        "{\"points\": [[1., 0, 0]], \"polygons\": []}",
+        "{\"points\": [[.5, 0, 0]], \"polygons\": []}",
+        "{\"points\": [[+1, 0, 0]], \"polygons\": []}",
+        "{\"points\": [[1e, 0, 0]], \"polygons\": []}",
+        "{\"points\": [[-, 0, 0]], \"polygons\": []}",
+        "{\"points\": [[0, 0, 0, ]], \"polygons\": []}",
+        "{\"points\": [[0, 0, 0]], \"polygons\": [], \"points\": []}",
+        "{\"points\": [[0, 0, 0]]}",
+        "",
+        " ",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(ReadMeshQuickly(text, 0));
+        ExpectTheReadersAgree(text);
+    }
+}
+
+// Every text one byte away from a valid one, and then some: what the quick reader takes, the
+// other takes into the same mesh.
+TEST(QuickMeshReader, AgreesOnTextsNearAValidOne) {
+    const std::string sample = ValidSample();
+    const std::string bytes = "{}[],:\" \\0123456789-+.eEtrufalsn\t\r\n\x01\x7F\xC3\xFFu";
+    test_support::SeededRandom random(23);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = sample;
+        for (int change = random.Between(1, 3); change > 0; --change) {
+            const std::size_t at = random.Below(std::uint32_t(text.size()));
+            const char byte = bytes[random.Below(std::uint32_t(bytes.size()))];
+            switch (random.Below(3)) {
+                case 0: text.erase(at, 1); break;
+                case 1: text.insert(at, 1, byte); break;
+                default: text[at] = byte; break;
+            }
+        }
+        ExpectTheReadersAgree(text);
+        if (HasFatalFailure()) return;
+    }
+}
 
 TEST(MeshFile, RefusesMoreThanTheMostPointsWithoutReadingThemAll) {
     std::string text = "{\"points\": [\n";

@@ -443,8 +443,8 @@ void CheckLog(const std::vector<std::string>& log, const modeler::Mesh& mesh, st
             problems.push_back("edit #" + std::to_string(edit) + " ended " + std::to_string(count) + " times");
     }
     for (const auto& [key, text] : written) {
-        const modeler::Polygon* polygon = mesh.FindPolygon(key.first);
-        if (polygon == nullptr) continue;
+        const auto polygon = mesh.FindPolygon(key.first);
+        if (!polygon) continue;
         const auto tag = polygon->tags.find(TagMake(key.second[0], key.second[1], key.second[2], key.second[3]));
         if (tag == polygon->tags.end() || tag->second != text)
             problems.push_back("tag " + key.second + " of polygon " + std::to_string(key.first) + " written as \"" +

@@ -1,0 +1,10 @@
+// A build without simdjson (the PE32 one): every file is read by the reader that words problems.
+#include "platform/modeler/mesh_file_quick.h"
+
+namespace modeler {
+
+const bool kQuickReader = false;
+
+std::optional<Mesh> ReadMeshQuickly(std::string_view, std::size_t) { return std::nullopt; }
+
+}  // namespace modeler
