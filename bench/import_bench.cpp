@@ -17,7 +17,7 @@
 #include "bench/run_program.h"
 #include "bench/scratch.h"
 #include "platform/importer/assimp_import.h"
-#include "tests/import/scene_builder.h"
+#include "tests/platform/importer/scene_builder.h"
 
 namespace bench {
 namespace {

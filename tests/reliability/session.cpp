@@ -16,7 +16,7 @@
 #include "plugin/hierarchy/reparent.h"
 #include "plugin/hierarchy/tree_build.h"
 #include "plugin/window/tree_window.h"
-#include "tests/plugin/build_model.h"
+#include "tests/plugin/hierarchy/build_model.h"
 #include "tests/support/activation.h"
 
 namespace reliability {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/kxtools3/fake_tree.h"
-#include "tests/kxtools3/toolkit_test.h"
+#include "tests/platform/kxtools3/fake_tree.h"
+#include "tests/platform/kxtools3/toolkit_test.h"
 
 namespace kxtools3_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <csetjmp>
 #include <vector>
 
-#include "tests/kxtools3/toolkit_test.h"
+#include "tests/platform/kxtools3/toolkit_test.h"
 
 namespace kxtools3_test {
 namespace {

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/import/import_fixture.h"
+#include "tests/platform/importer/import_fixture.h"
 #include "tests/support/process.h"
 #include "tests/support/slurp.h"
 

@@ -27,8 +27,8 @@
 
 #include "platform/importer/assimp_import.h"
 #include "platform/modeler/mesh_file.h"
-#include "tests/import/import_fixture.h"
-#include "tests/plugin/drop_model.h"
+#include "tests/platform/importer/import_fixture.h"
+#include "tests/plugin/hierarchy/drop_model.h"
 #include "tests/support/process.h"
 #include "tests/support/slurp.h"
 

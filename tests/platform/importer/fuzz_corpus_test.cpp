@@ -1,5 +1,5 @@
 // The import fuzzers' corpus, replayed: every model file and every answer in it keeps the rules
-// the fuzzers check (tests/import/fuzz_checks.h).
+// the fuzzers check (tests/platform/importer/fuzz_checks.h).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/import/fuzz_checks.h"
+#include "tests/platform/importer/fuzz_checks.h"
 
 namespace import_test {
 namespace {

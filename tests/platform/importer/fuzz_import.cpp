@@ -1,4 +1,4 @@
-// libFuzzer over one of the import's checks (tests/import/fuzz_checks.h), named by the build as
+// libFuzzer over one of the import's checks (tests/platform/importer/fuzz_checks.h), named by the build as
 // OSTROD_FUZZ_CHECK: model files as the host program opens them, or the bytes a child process may
 // send back as its answer. A broken rule prints what broke and aborts, so that the fuzzer keeps the
 // input.
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/import/fuzz_checks.h"
+#include "tests/platform/importer/fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto problems = import_test::OSTROD_FUZZ_CHECK(data, size);

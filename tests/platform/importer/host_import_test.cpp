@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/modeler/mesh_file.h"
-#include "tests/import/import_fixture.h"
+#include "tests/platform/importer/import_fixture.h"
 #include "tests/support/process.h"
 #include "tests/support/slurp.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/kxtools3/driver.h"
-#include "tests/kxtools3/drawn_text.h"
-#include "tests/kxtools3/fake_tree.h"
+#include "tests/platform/kxtools3/drawn_text.h"
+#include "tests/platform/kxtools3/fake_tree.h"
 
 namespace {
 

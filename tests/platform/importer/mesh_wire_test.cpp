@@ -11,7 +11,7 @@
 
 #include "platform/importer/mesh_wire.h"
 #include "platform/modeler/mesh_file.h"
-#include "tests/import/import_fixture.h"
+#include "tests/platform/importer/import_fixture.h"
 
 namespace import_test {
 namespace {

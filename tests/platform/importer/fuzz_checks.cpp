@@ -1,4 +1,4 @@
-#include "tests/import/fuzz_checks.h"
+#include "tests/platform/importer/fuzz_checks.h"
 
 #include <fstream>
 #include <string_view>

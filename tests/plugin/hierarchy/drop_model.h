@@ -12,7 +12,7 @@
 
 #include "platform/modeler/host.h"
 #include "platform/modeler/mesh.h"
-#include "tests/plugin/build_model.h"
+#include "tests/plugin/hierarchy/build_model.h"
 
 namespace plugin_test {
 

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "platform/importer/child_process.h"
-#include "tests/import/import_fixture.h"
+#include "tests/platform/importer/import_fixture.h"
 #include "tests/support/slurp.h"
 #include "tests/support/test_folder.h"
 

@@ -17,8 +17,8 @@
 #include "plugin/hierarchy/node_text.h"
 #include "plugin/hierarchy/reparent.h"
 #include "plugin/window/item_event.h"
-#include "tests/plugin/build_model.h"
-#include "tests/plugin/drop_model.h"
+#include "tests/plugin/hierarchy/build_model.h"
+#include "tests/plugin/hierarchy/drop_model.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/seeded_random.h"
 

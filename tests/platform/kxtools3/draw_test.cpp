@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/kxtools3/drawn_text.h"
-#include "tests/kxtools3/fake_tree.h"
-#include "tests/kxtools3/toolkit_test.h"
+#include "tests/platform/kxtools3/drawn_text.h"
+#include "tests/platform/kxtools3/fake_tree.h"
+#include "tests/platform/kxtools3/toolkit_test.h"
 #include "tests/support/input_queue.h"
 
 namespace kxtools3_test {

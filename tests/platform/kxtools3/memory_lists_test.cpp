@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/kxtools3/toolkit_test.h"
+#include "tests/platform/kxtools3/toolkit_test.h"
 
 namespace kxtools3_test {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/importer/assimp_import.h"
 #include "platform/importer/model_file.h"
 #include "platform/modeler/mesh_file.h"
-#include "tests/import/import_fixture.h"
+#include "tests/platform/importer/import_fixture.h"
 
 namespace import_test {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "platform/importer/scene_mesh.h"
 #include "platform/modeler/mesh.h"
-#include "tests/import/import_fixture.h"
-#include "tests/import/scene_builder.h"
+#include "tests/platform/importer/import_fixture.h"
+#include "tests/platform/importer/scene_builder.h"
 
 namespace import_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugin/build_model.h"
+#include "tests/plugin/hierarchy/build_model.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/seeded_random.h"
 
