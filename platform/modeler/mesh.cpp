@@ -54,6 +54,11 @@ void SerialIndex::Set(std::uint32_t id, std::size_t index) {
 }
 
 Mesh::Mesh() : pointIndex_(kPointIdFactor) {}
+Mesh::Mesh(const Mesh& other) = default;
+Mesh::Mesh(Mesh&& other) noexcept = default;
+Mesh& Mesh::operator=(const Mesh& other) = default;
+Mesh& Mesh::operator=(Mesh&& other) noexcept = default;
+Mesh::~Mesh() = default;
 
 PointId Mesh::ReservePointId() { return ++pointSerial_ * kPointIdFactor; }
 

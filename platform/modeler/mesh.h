@@ -163,6 +163,12 @@ private:
 class Mesh {
 public:
     Mesh();
+    // Made and given back in mesh.cpp, so that every unit shares the one copy of that code.
+    Mesh(const Mesh& other);
+    Mesh(Mesh&& other) noexcept;
+    Mesh& operator=(const Mesh& other);
+    Mesh& operator=(Mesh&& other) noexcept;
+    ~Mesh();
     PointId AddPoint(const Vec3& position);
     PolygonId AddPolygon(TagType type, std::span<const PointId> points);
     PolygonId AddPolygon(TagType type, const std::vector<PointId>& points, Tags tags = {});

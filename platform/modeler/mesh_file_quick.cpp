@@ -1,223 +1,73 @@
-// simdjson's on-demand parser walks the text once; each value is checked as it is reached and
-// goes into the mesh at once, with no document in between. Anything unusual (a key written with
-// escapes, the polygons before the points, a text holding \u escapes) is given up on as well as
-// every problem: the other reader takes what is valid of it, and words what is not.
+// The quick reader: the walk (mesh_file_quick_walk.h) built for every x86-64 here, and chosen at
+// run time against its build for AVX2 (mesh_file_quick_avx2.cpp) where the processor has that.
 #include "platform/modeler/mesh_file_quick.h"
 
-#include <simdjson.h>
-
-#include <algorithm>
-#include <cmath>
-#include <new>
-#include <vector>
-
-#include "platform/modeler/mesh_file.h"
+#define OSTROD_QUICK_WALK quick_generic
+#include "platform/modeler/mesh_file_quick_walk.h"
 
 namespace modeler {
 
+#if defined(OSTROD_QUICK_AVX2)
+namespace quick_avx2 {
+std::optional<Mesh> Read(std::string_view text, std::size_t readable);
+}
+#endif
+
 const bool kQuickReader = true;
 
+QuickTags::QuickTags() = default;
+QuickTags::~QuickTags() = default;
+void QuickTags::Clear() { tags_.clear(); }
+bool QuickTags::Add(TagType tag, std::string_view text) { return tags_.emplace(tag, std::string(text)).second; }
+void QuickTags::MoveOnto(Mesh& mesh, std::size_t place) {
+    for (auto& [tag, text] : tags_) mesh.SetPolygonTag(place, tag, std::move(text));
+}
+
+#if defined(OSTROD_QUICK_AVX2)
 namespace {
 
-namespace od = simdjson::ondemand;
-
-constexpr std::size_t kCodeLength = 4;
-// The fewest bytes of text a point, a polygon and a point use can take: "[0,0,0]," and
-// {"type":"BONE","points":[]}, and "0,".
-constexpr std::size_t kLeastPointBytes = 8;
-constexpr std::size_t kLeastPolygonBytes = 27;
-constexpr std::size_t kLeastUseBytes = 2;
-
-bool IsCode(std::string_view text) {
-    return text.size() == kCodeLength &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+// simdjson's own test of the processor, made once: the processor has every instruction set that
+// simdjson's "haswell" build uses.
+bool ProcessorRunsAvx2() {
+    static const bool runs = [] {
+        const simdjson::implementation* avx2 = simdjson::get_available_implementations()["haswell"];
+        return avx2 != nullptr && avx2->supported_by_runtime_system();
+    }();
+    return runs;
 }
-
-TagType CodeOf(std::string_view text) { return TagMake(text[0], text[1], text[2], text[3]); }
-
-// A key as written, without its quotes; nullopt for one with an escape or a control character,
-// which only the other reader decodes.
-std::optional<std::string_view> PlainKey(const od::raw_json_string& key) {
-    const char* const start = key.raw();
-    const char* end = start;
-    for (; *end != '"'; ++end) {
-        if (*end == '\\' || static_cast<unsigned char>(*end) < 0x20) return std::nullopt;
-    }
-    return std::string_view(start, std::size_t(end - start));
-}
-
-// A string value's text. Control characters written as they are, which JSON does not allow, and
-// \u escapes are left to the other reader.
-bool ReadText(od::value value, std::string_view& text) {
-    std::string_view token;
-    token = value.raw_json_token();
-    if (token.empty() || token[0] != '"') return false;
-    for (std::size_t at = 1; at < token.size() && token[at] != '"'; ++at) {
-        if (static_cast<unsigned char>(token[at]) < 0x20) return false;
-        if (token[at] == '\\') {
-            if (at + 1 < token.size() && token[at + 1] == 'u') return false;
-            ++at;
-        }
-    }
-    return !value.get_string().get(text);
-}
-
-// A polygon's type: four printable characters, read where they are written unless the text has
-// an escape.
-bool ReadType(od::value value, std::string_view& type) {
-    const std::string_view token = value.raw_json_token();
-    if (token.size() > kCodeLength + 1 && token[0] == '"' && token[kCodeLength + 1] == '"') {
-        type = token.substr(1, kCodeLength);
-        if (type.find('\\') == std::string_view::npos) return IsCode(type) && !value.get_raw_json_string().error();
-    }
-    return !value.get_string().get(type) && IsCode(type);
-}
-
-class Reader {
-public:
-    std::optional<Mesh> Read(std::string_view text, std::size_t readable) {
-        od::document document;
-        if (parser_.iterate(text.data(), text.size(), text.size() + readable).get(document)) return std::nullopt;
-        // Room for as many points, polygons and point uses as the text could hold at most (up to
-        // the most a mesh has, and four point uses a polygon), so that no list is copied as it
-        // grows: room is address space, and only what is filled is memory. Where the system has
-        // not that much to give, the lists grow as they fill.
-        try {
-            mesh_.MakeRoom(std::min(text.size() / kLeastPointBytes, kMaxMeshElements),
-                           std::min(text.size() / kLeastPolygonBytes, kMaxMeshElements),
-                           std::min(text.size() / kLeastUseBytes, 4 * kMaxMeshElements));
-        } catch (const std::bad_alloc&) {}
-        od::object root;
-        if (document.get_object().get(root)) return std::nullopt;
-        bool points = false;
-        bool polygons = false;
-        for (auto member : root) {
-            od::field field;
-            if (std::move(member).get(field)) return std::nullopt;
-            const auto key = PlainKey(field.key());
-            if (!key) return std::nullopt;
-            // Each list once, the points first: the polygons name them by index.
-            if (*key == "points" && !points && !polygons) {
-                points = true;
-                if (!ReadPoints(field.value())) return std::nullopt;
-            } else if (*key == "polygons" && points && !polygons) {
-                polygons = true;
-                if (!ReadPolygons(field.value())) return std::nullopt;
-            } else {
-                return std::nullopt;
-            }
-        }
-        // Nothing but white space may follow the object: where anything does, the document still
-        // has a place to stand at.
-        const char* trailing = nullptr;
-        if (!points || !polygons || !document.current_location().get(trailing)) return std::nullopt;
-        return std::move(mesh_);
-    }
-
-private:
-    bool ReadPoints(od::value value) {
-        od::array list;
-        if (value.get_array().get(list)) return false;
-        for (auto element : list) {
-            od::array xyz;
-            if (element.get_array().get(xyz)) return false;
-            double coordinates[3];
-            std::size_t count = 0;
-            for (auto coordinate : xyz) {
-                if (count == 3 || coordinate.get_double().get(coordinates[count])) return false;
-                if (!std::isfinite(coordinates[count])) return false;
-                ++count;
-            }
-            if (count != 3 || mesh_.Points().size() == kMaxMeshElements) return false;
-            mesh_.AddPoint(Vec3{coordinates[0], coordinates[1], coordinates[2]});
-        }
-        return true;
-    }
-
-    bool ReadPolygons(od::value value) {
-        od::array list;
-        if (value.get_array().get(list)) return false;
-        for (auto element : list) {
-            od::object polygon;
-            if (element.get_object().get(polygon) || mesh_.Polygons().size() == kMaxMeshElements) return false;
-            if (!ReadPolygon(polygon)) return false;
-        }
-        return true;
-    }
-
-    bool ReadPolygon(od::object polygon) {
-        std::string_view type;
-        bool typed = false;
-        bool pointed = false;
-        bool tagged = false;
-        tags_.clear();
-        for (auto member : polygon) {
-            od::field field;
-            if (std::move(member).get(field)) return false;
-            const auto key = PlainKey(field.key());
-            if (!key) return false;
-            if (*key == "type" && !typed) {
-                typed = true;
-                if (!ReadType(field.value(), type)) return false;
-            } else if (*key == "points" && !pointed) {
-                pointed = true;
-                if (!ReadPointIndices(field.value())) return false;
-            } else if (*key == "tags" && !tagged) {
-                tagged = true;
-                if (!ReadTags(field.value(), tags_)) return false;
-            } else {
-                return false;
-            }
-        }
-        if (!typed || !pointed) return false;
-        const PolygonId id = mesh_.AddPolygon(CodeOf(type), corners_);
-        for (auto& [tag, text] : tags_) mesh_.SetPolygonTag(mesh_.PlaceOf(id), tag, std::move(text));
-        return true;
-    }
-
-    bool ReadPointIndices(od::value value) {
-        od::array list;
-        if (value.get_array().get(list)) return false;
-        corners_.clear();
-        const std::vector<Point>& points = mesh_.Points();
-        for (auto element : list) {
-            std::uint64_t index;
-            if (element.get_uint64().get(index) || index >= points.size() || corners_.size() == kMaxPolygonPoints)
-                return false;
-            corners_.push_back(points[index].id);
-        }
-        return true;
-    }
-
-    static bool ReadTags(od::value value, Tags& tags) {
-        od::object object;
-        if (value.get_object().get(object)) return false;
-        for (auto member : object) {
-            od::field field;
-            if (std::move(member).get(field)) return false;
-            const auto key = PlainKey(field.key());
-            std::string_view text;
-            if (!key || !IsCode(*key) || !ReadText(field.value(), text)) return false;
-            if (text.find('\0') != std::string_view::npos) return false;
-            if (!tags.emplace(CodeOf(*key), std::string(text)).second) return false;
-        }
-        return true;
-    }
-
-    od::parser parser_;
-    Mesh mesh_;
-    std::vector<PointId> corners_;  // the polygon being read
-    Tags tags_;                     // its tags
-};
 
 }  // namespace
+#endif
+
+bool QuickReaderRuns(QuickReaderKind kind) {
+    switch (kind) {
+        case QuickReaderKind::Generic: return true;
+#if defined(OSTROD_QUICK_AVX2)
+        case QuickReaderKind::Avx2: return ProcessorRunsAvx2();
+#else
+        case QuickReaderKind::Avx2: return false;
+#endif
+    }
+    return false;
+}
+
+std::optional<Mesh> ReadMeshQuicklyAs(QuickReaderKind kind, std::string_view text, std::size_t readable) {
+    if (!QuickReaderRuns(kind)) return std::nullopt;
+    std::optional<simdjson::padded_string> copy;
+    if (readable < simdjson::SIMDJSON_PADDING) {
+        copy.emplace(text);
+        text = std::string_view(copy->data(), copy->size());
+        readable = simdjson::SIMDJSON_PADDING;
+    }
+#if defined(OSTROD_QUICK_AVX2)
+    if (kind == QuickReaderKind::Avx2) return quick_avx2::Read(text, readable);
+#endif
+    return quick_generic::Read(text, readable);
+}
 
 std::optional<Mesh> ReadMeshQuickly(std::string_view text, std::size_t readable) {
-    if (readable < simdjson::SIMDJSON_PADDING) {
-        const simdjson::padded_string copy(text);
-        return Reader().Read(std::string_view(copy.data(), copy.size()), simdjson::SIMDJSON_PADDING);
-    }
-    return Reader().Read(text, readable);
+    return ReadMeshQuicklyAs(QuickReaderRuns(QuickReaderKind::Avx2) ? QuickReaderKind::Avx2 : QuickReaderKind::Generic,
+                             text, readable);
 }
 
 }  // namespace modeler

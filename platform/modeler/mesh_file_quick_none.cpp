@@ -7,4 +7,8 @@ const bool kQuickReader = false;
 
 std::optional<Mesh> ReadMeshQuickly(std::string_view, std::size_t) { return std::nullopt; }
 
+bool QuickReaderRuns(QuickReaderKind) { return false; }
+
+std::optional<Mesh> ReadMeshQuicklyAs(QuickReaderKind, std::string_view, std::size_t) { return std::nullopt; }
+
 }  // namespace modeler

@@ -78,15 +78,18 @@ std::int32_t HOST_CALL MatchPoint(void* data, const PointInfo* point) {
 }
 
 // A bit for each unmatched point, at a place its id picks: a gathered point whose bit is clear is
-// none of them, which is the answer for almost every gathered point while only a few are unmatched.
-constexpr std::int32_t kSieveBits = 512;
+// none of them, which is the answer for almost every gathered point while the unmatched points are
+// a few hundred (one a row of a grid's million triangles is 500): 16,384 bits, 2 KiB on the stack,
+// set a thirtieth at that.
+constexpr std::int32_t kSieveBitsLog = 14;
+constexpr std::int32_t kSieveBits = 1 << kSieveBitsLog;
 constexpr std::int32_t kSieveWordBits = 64;
 
 struct Sieve {
     std::uint64_t words[kSieveBits / kSieveWordBits];
 };
 
-std::uint32_t SieveBit(PointId point) { return (point * 0x2545F491u) >> 23; }  // 9 bits: 0 to 511
+std::uint32_t SieveBit(PointId point) { return (point * 0x2545F491u) >> (32 - kSieveBitsLog); }
 
 void SieveAdd(Sieve* sieve, PointId point) {
     const std::uint32_t bit = SieveBit(point);
@@ -128,7 +131,9 @@ void MarkFound(const UsedPoints* used, PointTable* table, const Sieve* sieve, ch
             if (grouped && end - start == kGroup && !GroupHoldsOneOf(gathered + start, few[0], few[1], few[2], few[3]))
                 continue;
             for (std::int32_t i = end - 1; i >= start && left > 0; --i) {
-                if (i >= kPrefetchAhead) PointTablePrefetch(table, gathered[i - kPrefetchAhead]);
+                // Only what the sieve lets through is looked up, so only that is fetched ahead.
+                if (i >= kPrefetchAhead && SieveMayHold(sieve, gathered[i - kPrefetchAhead]))
+                    PointTablePrefetch(table, gathered[i - kPrefetchAhead]);
                 if (!SieveMayHold(sieve, gathered[i])) continue;
                 const std::int32_t at = PointTableTake(table, gathered[i]);
                 if (at < 0) continue;

@@ -368,6 +368,72 @@ TEST(QuickMeshReader, AgreesOnTextsNearAValidOne) {
     }
 }
 
+// The quick reader's builds, the one every processor runs and the one for AVX2: whatever one
+// takes, the other takes into the same mesh, and what one gives up on, so does the other.
+void ExpectTheBuildsAgree(std::string_view text) {
+    const std::optional<Mesh> generic = ReadMeshQuicklyAs(QuickReaderKind::Generic, text, 0);
+    const std::optional<Mesh> avx2 = ReadMeshQuicklyAs(QuickReaderKind::Avx2, text, 0);
+    ASSERT_EQ(avx2.has_value(), generic.has_value()) << text;
+    if (generic) {
+        EXPECT_EQ(FormatMesh(*avx2), FormatMesh(*generic)) << text;
+    }
+}
+
+// A mesh of every kind of coordinate (any finite double, bit by bit) and of polygons with up to
+// the most points, some tagged with texts that need escapes.
+std::string RandomMeshText(std::size_t pointCount, int polygonCount) {
+    test_support::SeededRandom random(29);
+    Mesh mesh;
+    std::vector<PointId> points;
+    while (points.size() < pointCount) {
+        double coordinates[3];
+        for (double& value : coordinates) {
+            do {
+                const std::uint64_t bits = (std::uint64_t(random.Below(0xFFFFFFFFu)) << 32) | random.Below(0xFFFFFFFFu);
+                std::memcpy(&value, &bits, sizeof value);
+            } while (!std::isfinite(value));
+            if (random.OneIn(3)) value = double(random.Below(100000)) / 8;
+        }
+        points.push_back(mesh.AddPoint(Vec3{coordinates[0], coordinates[1], coordinates[2]}));
+    }
+    for (int p = 0; p < polygonCount; ++p) {
+        std::vector<PointId> corners(p == 0 && polygonCount > 1 ? kMaxPolygonPoints : random.Below(6));
+        for (PointId& corner : corners) corner = points[random.Below(std::uint32_t(points.size()))];
+        Tags tags;
+        if (random.OneIn(10)) tags[TagMake("PART")] = "part \"" + std::to_string(p) + "\"\\\n\xC3\xA9";
+        mesh.AddPolygon(random.OneIn(10) ? TagMake("BONE") : TagMake("FACE"), corners, tags);
+    }
+    return FormatMesh(mesh);
+}
+
+TEST(QuickMeshReader, EachBuildTakesTheSameTextsIntoTheSameMeshes) {
+    if (!QuickReaderRuns(QuickReaderKind::Generic)) GTEST_SKIP() << "this build reads every file with the one reader";
+    if (!QuickReaderRuns(QuickReaderKind::Avx2)) GTEST_SKIP() << "this build or processor has one build of the walk";
+    const std::optional<Mesh> mesh = ReadMeshQuickly(ValidSample(), 0);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(FormatMesh(*mesh), FormatMesh(*ReadMeshQuicklyAs(QuickReaderKind::Generic, ValidSample(), 0)));
+    for (const RoundTrip& trip : kRoundTrips) ExpectTheBuildsAgree(trip.text);
+    for (const Malformed& bad : kMalformed) ExpectTheBuildsAgree(files::WithoutByteOrderMark(bad.text));
+    const std::string large = RandomMeshText(30000, 20000);
+    const std::optional<Mesh> generic = ReadMeshQuicklyAs(QuickReaderKind::Generic, large, 0);
+    ASSERT_TRUE(generic);
+    EXPECT_EQ(FormatMesh(*generic), large);
+    ExpectTheBuildsAgree(large);
+    // Texts one byte or a few away from valid ones, taken or not.
+    const std::string bytes = "{}[],:\" \\0123456789-+.eEtrufalsn\t\r\n\x01\x7F\xC3\xFFu";
+    test_support::SeededRandom random(31);
+    const std::string samples[] = {ValidSample(), RandomMeshText(10, 1)};
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = samples[round % 2];
+        for (int change = random.Between(1, 3); change > 0; --change) {
+            const std::size_t at = random.Below(std::uint32_t(text.size()));
+            text[at] = bytes[random.Below(std::uint32_t(bytes.size()))];
+        }
+        ExpectTheBuildsAgree(text);
+        if (HasFatalFailure()) return;
+    }
+}
+
 TEST(MeshFile, RefusesMoreThanTheMostPointsWithoutReadingThemAll) {
     std::string text = "{\"points\": [\n";
     text.reserve(2 * kMaxMeshElements + 64);
