@@ -79,8 +79,7 @@ std::unique_ptr<InteractiveSession> OpenInteractive(const Options& options, cons
                                                     const OutputFiles& outputs) {
     return InteractiveSession::Open(
         options.mesh, [&options, &host] { return !options.out && host.MeshChanged(); },
-        [&outputs](const std::string& path) { return outputs.WhyNotMeshTo(path); },
-        [&host] { return host.MeshChanged(); });
+        [&outputs](const std::string& path) { outputs.CheckMeshTo(path); }, [&host] { return host.MeshChanged(); });
 }
 
 // Runs the command; answers its status before anything is written.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/files/located_problem.h"
 #include "platform/terminal/key_reading.h"
 #include "platform/terminal/paint.h"
 #include "platform/terminal/terminal_check.h"
@@ -177,11 +178,8 @@ std::optional<kx::Input> TerminalInput::State::NextForTree(WObjHandle window) {
     }
 }
 
-std::unique_ptr<TerminalInput> TerminalInput::Open(std::string& why, UnsavedWork work) {
-    if (std::optional<std::string> problem = TerminalProblem()) {
-        why = "the terminal cannot be used: " + *problem;
-        return nullptr;
-    }
+std::unique_ptr<TerminalInput> TerminalInput::Open(UnsavedWork work) {
+    CheckTerminal();
     auto state = std::make_unique<State>();
     state->work = std::move(work);
     std::setlocale(LC_CTYPE, "");
@@ -192,8 +190,7 @@ std::unique_ptr<TerminalInput> TerminalInput::Open(std::string& why, UnsavedWork
     state->terminal = newterm(nullptr, stdout, stdin);
     if (state->terminal == nullptr) {
         RestoreInterrupt();
-        why = "the terminal cannot be used";
-        return nullptr;
+        throw files::ProblemError("the terminal cannot be used");
     }
     cbreak();
     noecho();
