@@ -91,9 +91,13 @@ ImportedModel ImportHere(const std::string& path) {
 }
 
 ImportedModel ImportInChild(const std::string& path, const ChildLimits& limits) {
-    ChildOutcome outcome = RunInChild([&] { return ImportInAnswer(path); }, limits);
-    if (!outcome.answer) throw files::ProblemError("importing " + outcome.failure);
-    auto decoded = DecodeAnswer(*outcome.answer);
+    std::string bytes;
+    try {
+        bytes = RunInChild([&] { return ImportInAnswer(path); }, limits);
+    } catch (const files::ProblemError& failure) {
+        throw files::ProblemError("importing " + failure.Problem().message);
+    }
+    auto decoded = DecodeAnswer(bytes);
     if (const DecodeError* error = std::get_if<DecodeError>(&decoded))
         throw files::ProblemError("importing sent an answer that makes no sense (" + error->message + ")");
     WireAnswer& answer = std::get<WireAnswer>(decoded);
