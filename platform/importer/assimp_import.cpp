@@ -97,11 +97,15 @@ ImportedModel ImportInChild(const std::string& path, const ChildLimits& limits) 
     } catch (const files::ProblemError& failure) {
         throw files::ProblemError("importing " + failure.Problem().message);
     }
-    auto decoded = DecodeAnswer(bytes);
-    if (const DecodeError* error = std::get_if<DecodeError>(&decoded))
-        throw files::ProblemError("importing sent an answer that makes no sense (" + error->message + ")");
-    WireAnswer& answer = std::get<WireAnswer>(decoded);
-    if (const WireRefusal* refusal = std::get_if<WireRefusal>(&answer)) throw files::ProblemError(refusal->message);
+    WireAnswer answer;
+    try {
+        answer = DecodeAnswer(bytes);
+    } catch (const files::ProblemError& nonsense) {
+        throw files::ProblemError("importing sent an answer that makes no sense (" + nonsense.Problem().message + ")");
+    }
+    // The child's problem, raised again on this side.
+    if (files::LocatedProblem* refusal = std::get_if<files::LocatedProblem>(&answer))
+        throw files::ProblemError(std::move(*refusal));
     return std::move(std::get<ImportedModel>(answer));
 }
 
