@@ -28,10 +28,7 @@ constexpr int kNarrowestFrame = 12;
 constexpr int kLowestFrame = 3;
 
 kx::Input TerminalSize() {
-    kx::Input input = Made(kx::Input::Kind::Resize);
-    input.width = COLS * kx::kDrawUnitsPerColumn;
-    input.height = std::max(0, LINES - kStatusLines) * kx::kDrawUnitsPerLine;
-    return input;
+    return kx::Input::Resize(COLS * kx::kDrawUnitsPerColumn, std::max(0, LINES - kStatusLines) * kx::kDrawUnitsPerLine);
 }
 
 TreeScreen ScreenOf(WObjHandle window, const kx::DrawnLayout& layout) {
@@ -48,12 +45,6 @@ TreeScreen ScreenOf(WObjHandle window, const kx::DrawnLayout& layout) {
 }
 
 }  // namespace
-
-kx::Input Made(kx::Input::Kind kind) {
-    kx::Input input;
-    input.kind = kind;
-    return input;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -88,7 +79,7 @@ std::optional<kx::Input> TerminalInput::State::RequestClose(bool byInterrupt) {
         return std::nullopt;
     }
     interrupted = interrupted || byInterrupt;
-    return Made(kx::Input::Kind::Close);
+    return kx::Input::Close();
 }
 
 std::optional<kx::Input> TerminalInput::State::PromptKey(int ch) {
@@ -104,7 +95,7 @@ std::optional<kx::Input> TerminalInput::State::PromptKey(int ch) {
     }
     interrupted = interrupted || promptByInterrupt;
     prompt.reset();
-    return Made(kx::Input::Kind::Close);
+    return kx::Input::Close();
 }
 
 std::optional<kx::Input> TerminalInput::State::TreeWindowKey(int ch, const TreeScreen& screen,
