@@ -6,6 +6,7 @@
 #include <assimp/config.h>
 #include <assimp/scene.h>
 
+#include "platform/files/located_problem.h"
 #include "platform/importer/mesh_wire.h"
 #include "platform/importer/model_folder_io.h"
 #include "platform/importer/scene_mesh.h"
@@ -39,10 +40,10 @@ MeshDraft DraftOf(const std::string& path, Assimp::Importer& importer) {
         for (std::size_t r = 0; r < refusals.size() && r < kRefusalsTold; ++r) message += "; not read: " + refusals[r];
         if (refusals.size() > kRefusalsTold)
             message += "; and " + std::to_string(refusals.size() - kRefusalsTold) + " more files not read";
-        throw ImportRefused(message);
+        throw files::ProblemError(message);
     }
     if (files->FilesOpened().size() > kMaxWireFiles)
-        throw ImportRefused("it reads more than " + std::to_string(kMaxWireFiles) + " files");
+        throw files::ProblemError("it reads more than " + std::to_string(kMaxWireFiles) + " files");
     MeshDraft draft = DraftFromScene(*scene);
     std::vector<std::string> notices;
     TellRefusals(files->Refusals(), notices);
@@ -57,8 +58,8 @@ MeshDraft DraftOf(const std::string& path, Assimp::Importer& importer) {
 std::string ImportInAnswer(const std::string& path) {
     try {
         return EncodeAnswer(DraftOf(path, *new Assimp::Importer));
-    } catch (const ImportRefused& refused) {
-        return EncodeRefusal(refused.what());
+    } catch (const files::ProblemError& refused) {
+        return EncodeRefusal(refused.Problem().message);
     } catch (const std::bad_alloc&) {
         return EncodeRefusal(kOutOfMemory);
     } catch (const std::exception& error) {
@@ -90,13 +91,21 @@ ImportedModel ImportHere(const std::string& path) {
 }
 
 ImportedModel ImportInChild(const std::string& path, const ChildLimits& limits) {
-    ChildOutcome outcome = RunInChild([&] { return ImportInAnswer(path); }, limits);
-    if (!outcome.answer) throw ImportRefused("importing " + outcome.failure);
-    auto decoded = DecodeAnswer(*outcome.answer);
-    if (const DecodeError* error = std::get_if<DecodeError>(&decoded))
-        throw ImportRefused("importing sent an answer that makes no sense (" + error->message + ")");
-    WireAnswer& answer = std::get<WireAnswer>(decoded);
-    if (const WireRefusal* refusal = std::get_if<WireRefusal>(&answer)) throw ImportRefused(refusal->message);
+    std::string bytes;
+    try {
+        bytes = RunInChild([&] { return ImportInAnswer(path); }, limits);
+    } catch (const files::ProblemError& failure) {
+        throw files::ProblemError("importing " + failure.Problem().message);
+    }
+    WireAnswer answer;
+    try {
+        answer = DecodeAnswer(bytes);
+    } catch (const files::ProblemError& nonsense) {
+        throw files::ProblemError("importing sent an answer that makes no sense (" + nonsense.Problem().message + ")");
+    }
+    // The child's problem, raised again on this side.
+    if (files::LocatedProblem* refusal = std::get_if<files::LocatedProblem>(&answer))
+        throw files::ProblemError(std::move(*refusal));
     return std::move(std::get<ImportedModel>(answer));
 }
 

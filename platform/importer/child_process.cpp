@@ -15,6 +15,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/files/located_problem.h"
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define OSTROD_SANITIZED 1
@@ -202,10 +204,9 @@ std::string DescribeEnd(int status, const ChildLimits& limits) {
 
 }  // namespace
 
-ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLimits& limits) {
+std::string RunInChild(const std::function<std::string()>& work, const ChildLimits& limits) {
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        return ChildOutcome{std::nullopt, std::string("could not start: ") + strerror(errno)};
+    if (pipe2(ends, O_CLOEXEC) != 0) throw files::ProblemError(std::string("could not start: ") + strerror(errno));
     fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);  // fewer turns for a large answer; the default will do
     std::fflush(nullptr);
     const pid_t caller = getpid();
@@ -214,7 +215,7 @@ ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLim
         const int error = errno;
         close(ends[0]);
         close(ends[1]);
-        return ChildOutcome{std::nullopt, std::string("could not start: ") + strerror(error)};
+        throw files::ProblemError(std::string("could not start: ") + strerror(error));
     }
     if (child == 0) {
         close(ends[0]);
@@ -233,21 +234,19 @@ ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLim
             bool killed = false;
             Reap(child, deadline, killed);
         }).detach();
-        return ChildOutcome{std::move(answer), {}};
+        return answer;
     }
     const bool heard = reading == Reading::Ended;
     bool killed = false;
     const int status = Reap(child, heard ? deadline : Clock::now(), killed);
     if (reading == Reading::TimedOut || (killed && heard))
-        return ChildOutcome{std::nullopt, "took longer than " + Seconds(limits.time) + " and was stopped"};
+        throw files::ProblemError("took longer than " + Seconds(limits.time) + " and was stopped");
     if (reading == Reading::TooLong)
-        return ChildOutcome{std::nullopt,
-                            "answered more than " + std::to_string(limits.answerBytes) + " bytes and was stopped"};
-    if (reading == Reading::Failed)
-        return ChildOutcome{std::nullopt, std::string("could not be heard: ") + strerror(error)};
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return ChildOutcome{std::nullopt, "ended before its answer was whole"};
-    return ChildOutcome{std::nullopt, DescribeEnd(status, limits)};
+        throw files::ProblemError("answered more than " + std::to_string(limits.answerBytes) +
+                                  " bytes and was stopped");
+    if (reading == Reading::Failed) throw files::ProblemError(std::string("could not be heard: ") + strerror(error));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) throw files::ProblemError("ended before its answer was whole");
+    throw files::ProblemError(DescribeEnd(status, limits));
 }
 
 }  // namespace importer

@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace importer {
@@ -33,11 +32,8 @@ struct ChildLimits {
     std::size_t answerBytes = std::size_t(1) << 30;
 };
 
-struct ChildOutcome {
-    std::optional<std::string> answer;  // what the work answered, when the child ended normally
-    std::string failure;                // otherwise what happened, e.g. "crashed (signal 11, ...)"
-};
-
-ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLimits& limits);
+// What the work answered, when the child ended normally. Otherwise throws files::ProblemError,
+// placed in no file, saying what happened ("crashed (signal 11, ...)").
+std::string RunInChild(const std::function<std::string()>& work, const ChildLimits& limits);
 
 }  // namespace importer

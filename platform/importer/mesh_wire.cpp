@@ -35,17 +35,13 @@ private:
     std::string out_;
 };
 
-struct Malformed {
-    std::string message;
-};
-
 class Reader {
 public:
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}
 
     [[noreturn]] void Fail(const std::string& message) const { FailAt(at_, message); }
     [[noreturn]] void FailAt(std::size_t at, const std::string& message) const {
-        throw Malformed{"at byte " + std::to_string(at) + ": " + message};
+        throw files::ProblemError("at byte " + std::to_string(at) + ": " + message);
     }
     std::size_t At() const { return at_; }
     void Take(void* into, std::size_t size) {
@@ -192,20 +188,17 @@ std::string EncodeRefusal(const std::string& message) {
     return out.Take();
 }
 
-std::variant<WireAnswer, DecodeError> DecodeAnswer(std::string_view bytes) {
-    try {
-        Reader in(bytes);
-        char magic[kMagic.size()];
-        in.Take(magic, sizeof magic);
-        if (std::string_view(magic, sizeof magic) != kMagic) in.Fail("not an import answer");
-        const std::uint8_t kind = in.U8();
-        if (kind != kRefusal && kind != kModel) in.Fail("unknown kind of answer " + std::to_string(kind));
-        WireAnswer answer = kind == kModel ? WireAnswer{ReadModel(in)} : WireAnswer{WireRefusal{in.Text()}};
-        in.End();
-        return answer;
-    } catch (const Malformed& malformed) {
-        return DecodeError{malformed.message};
-    }
+WireAnswer DecodeAnswer(std::string_view bytes) {
+    Reader in(bytes);
+    char magic[kMagic.size()];
+    in.Take(magic, sizeof magic);
+    if (std::string_view(magic, sizeof magic) != kMagic) in.Fail("not an import answer");
+    const std::uint8_t kind = in.U8();
+    if (kind != kRefusal && kind != kModel) in.Fail("unknown kind of answer " + std::to_string(kind));
+    WireAnswer answer =
+        kind == kModel ? WireAnswer{ReadModel(in)} : WireAnswer{files::LocatedProblem{{}, 0, in.Text()}};
+    in.End();
+    return answer;
 }
 
 }  // namespace importer

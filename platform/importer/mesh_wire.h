@@ -18,11 +18,11 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "platform/files/located_problem.h"
 #include "platform/importer/imported_model.h"
 #include "platform/importer/mesh_draft.h"
 
@@ -33,19 +33,15 @@ constexpr std::size_t kMaxWireNotices = 16;
 constexpr std::size_t kMaxWireFiles = 4096;
 constexpr std::size_t kMaxWireTags = 16;  // per polygon
 
-struct WireRefusal {
-    std::string message;
-};
-
-using WireAnswer = std::variant<ImportedModel, WireRefusal>;
+// The model, or the problem the child met, placed in no file: a value, since no exception crosses
+// from one process to the other.
+using WireAnswer = std::variant<ImportedModel, files::LocatedProblem>;
 
 std::string EncodeAnswer(const MeshDraft& draft);
 std::string EncodeRefusal(const std::string& message);
 
-// The answer, or what is wrong with the bytes ("at byte N: ...").
-struct DecodeError {
-    std::string message;
-};
-std::variant<WireAnswer, DecodeError> DecodeAnswer(std::string_view bytes);
+// Throws files::ProblemError, placed in no file, saying what is wrong with bytes that are no
+// answer ("at byte N: ...").
+WireAnswer DecodeAnswer(std::string_view bytes);
 
 }  // namespace importer

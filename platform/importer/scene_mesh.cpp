@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/located_problem.h"
 #include "platform/importer/bind_pose.h"
 #include "platform/importer/scene_joints.h"
 #include "platform/importer/scene_nodes.h"
@@ -112,7 +113,7 @@ public:
 
     void AddMeshInstance(unsigned index, const Affine& world) {
         if (index >= scene_.mNumMeshes || scene_.mMeshes == nullptr || scene_.mMeshes[index] == nullptr)
-            throw ImportRefused("a node shows mesh " + std::to_string(index) + ", which the scene does not have");
+            throw files::ProblemError("a node shows mesh " + std::to_string(index) + ", which the scene does not have");
         const aiMesh& mesh = *scene_.mMeshes[index];
         AddVertices(mesh, index, world);
         AddFaces(mesh, index);
@@ -124,7 +125,8 @@ public:
         for (std::size_t j = 0; j < joints.size(); ++j) {
             places[j] = Origin(pose.frames[j]);
             if (!Finite(places[j]))
-                throw ImportRefused("joint " + NameOf(nodes, joints[j]) + ": its position is not a finite number");
+                throw files::ProblemError("joint " + NameOf(nodes, joints[j]) +
+                                          ": its position is not a finite number");
         }
         const double size = RigSize(places);
         NoteDisagreements(nodes, tree, pose, size);
@@ -134,7 +136,7 @@ public:
             if (joints[j].children > 0) continue;
             const Vec3 tip = Tip(nodes, joints, places, pose, j, size);
             if (!Finite(tip))
-                throw ImportRefused("joint " + NameOf(nodes, joints[j]) + ": its tip is not a finite number");
+                throw files::ProblemError("joint " + NameOf(nodes, joints[j]) + ": its tip is not a finite number");
             tipOf[j] = Point(tip);
         }
         const ChildLists children(joints);
@@ -160,7 +162,7 @@ private:
     // Fills pointOf_: each vertex's point, a position met before in this mesh taking that point.
     void AddVertices(const aiMesh& mesh, unsigned index, const Affine& world) {
         if (mesh.mNumVertices > 0 && mesh.mVertices == nullptr)
-            throw ImportRefused(MeshName(mesh, index) + " has no list of its vertices");
+            throw files::ProblemError(MeshName(mesh, index) + " has no list of its vertices");
         pointOf_.resize(mesh.mNumVertices);
         joined_.Reset(mesh.mVertices, mesh.mNumVertices);
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
@@ -171,8 +173,8 @@ private:
             }
             const Vec3 position = Apply(world, mesh.mVertices[v]);
             if (!Finite(position))
-                throw ImportRefused(MeshName(mesh, index) + ", vertex " + std::to_string(v) +
-                                    ": a coordinate is not a finite number");
+                throw files::ProblemError(MeshName(mesh, index) + ", vertex " + std::to_string(v) +
+                                          ": a coordinate is not a finite number");
             CountPoint();
             pointOf_[v] = draft_.AddPoint(position);
         }
@@ -180,20 +182,20 @@ private:
 
     void AddFaces(const aiMesh& mesh, unsigned index) {
         if (mesh.mNumFaces > 0 && mesh.mFaces == nullptr)
-            throw ImportRefused(MeshName(mesh, index) + " has no list of its faces");
+            throw files::ProblemError(MeshName(mesh, index) + " has no list of its faces");
         for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
             const aiFace& face = mesh.mFaces[f];
             const auto where = [&] { return MeshName(mesh, index) + ", face " + std::to_string(f); };
             if (face.mNumIndices == 0) continue;
-            if (face.mIndices == nullptr) throw ImportRefused(where() + " has no list of its corners");
+            if (face.mIndices == nullptr) throw files::ProblemError(where() + " has no list of its corners");
             if (face.mNumIndices > modeler::kMaxPolygonPoints)
-                throw ImportRefused(where() + " has " + std::to_string(face.mNumIndices) + " corners; at most " +
-                                    std::to_string(modeler::kMaxPolygonPoints) + " are held");
+                throw files::ProblemError(where() + " has " + std::to_string(face.mNumIndices) + " corners; at most " +
+                                          std::to_string(modeler::kMaxPolygonPoints) + " are held");
             corners_.resize(face.mNumIndices);
             for (unsigned c = 0; c < face.mNumIndices; ++c) {
                 if (face.mIndices[c] >= pointOf_.size())
-                    throw ImportRefused(where() + " names vertex " + std::to_string(face.mIndices[c]) +
-                                        " of a mesh of " + std::to_string(pointOf_.size()));
+                    throw files::ProblemError(where() + " names vertex " + std::to_string(face.mIndices[c]) +
+                                              " of a mesh of " + std::to_string(pointOf_.size()));
                 corners_[c] = pointOf_[face.mIndices[c]];
             }
             const TagType type = face.mNumIndices >= 3 ? kFaceType : face.mNumIndices == 2 ? kLineType : kVertexType;
@@ -259,11 +261,11 @@ private:
 
     void CountPoint() const {
         if (draft_.points.size() == modeler::kMaxMeshElements)
-            throw ImportRefused("more than " + std::to_string(modeler::kMaxMeshElements) + " points");
+            throw files::ProblemError("more than " + std::to_string(modeler::kMaxMeshElements) + " points");
     }
     void CountPolygon() const {
         if (draft_.polygons.size() == modeler::kMaxMeshElements)
-            throw ImportRefused("more than " + std::to_string(modeler::kMaxMeshElements) + " polygons");
+            throw files::ProblemError("more than " + std::to_string(modeler::kMaxMeshElements) + " polygons");
     }
 
     const aiScene& scene_;
@@ -285,7 +287,7 @@ MeshDraft DraftFromScene(const aiScene& scene) {
     std::size_t vertices = 0, faces = 0;
     for (const aiNode* node : nodes.nodes) {
         if (node->mNumMeshes > 0 && node->mMeshes == nullptr)
-            throw ImportRefused("node \"" + std::string(node->mName.C_Str()) + "\" has no list of its meshes");
+            throw files::ProblemError("node \"" + std::string(node->mName.C_Str()) + "\" has no list of its meshes");
         for (unsigned m = 0; m < node->mNumMeshes; ++m) {
             const unsigned index = node->mMeshes[m];
             if (index >= scene.mNumMeshes || scene.mMeshes == nullptr || scene.mMeshes[index] == nullptr) continue;

@@ -43,8 +43,9 @@ constexpr const char* kNoJoints = "no joints found";
 constexpr double kBindDisagreement = 1e-6;
 constexpr double kMadeTipPart = 0.01;  // of the rig's size
 
-// Throws ImportRefused for a scene the host cannot hold: a face naming a vertex its mesh does not
-// have, a coordinate that is not finite, more points or polygons than a mesh file holds.
+// Throws files::ProblemError, placed in no file, for a scene the host cannot hold: a face naming
+// a vertex its mesh does not have, a coordinate that is not finite, more points or polygons than
+// a mesh file holds.
 MeshDraft DraftFromScene(const aiScene& scene);
 ImportedModel MeshFromScene(const aiScene& scene);  // the draft made the host's mesh
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/files/located_problem.h"
 #include "platform/importer/mesh_wire.h"
 #include "platform/modeler/mesh_file.h"
 #include "tests/platform/importer/import_fixture.h"
@@ -17,10 +18,9 @@ namespace import_test {
 namespace {
 
 using importer::DecodeAnswer;
-using importer::DecodeError;
 using importer::MeshDraft;
 using importer::WireAnswer;
-using importer::WireRefusal;
+using WireRefusal = files::LocatedProblem;
 
 MeshDraft SmallDraft() {
     MeshDraft draft;
@@ -48,15 +48,21 @@ std::string Written(const WireAnswer& answer) {
 }
 
 WireAnswer Decoded(const std::string& bytes) {
-    auto decoded = DecodeAnswer(bytes);
-    if (const DecodeError* error = std::get_if<DecodeError>(&decoded)) ADD_FAILURE() << error->message;
-    return std::get_if<WireAnswer>(&decoded) ? std::get<WireAnswer>(decoded) : WireAnswer{WireRefusal{"-"}};
+    try {
+        return DecodeAnswer(bytes);
+    } catch (const files::ProblemError& error) {
+        ADD_FAILURE() << error.Problem().message;
+        return WireAnswer{WireRefusal{{}, 0, "-"}};
+    }
 }
 
 std::string RefusedWith(const std::string& bytes) {
-    auto decoded = DecodeAnswer(bytes);
-    const DecodeError* error = std::get_if<DecodeError>(&decoded);
-    return error ? error->message : "(taken)";
+    try {
+        DecodeAnswer(bytes);
+        return "(taken)";
+    } catch (const files::ProblemError& error) {
+        return error.Problem().message;
+    }
 }
 
 TEST(MeshWire, AModelComesBackAsItWasSentAndIsTheOneFormThatWritesIt) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/files/located_problem.h"
 #include "platform/importer/scene_mesh.h"
 #include "platform/modeler/mesh.h"
 #include "tests/platform/importer/import_fixture.h"
@@ -319,7 +320,7 @@ TEST_P(Refusals, SayWhatIsWrong) {
     try {
         MeshFromScene(rig.scene.Scene());
         FAIL() << "the scene was taken";
-    } catch (const importer::ImportRefused& refused) {
+    } catch (const files::ProblemError& refused) {
         EXPECT_STREQ(refused.what(), GetParam().message);
     }
 }
@@ -332,9 +333,9 @@ TEST(SceneMesh, ANodeTreeThatReachesANodeTwiceOrLacksAChildIsRefused) {
     aiNode* spine = rig.scene.NodeAt(rig.spine);
     aiNode* head = spine->mChildren[0];
     spine->mChildren[0] = rig.scene.NodeAt(rig.hip);
-    EXPECT_THROW(MeshFromScene(rig.scene.Scene()), importer::ImportRefused);
+    EXPECT_THROW(MeshFromScene(rig.scene.Scene()), files::ProblemError);
     spine->mChildren[0] = nullptr;
-    EXPECT_THROW(MeshFromScene(rig.scene.Scene()), importer::ImportRefused);
+    EXPECT_THROW(MeshFromScene(rig.scene.Scene()), files::ProblemError);
     spine->mChildren[0] = head;
 }
 
@@ -359,7 +360,7 @@ TEST(SceneMesh, WhereParentLinksAndChildListsDisagreeTheLinksAreFollowedAndSaidS
     try {
         MeshFromScene(scene.Scene());
         FAIL() << "the scene was taken";
-    } catch (const importer::ImportRefused& refused) {
+    } catch (const files::ProblemError& refused) {
         EXPECT_STREQ(refused.what(), "the nodes' parent links go round in a loop");
     }
 }
