@@ -57,10 +57,20 @@ const ImportEntry& Load() {
 
 }  // namespace
 
+std::string ImportModuleBeside(const std::string& program) {
+    const std::filesystem::path path(program);
+    if (!path.is_absolute())
+        throw files::ProblemError(kImportModuleFile,
+                                  std::string("the program's own folder, where the import module is, "
+                                              "cannot be found; ") +
+                                      kWhatItDoes);
+    return (path.parent_path() / kImportModuleFile).string();
+}
+
 std::string ImportModulePath() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (program.parent_path() / kImportModuleFile).string();
+    return ImportModuleBeside(error ? std::string() : program.string());
 }
 
 // A failed load is tried again at the next need, and says the same.

@@ -25,7 +25,7 @@ struct ImportEntry {
     std::uint32_t entrySize;  // sizeof(ImportEntry)
     std::size_t modelSize;    // sizeof(ImportedModel)
     bool (*claims)(const std::string& extension);
-    ImportedModel (*importInChild)(const std::string& path);  // throws ImportRefused
+    ImportedModel (*importInChild)(const std::string& path);  // throws files::ProblemError
 };
 
 using ImportEntryFn = const ImportEntry* (*)();
@@ -36,5 +36,10 @@ const ImportEntry& LoadedImport();
 
 // Where the program looks for it: the program's own folder, as it finds the toolkit.
 std::string ImportModulePath();
+
+// The module beside the program whose path the system gives (empty where it gives none). Throws
+// files::ProblemError for a path that is not absolute: the module is never looked for by its bare
+// name, which the current folder or the folders the environment names would answer.
+std::string ImportModuleBeside(const std::string& program);
 
 }  // namespace importer

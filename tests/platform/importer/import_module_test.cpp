@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/located_problem.h"
+#include "platform/importer/import_module.h"
 #include "tests/platform/importer/import_fixture.h"
 #include "tests/support/process.h"
 
@@ -56,6 +58,47 @@ TEST_F(ImportModule, FoundBesideTheProgramItImportsAModel) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "0\t1\tHips\t--\n\n");
     EXPECT_TRUE(fs::exists(Path("out.json")));
+}
+
+TEST_F(ImportModule, FoundBesideTheProgramItselfNotWhereItIsStartedFromOrTheLoadersPath) {
+    // Started through a link in another folder, from a folder that holds a module of another
+    // version, that folder also named to the system's loader: only the module beside the
+    // program itself is the import.
+    fs::copy_file(OSTROD_IMPORT_MODULE, Module());
+    fs::create_directory(Path("elsewhere"));
+    fs::copy_file(OSTROD_OLD_IMPORT_MODULE, Path("elsewhere/ostrod-import.so"));
+    fs::create_symlink(Program(), Path("elsewhere/linked-host"));
+    const Outcome run = test_support::RunProgram(
+        {.argv = {"./linked-host", "--module", OSTROD_PLUGIN, Write("rig.bvh", kRig), "--script",
+                  Write("session.script", "rows\nclose\n"), "--out", Path("out.json")},
+         .folder = Path("elsewhere"),
+         .environment = {{"LD_LIBRARY_PATH", Path("elsewhere")}}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0\t1\tHips\t--\n\n");
+
+    // Without the module beside the program, the one in the folder it runs in is not taken.
+    fs::remove(Module());
+    const Outcome missing = test_support::RunProgram(
+        {.argv = {"./linked-host", "--module", OSTROD_PLUGIN, Path("rig.bvh"), "--script", Path("session.script")},
+         .folder = Path("elsewhere"),
+         .environment = {{"LD_LIBRARY_PATH", Path("elsewhere")}}});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err.substr(0, missing.err.find(':')), Module()) << missing.err;
+}
+
+TEST(ImportModulePath, IsBesideAnAbsoluteProgramAndNeverABareName) {
+    EXPECT_EQ(importer::ImportModuleBeside("/opt/ostrod/ostrod-host"), "/opt/ostrod/ostrod-import.so");
+    EXPECT_EQ(importer::ImportModuleBeside("/ostrod-host"), "/ostrod-import.so");
+    for (const char* program : {"", "ostrod-host", "bin/ostrod-host"}) {
+        try {
+            importer::ImportModuleBeside(program);
+            ADD_FAILURE() << "a module path for \"" << program << "\"";
+        } catch (const files::ProblemError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "ostrod-import.so: the program's own folder, where the import module is, cannot be found; it "
+                      "opens every model file other than mesh JSON");
+        }
+    }
 }
 
 struct BrokenCase {
