@@ -67,8 +67,10 @@ void CheckOpens(const std::string& path) {
 ImportedModel Import(const std::string& path) {
 #if defined(OSTROD_IMPORT)
     CheckOpens(path);
+    // Loaded outside the try: a module that cannot be used is a problem of the module's file.
+    const ImportEntry& import = LoadedImport();
     try {
-        ImportedModel model = LoadedImport().importInChild(path);
+        ImportedModel model = import.importInChild(path);
         // A reader that took a mesh file for its own format finds nothing in it: say what it may be.
         if (model.mesh.Polygons().empty() && OpensLikeJson(Head(path))) model.notices.push_back(kMayBeJson);
         for (std::string& notice : model.notices) notice = path + ": " + notice;

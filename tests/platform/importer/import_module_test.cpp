@@ -122,13 +122,16 @@ TEST_P(BrokenModule, EndsAModelsRunNamingTheModuleButNotAMeshJsonRun) {
     EXPECT_TRUE(fs::exists(Path("out.json")));
     fs::remove(Path("out.json"));
 
-    const Outcome model = Host(Write("rig.bvh", kRig));
-    EXPECT_EQ(model.status, 2);
-    EXPECT_EQ(model.err.substr(0, model.err.find('\n') + 1),
-              Module() + ": " + GetParam().problem + "; it opens every model file other than mesh JSON\n")
-        << model.err;
-    EXPECT_EQ(model.out, "");
-    EXPECT_FALSE(fs::exists(Path("out.json")));
+    // Named by its extension, and without one, when the module is first needed to import it.
+    for (const char* name : {"rig.bvh", "rig"}) {
+        const Outcome model = Host(Write(name, kRig));
+        EXPECT_EQ(model.status, 2) << name;
+        EXPECT_EQ(model.err.substr(0, model.err.find('\n') + 1),
+                  Module() + ": " + GetParam().problem + "; it opens every model file other than mesh JSON\n")
+            << model.err;
+        EXPECT_EQ(model.out, "");
+        EXPECT_FALSE(fs::exists(Path("out.json")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ImportModule, BrokenModule,
