@@ -157,8 +157,9 @@ void CharacterRounds(benchmark::State& state, const Character& character) {
     state.counters["file_MB"] = double(fs::file_size(mesh)) / 1e6;
 }
 
-// The character's file on its own, in this process: read from the disk, parsed from memory,
-// formatted into memory, saved to the disk; each against the file's bytes.
+// The character's file on its own, in this process: read from the disk, parsed from memory (the
+// text as it was read, as the program parses it), formatted into memory, saved to the disk; each
+// against the file's bytes.
 void CharacterLoad(benchmark::State& state, const Character& character) {
     const std::string path = CharacterFile(character);
     for (auto _ : state) benchmark::DoNotOptimize(modeler::ReadMeshFile(path));
@@ -168,7 +169,7 @@ void CharacterLoad(benchmark::State& state, const Character& character) {
 void CharacterParse(benchmark::State& state, const Character& character) {
     const std::string path = CharacterFile(character);
     const std::string text = files::ReadInputFile(path, path);
-    for (auto _ : state) benchmark::DoNotOptimize(modeler::ParseMesh(text, path));
+    for (auto _ : state) benchmark::DoNotOptimize(modeler::ParseMeshText(text, path));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/files/large_pages.h"
 #include "platform/files/located_problem.h"
 #include "platform/files/text_lines.h"
 
@@ -68,6 +69,7 @@ std::size_t SizeOf(int fd) {
 std::string ReadAll(int fd, const std::string& name) {
     std::string text;
     text.reserve(std::min(SizeOf(fd), kMaxInputBytes) + kChunk + kReadAheadBytes);
+    AdviseLargePages(text.data(), text.capacity());
     std::size_t filled = 0;
     for (;;) {
         if (text.size() < filled + kChunk) text.resize(filled + kChunk);

@@ -14,7 +14,7 @@
 
 #include <cerrno>
 
-#include "platform/importer/assimp_import.h"
+#include "platform/importer/import_module.h"
 #endif
 
 namespace importer {
@@ -67,8 +67,10 @@ void CheckOpens(const std::string& path) {
 ImportedModel Import(const std::string& path) {
 #if defined(OSTROD_IMPORT)
     CheckOpens(path);
+    // Loaded outside the try: a module that cannot be used is a problem of the module's file.
+    const ImportEntry& import = LoadedImport();
     try {
-        ImportedModel model = ImportInChild(path);
+        ImportedModel model = import.importInChild(path);
         // A reader that took a mesh file for its own format finds nothing in it: say what it may be.
         if (model.mesh.Polygons().empty() && OpensLikeJson(Head(path))) model.notices.push_back(kMayBeJson);
         for (std::string& notice : model.notices) notice = path + ": " + notice;
@@ -90,7 +92,8 @@ ModelKind KindOf(const std::string& path, std::string_view head) {
     const std::string extension = LowerExtension(path);
     if (extension == kJsonExtension) return ModelKind::MeshJson;
 #if defined(OSTROD_IMPORT)
-    if (ImporterClaims(extension)) return ModelKind::Imported;
+    // Only a name with an extension loads the import module, to ask it.
+    if (!extension.empty() && LoadedImport().claims(extension)) return ModelKind::Imported;
     return OpensLikeJson(head) ? ModelKind::MeshJson : ModelKind::Imported;
 #else
     return extension.empty() && OpensLikeJson(head) ? ModelKind::MeshJson : ModelKind::NotReadHere;

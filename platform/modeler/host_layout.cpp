@@ -3,6 +3,8 @@
 // kept across edits; an edit that gives polygons new points mends just their records.
 #include "platform/modeler/host_edit.h"
 
+#include "platform/files/large_pages.h"
+
 namespace modeler {
 
 PolygonInfo RecordOf(const Polygon& polygon) {
@@ -18,6 +20,7 @@ std::shared_ptr<const PolygonLayout> HostEdit::Layout() {
     if (!layout) {
         auto made = std::make_shared<PolygonLayout>();
         made->records.reserve(begin->Polygons().size());
+        files::AdviseLargePages(made->records.data(), made->records.capacity() * sizeof(PolygonInfo));
         for (const Polygon& polygon : begin->Polygons()) made->records.push_back(RecordOf(polygon));
         layout = made;
         host->KeepLayout(begin.get(), std::move(made));

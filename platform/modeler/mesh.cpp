@@ -3,6 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/files/large_pages.h"
+
 namespace modeler {
 namespace {
 
@@ -88,11 +90,24 @@ PolygonId Mesh::AddPolygon(TagType type, const std::vector<PointId>& points, Tag
     return id;
 }
 
+namespace {
+
+// Room made at once for a large mesh is filled from its start as the mesh is read.
+template <typename T>
+void AdviseRoom(const std::vector<T>& list) {
+    files::AdviseLargePages(list.data(), list.capacity() * sizeof(T));
+}
+
+}  // namespace
+
 void Mesh::MakeRoom(std::size_t points, std::size_t polygons, std::size_t uses) {
     points_.reserve(points_.size() + points);
     pointIndex_.Reserve(pointSerial_ + points);
     polygons_.reserve(polygons_.size() + polygons);
     corners_.reserve(corners_.size() + uses);
+    AdviseRoom(points_);
+    AdviseRoom(polygons_);
+    AdviseRoom(corners_);
 }
 
 std::size_t Mesh::PlaceOf(PolygonId id) const {

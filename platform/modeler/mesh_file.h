@@ -20,6 +20,9 @@ constexpr int kMaxNesting = 8;
 // Both throw files::ProblemError, located on the line where the offending value starts. `file`
 // names the text in problems.
 Mesh ParseMesh(std::string_view text, const std::string& file);
+// The same, for a text as files::ReadInputFile reads it: the room it keeps past the text's end is
+// read where it is, as ReadMeshFile reads it, rather than the text copied into a padded one.
+Mesh ParseMeshText(const std::string& text, const std::string& file);
 Mesh ReadMeshFile(const std::string& path);
 // The reader that finds and words every problem, which ParseMesh leaves the text to wherever its
 // quick reader gives up (and always where the build has none): the same mesh for every text that

@@ -288,9 +288,10 @@ Mesh Parse(std::string_view text, std::size_t readable, const std::string& file)
 
 Mesh ParseMesh(std::string_view text, const std::string& file) { return Parse(text, 0, file); }
 
-Mesh ReadMeshFile(const std::string& path) {
-    const std::string text = files::ReadInputFile(path, path);
-    return Parse(text, text.capacity() - text.size(), path);
+Mesh ParseMeshText(const std::string& text, const std::string& file) {
+    return Parse(text, text.capacity() - text.size(), file);
 }
+
+Mesh ReadMeshFile(const std::string& path) { return ParseMeshText(files::ReadInputFile(path, path), path); }
 
 }  // namespace modeler

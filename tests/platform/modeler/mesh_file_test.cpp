@@ -12,6 +12,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "platform/files/input_file.h"
 #include "platform/files/located_problem.h"
 #include "platform/files/text_lines.h"
 #include "platform/modeler/mesh_file.h"
@@ -57,8 +58,20 @@ std::ostream& operator<<(std::ostream& out, const RoundTrip& c) { return out << 
 
 class MeshFileRoundTrip : public testing::TestWithParam<RoundTrip> {};
 
+// The text as files::ReadInputFile reads it: room past its end, which ParseMeshText reads where it
+// is.
+std::string AsRead(const std::string& text) {
+    std::string read;
+    read.reserve(text.size() + files::kReadAheadBytes);
+    read.assign(text);
+    return read;
+}
+
 TEST_P(MeshFileRoundTrip, FormatsBackToTheSameText) {
     EXPECT_EQ(FormatMesh(ParseMesh(GetParam().text, "t.json")), GetParam().text);
+    const std::string read = AsRead(GetParam().text);
+    ASSERT_GE(read.capacity() - read.size(), files::kReadAheadBytes);
+    EXPECT_EQ(FormatMesh(ParseMeshText(read, "t.json")), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MeshFileRoundTrip, testing::ValuesIn(kRoundTrips),
@@ -263,6 +276,16 @@ TEST_P(MeshFileRejects, NamingFileLineAndProblem) {
         EXPECT_EQ(e.Problem().line, GetParam().line) << e.what();
         EXPECT_NE(e.Problem().message.find(GetParam().message), std::string::npos) << e.what();
         EXPECT_EQ(std::string(e.what()).rfind("bad.json:" + std::to_string(GetParam().line) + ": ", 0), 0u) << e.what();
+    }
+}
+
+TEST_P(MeshFileRejects, AsReadFromAFileInTheSameWords) {
+    try {
+        ParseMeshText(AsRead(GetParam().text), "bad.json");
+        FAIL() << "accepted";
+    } catch (const files::ProblemError& e) {
+        EXPECT_EQ(e.Problem().line, GetParam().line) << e.what();
+        EXPECT_NE(e.Problem().message.find(GetParam().message), std::string::npos) << e.what();
     }
 }
 

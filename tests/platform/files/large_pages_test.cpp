@@ -1,0 +1,86 @@
+// Large pages asked for a large block: the system's map of the process marks the block's whole
+// 2 MB pages as advised (smaps' "hg" flag) from kLargePagesFrom bytes on and not one byte below,
+// and what the block holds stays as it was.
+#include <sys/mman.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/files/large_pages.h"
+
+namespace {
+
+constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+
+// Whether the system backs advised memory with large pages at all.
+bool SystemHasLargePages() {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    std::getline(setting, text);
+    return text.find("[always]") != std::string::npos || text.find("[madvise]") != std::string::npos;
+}
+
+// Whether the mapping that holds the address is advised for large pages.
+bool AdvisedAt(const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream maps("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(maps, line);) {
+        std::uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> start >> dash >> end && dash == '-') inside = start <= at && at < end;
+        else if (inside && line.starts_with("VmFlags:")) return line.find(" hg") != std::string::npos;
+    }
+    return false;
+}
+
+// A mapping of its own, with room for a block that begins a little past a 2 MB boundary.
+class Mapping {
+public:
+    explicit Mapping(std::size_t bytes) : bytes_(bytes + 2 * kLargePage) {
+        base_ = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base_ == MAP_FAILED) base_ = nullptr;
+    }
+    ~Mapping() {
+        if (base_) munmap(base_, bytes_);
+    }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    char* Block() const {
+        const auto start = reinterpret_cast<std::uintptr_t>(base_);
+        return reinterpret_cast<char*>(((start + kLargePage - 1) & ~(kLargePage - 1)) + 4096);
+    }
+
+private:
+    std::size_t bytes_;
+    void* base_;
+};
+
+TEST(LargePages, AreAskedForABlockFromTheirSizeOnAndItsBytesStay) {
+    if (!SystemHasLargePages()) GTEST_SKIP() << "this system has no transparent large pages";
+    struct Case {
+        std::size_t bytes;
+        bool advised;
+    };
+    for (const Case c : {Case{files::kLargePagesFrom - 1, false}, Case{files::kLargePagesFrom, true}}) {
+        Mapping mapping(c.bytes);
+        char* block = mapping.Block();
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 0x5A, c.bytes);
+        files::AdviseLargePages(block, c.bytes);
+        // The first whole 2 MB page inside the block.
+        const char* page = block + (kLargePage - 4096);
+        EXPECT_EQ(AdvisedAt(page), c.advised) << c.bytes;
+        EXPECT_FALSE(AdvisedAt(block)) << "the part before the first whole page is left alone";
+        EXPECT_EQ(block[0], 0x5A);
+        EXPECT_EQ(block[c.bytes - 1], 0x5A);
+        EXPECT_EQ(std::memchr(block, 0, c.bytes), nullptr);
+    }
+}
+
+}  // namespace
