@@ -8,7 +8,10 @@
 namespace bench {
 namespace {
 
-constexpr double kKilobytesPerMegabyte = 1024.0;
+// The system gives a peak in kilobytes of 1,024 bytes; the tables read megabytes of 1,000,000, as
+// the files' sizes and the MB/s beside them.
+constexpr double kBytesPerKilobyte = 1024.0;
+constexpr double kBytesPerMegabyte = 1e6;
 
 }  // namespace
 
@@ -19,7 +22,7 @@ double RunMeasured(const std::string& program, const std::vector<std::string>& a
     words.insert(words.end(), arguments.begin(), arguments.end());
     const test_support::Outcome run = test_support::RunProgram({.argv = words});
     if (run.status != 0 || run.out.empty()) return -1;
-    return std::strtod(run.out.c_str(), nullptr) / kKilobytesPerMegabyte;
+    return std::strtod(run.out.c_str(), nullptr) * kBytesPerKilobyte / kBytesPerMegabyte;
 }
 
 }  // namespace bench
