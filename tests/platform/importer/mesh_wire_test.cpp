@@ -3,11 +3,14 @@
 // refused with where they went wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/importer/mesh_wire.h"
 #include "platform/modeler/mesh_file.h"
@@ -79,6 +82,79 @@ TEST(MeshWire, AnAnswerCutShortAtAnyByteIsRefused) {
         EXPECT_NE(RefusedWith(bytes.substr(0, size)), "(taken)") << "cut to " << size << " bytes";
 }
 
+// The bytes of an answer as a pipe may hand them on: a few at a time. It is never asked for a byte
+// past the length it is read with.
+class Trickle : public importer::WireSource {
+public:
+    Trickle(std::string bytes, std::size_t step) : bytes_(std::move(bytes)), step_(step) {}
+    std::size_t Give(char* into, std::size_t most) override {
+        EXPECT_GT(most, 0u);
+        const std::size_t size = std::min({most, step_, bytes_.size() - at_});
+        std::memcpy(into, bytes_.data() + at_, size);
+        at_ += size;
+        return size;
+    }
+    std::size_t Given() const { return at_; }
+
+private:
+    std::string bytes_;
+    std::size_t step_;
+    std::size_t at_ = 0;
+};
+
+std::string RefusedAsItComes(const std::string& bytes, std::uint64_t length, std::size_t step = 3) {
+    Trickle source(bytes, step);
+    auto decoded = DecodeAnswer(source, length);
+    const DecodeError* error = std::get_if<DecodeError>(&decoded);
+    return error ? error->message : "(taken)";
+}
+
+// Many points, more polygons than the reader's buffer holds, tags and a text of the longest kind.
+MeshDraft LargeDraft() {
+    MeshDraft draft = SmallDraft();
+    draft.notices.push_back(std::string(importer::kMaxWireText, 'n'));
+    for (std::uint32_t p = 0; p < 20'000; ++p) draft.AddPoint({p * 0.5, -double(p), 1.0 / (p + 1)});
+    for (std::uint32_t p = 0; p + 2 < 20'000; ++p) {
+        const std::uint32_t face[] = {p, p + 1, p + 2};
+        draft.AddPolygon(TagMake("FACE"), face, 3);
+    }
+    const std::uint32_t bone[] = {0, 19'999};
+    std::vector<std::pair<TagType, std::string>> tags;
+    for (char c = 'A'; c < 'A' + char(importer::kMaxWireTags); ++c)
+        tags.emplace_back(TagMake('T', 'A', 'G', c), std::string(importer::kMaxWireText, c));
+    draft.AddPolygon(TagMake("BONE"), bone, 2, tags);
+    return draft;
+}
+
+TEST(MeshWire, AnAnswerReadAsItComesIsTheAnswerHeldWhole) {
+    const std::string bytes = importer::EncodeAnswer(LargeDraft());
+    const std::string whole = Written(Decoded(bytes));
+    for (const std::size_t step : {std::size_t(1) << 20, std::size_t(4093), std::size_t(1)}) {
+        Trickle source(bytes, step);
+        auto decoded = DecodeAnswer(source, bytes.size());
+        ASSERT_TRUE(std::holds_alternative<WireAnswer>(decoded)) << std::get<DecodeError>(decoded).message;
+        EXPECT_EQ(Written(std::get<WireAnswer>(decoded)), whole) << "a step of " << step;
+        EXPECT_EQ(source.Given(), bytes.size());
+    }
+}
+
+// The source holds the answer and more: the answer is read and nothing after it.
+TEST(MeshWire, AnAnswerReadAsItComesEndsAtItsLength) {
+    const std::string bytes = importer::EncodeAnswer(SmallDraft());
+    Trickle source(bytes + "more", 5);
+    auto decoded = DecodeAnswer(source, bytes.size());
+    EXPECT_TRUE(std::holds_alternative<WireAnswer>(decoded));
+    EXPECT_EQ(source.Given(), bytes.size());
+}
+
+TEST(MeshWire, AnAnswerWhoseBytesStopComingBeforeItsLengthIsRefusedAtAnyByte) {
+    const std::string bytes = importer::EncodeAnswer(SmallDraft());
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+        EXPECT_NE(RefusedAsItComes(bytes.substr(0, size), bytes.size()), "(taken)") << "cut to " << size << " bytes";
+    // Byte 30 is within the notice, whose text starts at byte 17.
+    EXPECT_EQ(RefusedAsItComes(bytes.substr(0, 30), bytes.size()), "at byte 17: the answer ends early");
+}
+
 // A code is four printable characters, space and tilde the first and the last of them.
 TEST(MeshWire, CodesOfTheFirstAndLastPrintableCharactersComeBack) {
     MeshDraft draft;
@@ -128,6 +204,10 @@ void PrintTo(const Spoiled& c, std::ostream* out) { *out << c.name; }
 class SpoiledAnswers : public ::testing::TestWithParam<Spoiled> {};
 
 TEST_P(SpoiledAnswers, AreRefusedWhereTheyGoWrong) { EXPECT_EQ(RefusedWith(GetParam().bytes), GetParam().message); }
+
+TEST_P(SpoiledAnswers, AreRefusedWhereTheyGoWrongWhenReadAsTheyCome) {
+    EXPECT_EQ(RefusedAsItComes(GetParam().bytes, GetParam().bytes.size()), GetParam().message);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     MeshWire, SpoiledAnswers,
