@@ -75,18 +75,28 @@ public:
     WireModelWriter(const WireModelShape& shape, WireSink& sink);
     void Point(const Vec3& position) {
         if (kBufferBytes - used_ < sizeof position) Flush();
-        Put(&position, sizeof position);
+        std::memcpy(buffer_.data() + used_, &position, sizeof position);
+        used_ += sizeof position;
     }
-    // A polygon without tags; corners are point indices.
-    void Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count) {
+    // A polygon without tags of that many corners, all but its corners written: answers where the
+    // corners go, `count` point indices of four bytes each, set with SetCorner.
+    char* PolygonCorners(TagType type, std::uint32_t count) {
         if (!polygonsBegun_) BeginPolygons();
         const std::size_t bytes = (3 + std::size_t(count)) * sizeof(std::uint32_t);
         if (kBufferBytes - used_ < bytes) Flush();
-        Put(&type, sizeof type);
-        Put(&count, sizeof count);
-        Put(corners, count * sizeof(std::uint32_t));
-        const std::uint32_t noTags = 0;
-        Put(&noTags, sizeof noTags);
+        char* const at = buffer_.data() + used_;
+        const std::uint32_t head[] = {type, count}, noTags = 0;
+        std::memcpy(at, head, sizeof head);
+        std::memcpy(at + sizeof head + count * sizeof(std::uint32_t), &noTags, sizeof noTags);
+        used_ += bytes;
+        return at + sizeof head;
+    }
+    static void SetCorner(char* corners, std::uint32_t c, std::uint32_t point) {
+        std::memcpy(corners + c * sizeof point, &point, sizeof point);
+    }
+    void Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count) {
+        char* const at = PolygonCorners(type, count);
+        for (std::uint32_t c = 0; c < count; ++c) SetCorner(at, c, corners[c]);
     }
     // Tags in code order.
     void Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count,

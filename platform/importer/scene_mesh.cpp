@@ -3,66 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/importer/bind_pose.h"
+#include "platform/importer/position_join.h"
 #include "platform/importer/scene_joints.h"
 #include "platform/importer/scene_nodes.h"
 #include "platform/modeler/mesh_file.h"
 
 namespace importer {
 namespace {
-
-// A vertex's own coordinates, bit for bit, with -0 taken as 0: "the same position" is the same
-// numbers, as in the file, before any transform.
-std::uint32_t Bits(float value) {
-    if (value == 0.0f) value = 0.0f;
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-bool SamePosition(const aiVector3D& a, const aiVector3D& b) {
-    return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z);
-}
-
-std::size_t PositionHash(const aiVector3D& p) {
-    std::uint64_t h = Bits(p.x) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ (h >> 29) ^ Bits(p.y)) * 0xBF58476D1CE4E5B9ull;
-    h = (h ^ (h >> 31) ^ Bits(p.z)) * 0x94D049BB133111EBull;
-    return std::size_t(h ^ (h >> 32));
-}
-
-// Joins the vertices of one mesh that have the same position: an open-addressed table of vertex
-// numbers, each the first of its position, kept small (four bytes a slot, at least one and a half
-// slots a vertex) because a mesh of many vertices makes it larger than the caches.
-class PositionJoin {
-public:
-    void Reset(const aiVector3D* vertices, std::size_t count) {
-        std::size_t size = kLeastSlots;
-        while (size < count + count / 2) size *= 2;
-        slots_.assign(size, kEmpty);
-        mask_ = size - 1;
-        vertices_ = vertices;
-    }
-    // The first vertex met with the same position as vertex v: v itself when there is none yet.
-    std::uint32_t FirstOf(std::uint32_t v) {
-        const aiVector3D& position = vertices_[v];
-        for (std::size_t at = PositionHash(position) & mask_;; at = (at + 1) & mask_) {
-            if (slots_[at] == kEmpty) return slots_[at] = v;
-            if (SamePosition(vertices_[slots_[at]], position)) return slots_[at];
-        }
-    }
-
-private:
-    static constexpr std::size_t kLeastSlots = 16;
-    static constexpr std::uint32_t kEmpty = ~std::uint32_t(0);
-    std::vector<std::uint32_t> slots_;
-    std::size_t mask_ = 0;
-    const aiVector3D* vertices_ = nullptr;
-};
 
 bool Finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -183,8 +134,7 @@ struct SceneMesh::Plan {
     }
 
     // The faces of every instance, then the Ostrods.
-    template <typename Out>
-    void WritePolygons(Out& out) const {
+    void WritePolygons(MeshDraft& draft) const {
         std::uint32_t mapped[modeler::kMaxPolygonPoints];
         for (const MeshInstance& instance : instances) {
             const aiMesh& mesh = *instance.mesh;
@@ -194,7 +144,27 @@ struct SceneMesh::Plan {
                 const unsigned count = face.mNumIndices;
                 if (count == 0) continue;
                 for (unsigned c = 0; c < count; ++c) mapped[c] = points[face.mIndices[c]];
-                out.Polygon(TypeOf(count), mapped, count);
+                draft.AddPolygon(TypeOf(count), mapped, count);
+            }
+        }
+        for (const OstrodPlan& ostrod : ostrods) {
+            const std::uint32_t ends[] = {ostrod.start, ostrod.tip};
+            draft.AddPolygon(kBoneType, ends, 2,
+                             {tags.begin() + ostrod.firstTag, tags.begin() + ostrod.firstTag + ostrod.tagCount});
+        }
+    }
+    // The same into the answer, each face's corners put where the answer holds them.
+    void WritePolygons(WireModelWriter& out) const {
+        for (const MeshInstance& instance : instances) {
+            const aiMesh& mesh = *instance.mesh;
+            const std::uint32_t* points = pointOf.data() + instance.first;
+            for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+                const aiFace& face = mesh.mFaces[f];
+                const unsigned count = face.mNumIndices;
+                if (count == 0) continue;
+                const unsigned* indices = face.mIndices;
+                char* const corners = out.PolygonCorners(TypeOf(count), count);
+                for (unsigned c = 0; c < count; ++c) WireModelWriter::SetCorner(corners, c, points[indices[c]]);
             }
         }
         for (const OstrodPlan& ostrod : ostrods) {
@@ -215,9 +185,9 @@ struct SceneMesh::Plan {
         const std::size_t base = pointOf.size();
         pointOf.resize(base + mesh.mNumVertices);
         std::uint32_t* points = pointOf.data() + base;
-        join.Reset(mesh.mVertices, mesh.mNumVertices);
+        join.Join(mesh.mVertices, mesh.mNumVertices, points);
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-            const std::uint32_t first = join.FirstOf(v);
+            const std::uint32_t first = points[v];  // before v, and made a point already, or v
             if (first != v) {
                 points[v] = points[first];
                 continue;
@@ -251,7 +221,7 @@ struct SceneMesh::Plan {
             }
             CountPolygon();
             ++faces;
-            corners += face.mNumIndices;
+            faceCorners += face.mNumIndices;
         }
     }
 
@@ -342,7 +312,7 @@ struct SceneMesh::Plan {
     std::vector<std::uint32_t> pointOf;  // per vertex of every instance, in order: its point
     std::size_t meshPoints = 0;
     Vec3 low{}, high{};  // the box around the mesh's points
-    std::size_t faces = 0, corners = 0;
+    std::size_t faces = 0, faceCorners = 0;
     std::vector<Vec3> jointPoints;
     std::vector<OstrodPlan> ostrods;
     std::vector<std::pair<TagType, std::string>> tags;  // the Ostrods', each one's in code order
@@ -353,17 +323,10 @@ struct SceneMesh::Plan {
 
 namespace {
 
-// Where a draft takes the points and polygons written.
+// Where a draft takes the points written.
 struct DraftOut {
     MeshDraft& draft;
     void Point(const Vec3& position) { draft.AddPoint(position); }
-    void Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count) {
-        draft.AddPolygon(type, corners, count);
-    }
-    void Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count,
-                 const std::pair<TagType, std::string>* tags, std::uint32_t tagCount) {
-        draft.AddPolygon(type, corners, count, {tags, tags + tagCount});
-    }
 };
 
 }  // namespace
@@ -393,7 +356,7 @@ WireModelShape SceneMesh::AnswerShape(std::vector<std::string> notices, std::vec
     WireModelShape shape{std::move(notices), std::move(filesRead)};
     shape.points = plan_->Points();
     shape.polygons = plan_->Polygons();
-    shape.corners = plan_->corners + 2 * plan_->ostrods.size();
+    shape.corners = plan_->faceCorners + 2 * plan_->ostrods.size();
     shape.tags = plan_->tags.size();
     shape.tagBytes = plan_->tagBytes;
     return shape;
@@ -409,10 +372,10 @@ void SceneMesh::WriteInto(MeshDraft& draft) const {
     const Plan& plan = *plan_;
     draft.points.reserve(draft.points.size() + plan.Points());
     draft.polygons.reserve(draft.polygons.size() + plan.Polygons());
-    draft.corners.reserve(draft.corners.size() + plan.corners + 2 * plan.ostrods.size());
+    draft.corners.reserve(draft.corners.size() + plan.faceCorners + 2 * plan.ostrods.size());
     DraftOut out{draft};
     plan.WritePoints(out);
-    plan.WritePolygons(out);
+    plan.WritePolygons(draft);
 }
 
 MeshDraft DraftFromScene(const aiScene& scene) {
