@@ -60,6 +60,7 @@ public:
         Refill(size);
     }
     const char* Here() const { return at_; }
+    std::size_t Held() const { return std::size_t(end_ - at_); }  // readable at Here() without a refill
     void Skip(std::size_t size) { at_ += size; }
 
     void Take(void* into, std::size_t size) {
@@ -134,11 +135,14 @@ private:
 };
 
 // The answer is taken straight into the host's mesh, checked as it goes: nothing is built twice.
-// A point that is not finite is refused where it ends.
+// A point that is not finite is refused where it ends. The points the buffer holds are taken
+// where they lie.
 void ReadPoints(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
     for (std::uint32_t p = 0; p < count; ++p) {
         Vec3 point;
-        in.Take(&point, kPointBytes);
+        if (in.Held() < kPointBytes) in.Need(kPointBytes);
+        std::memcpy(&point, in.Here(), kPointBytes);
+        in.Skip(kPointBytes);
         if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
             in.FailAt(in.At(), "a coordinate is not a finite number");
         mesh.AddPoint(point);
@@ -146,8 +150,8 @@ void ReadPoints(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
 }
 
 // `ids`: scratch for the polygon's points, kept from one polygon to the next. The corners, whose
-// bytes the count has already been checked against, are read where they lie.
-void ReadPolygon(Reader& in, modeler::Mesh& mesh, std::vector<PointId>& ids) {
+// bytes the count has already been checked against, are read where they lie. Answers its type.
+TagType ReadPolygon(Reader& in, modeler::Mesh& mesh, std::vector<PointId>& ids) {
     const TagType type = in.Code("a polygon type");
     const std::uint32_t corners = in.Count(modeler::kMaxPolygonPoints, sizeof(std::uint32_t), "corners");
     const std::vector<modeler::Point>& points = mesh.Points();
@@ -164,7 +168,7 @@ void ReadPolygon(Reader& in, modeler::Mesh& mesh, std::vector<PointId>& ids) {
     in.Skip(corners * sizeof(std::uint32_t));
     const PolygonId id = mesh.AddPolygon(type, std::span<const PointId>(ids));
     const std::uint32_t tagCount = in.Count(kMaxWireTags, kLeastTagBytes, "tags");
-    if (tagCount == 0) return;
+    if (tagCount == 0) return type;
     const std::size_t place = mesh.PlaceOf(id);
     TagType previous = 0;
     for (std::uint32_t t = 0; t < tagCount; ++t) {
@@ -173,6 +177,40 @@ void ReadPolygon(Reader& in, modeler::Mesh& mesh, std::vector<PointId>& ids) {
         mesh.SetPolygonTag(place, code, in.Text());
         previous = code;
     }
+    return type;
+}
+
+// A polygon as most are: of the type of the one before, with no tags, its bytes all in the buffer
+// and its corners all in range. Such a polygon is taken in one step, having passed every check
+// ReadPolygon makes; for any other, false, with nothing read or taken.
+bool ReadPlainPolygon(Reader& in, modeler::Mesh& mesh, TagType type, PointId* ids) {
+    std::uint32_t head[2];
+    if (in.Held() < sizeof head) return false;
+    std::memcpy(head, in.Here(), sizeof head);
+    const std::uint32_t corners = head[1];
+    const std::size_t bytes = (3 + std::size_t(corners)) * sizeof(std::uint32_t);
+    if (head[0] != type || corners > modeler::kMaxPolygonPoints || in.Held() < bytes) return false;
+    const char* const at = in.Here() + sizeof head;
+    std::uint32_t tags;
+    std::memcpy(&tags, at + corners * sizeof(std::uint32_t), sizeof tags);
+    if (tags != 0) return false;
+    const std::vector<modeler::Point>& points = mesh.Points();
+    for (std::uint32_t c = 0; c < corners; ++c) {
+        std::uint32_t index;
+        std::memcpy(&index, at + c * sizeof index, sizeof index);
+        if (index >= points.size()) return false;
+        ids[c] = points[index].id;
+    }
+    mesh.AddPolygon(type, std::span<const PointId>(ids, corners));
+    in.Skip(bytes);
+    return true;
+}
+
+void ReadPolygons(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
+    std::vector<PointId> plain(modeler::kMaxPolygonPoints), ids;
+    TagType type = 0;  // of the polygon before, checked
+    for (std::uint32_t p = 0; p < count; ++p)
+        if (p == 0 || !ReadPlainPolygon(in, mesh, type, plain.data())) type = ReadPolygon(in, mesh, ids);
 }
 
 ImportedModel ReadModel(Reader& in) {
@@ -187,8 +225,7 @@ ImportedModel ReadModel(Reader& in) {
     ReadPoints(in, points, model.mesh);
     const std::uint32_t polygons = in.Count(modeler::kMaxMeshElements, kLeastPolygonBytes, "polygons");
     model.mesh.MakeRoom(0, polygons, std::size_t(polygons) * 3);
-    std::vector<PointId> ids;
-    for (std::uint32_t p = 0; p < polygons; ++p) ReadPolygon(in, model.mesh, ids);
+    ReadPolygons(in, polygons, model.mesh);
     return model;
 }
 

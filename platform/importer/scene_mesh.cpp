@@ -133,28 +133,10 @@ struct SceneMesh::Plan {
         for (const Vec3& point : jointPoints) out.Point(point);
     }
 
-    // The faces of every instance, then the Ostrods.
-    void WritePolygons(MeshDraft& draft) const {
-        std::uint32_t mapped[modeler::kMaxPolygonPoints];
-        for (const MeshInstance& instance : instances) {
-            const aiMesh& mesh = *instance.mesh;
-            const std::uint32_t* points = pointOf.data() + instance.first;
-            for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-                const aiFace& face = mesh.mFaces[f];
-                const unsigned count = face.mNumIndices;
-                if (count == 0) continue;
-                for (unsigned c = 0; c < count; ++c) mapped[c] = points[face.mIndices[c]];
-                draft.AddPolygon(TypeOf(count), mapped, count);
-            }
-        }
-        for (const OstrodPlan& ostrod : ostrods) {
-            const std::uint32_t ends[] = {ostrod.start, ostrod.tip};
-            draft.AddPolygon(kBoneType, ends, 2,
-                             {tags.begin() + ostrod.firstTag, tags.begin() + ostrod.firstTag + ostrod.tagCount});
-        }
-    }
-    // The same into the answer, each face's corners put where the answer holds them.
-    void WritePolygons(WireModelWriter& out) const {
+    // The faces of every instance, then the Ostrods; each face's corners are put where `out` holds
+    // them.
+    template <typename Out>
+    void WritePolygons(Out& out) const {
         for (const MeshInstance& instance : instances) {
             const aiMesh& mesh = *instance.mesh;
             const std::uint32_t* points = pointOf.data() + instance.first;
@@ -323,10 +305,21 @@ struct SceneMesh::Plan {
 
 namespace {
 
-// Where a draft takes the points written.
+// Where a draft takes what is written, as the answer's writer would.
 struct DraftOut {
     MeshDraft& draft;
     void Point(const Vec3& position) { draft.AddPoint(position); }
+    char* PolygonCorners(TagType type, std::uint32_t count) {
+        const std::size_t first = draft.corners.size();
+        draft.AddPolygon(type, nullptr, 0);
+        draft.polygons.back().cornerCount = count;
+        draft.corners.resize(first + count);
+        return reinterpret_cast<char*>(draft.corners.data() + first);
+    }
+    void Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count,
+                 const std::pair<TagType, std::string>* tags, std::uint32_t tagCount) {
+        draft.AddPolygon(type, corners, count, {tags, tags + tagCount});
+    }
 };
 
 }  // namespace
@@ -375,7 +368,7 @@ void SceneMesh::WriteInto(MeshDraft& draft) const {
     draft.corners.reserve(draft.corners.size() + plan.faceCorners + 2 * plan.ostrods.size());
     DraftOut out{draft};
     plan.WritePoints(out);
-    plan.WritePolygons(draft);
+    plan.WritePolygons(out);
 }
 
 MeshDraft DraftFromScene(const aiScene& scene) {

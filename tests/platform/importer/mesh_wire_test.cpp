@@ -187,10 +187,14 @@ std::string OnePolygon() {
 }
 
 template <typename T>
-std::string With(std::size_t at, T value) {
-    std::string bytes = OnePolygon();
+std::string Spoilt(std::string bytes, std::size_t at, T value) {
     std::memcpy(bytes.data() + at, &value, sizeof value);
     return bytes;
+}
+
+template <typename T>
+std::string With(std::size_t at, T value) {
+    return Spoilt(OnePolygon(), at, value);
 }
 
 struct Spoiled {
@@ -245,6 +249,52 @@ INSTANTIATE_TEST_SUITE_P(
         Spoiled{"text longer than the bytes", With<std::uint32_t>(kFirstTag + 4, 100),
                 "at byte 73: too few bytes left for 100 bytes of a text"},
         Spoiled{"bytes after the answer", OnePolygon() + "x", "at byte 83: bytes follow the answer"}),
+    NamedCase());
+
+// Polygons after the first, of its type and without tags, are read the quick way; spoiled, they
+// are refused just as the first one is. Byte offsets of the second of two faces of one corner.
+constexpr std::size_t kSecondType = 65;
+constexpr std::size_t kSecondCorners = 69;
+constexpr std::size_t kSecondCorner = 73;
+constexpr std::size_t kSecondTagCount = 77;
+
+std::string TwoFaces() {
+    MeshDraft draft;
+    const std::uint32_t corner = draft.AddPoint({1, 2, 3});
+    draft.AddPolygon(TagMake("FACE"), &corner, 1);
+    draft.AddPolygon(TagMake("FACE"), &corner, 1);
+    return importer::EncodeAnswer(draft);
+}
+
+template <typename T>
+std::string SecondWith(std::size_t at, T value) {
+    return Spoilt(TwoFaces(), at, value);
+}
+
+class SpoiledSecondPolygons : public ::testing::TestWithParam<Spoiled> {};
+
+TEST_P(SpoiledSecondPolygons, AreRefusedWhereTheyGoWrong) {
+    EXPECT_EQ(RefusedWith(GetParam().bytes), GetParam().message);
+    EXPECT_EQ(RefusedAsItComes(GetParam().bytes, GetParam().bytes.size(), 1), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeshWire, SpoiledSecondPolygons,
+    ::testing::Values(
+        Spoiled{"type not printable", SecondWith<std::uint32_t>(kSecondType, TagMake('F', 'A', 'C', '\x7F')),
+                "at byte 69: a polygon type is not four printable characters"},
+        Spoiled{"too many corners", SecondWith<std::uint32_t>(kSecondCorners, 1024),
+                "at byte 73: more than 1023 corners"},
+        Spoiled{"corners the bytes cannot hold", SecondWith<std::uint32_t>(kSecondCorners, 3),
+                "at byte 73: too few bytes left for 3 corners"},
+        Spoiled{"corner out of range", SecondWith<std::uint32_t>(kSecondCorner, 1),
+                "at byte 77: point index 1 is out of range"},
+        Spoiled{"too many tags", SecondWith<std::uint32_t>(kSecondTagCount, 17), "at byte 81: more than 16 tags"},
+        Spoiled{"tags the bytes cannot hold", SecondWith<std::uint32_t>(kSecondTagCount, 1),
+                "at byte 81: too few bytes left for 1 tags"},
+        Spoiled{"cut within the second", TwoFaces().substr(0, kSecondTagCount + 2),
+                "at byte 77: the answer ends early"},
+        Spoiled{"a second of another type", SecondWith<std::uint32_t>(kSecondType, TagMake("LINE")), "(taken)"}),
     NamedCase());
 
 }  // namespace

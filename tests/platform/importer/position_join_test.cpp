@@ -28,7 +28,8 @@ std::vector<std::uint32_t> PlainJoin(const std::vector<aiVector3D>& vertices) {
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> first;
     std::vector<std::uint32_t> firstOf;
     for (const aiVector3D& v : vertices)
-        firstOf.push_back(first.emplace(std::tuple(BitsOf(v.x), BitsOf(v.y), BitsOf(v.z)), firstOf.size()).first->second);
+        firstOf.push_back(
+            first.emplace(std::tuple(BitsOf(v.x), BitsOf(v.y), BitsOf(v.z)), firstOf.size()).first->second);
     return firstOf;
 }
 
@@ -64,8 +65,8 @@ TEST(PositionJoin, MinusZeroIsZeroAndANaNJoinsOnlyTheSameNaN) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float otherNan = -nan;
     const float tiny = std::numeric_limits<float>::denorm_min();
-    const std::vector<aiVector3D> vertices{{0, 0, 0}, {-0.0f, 0, -0.0f}, {tiny, 0, 0}, {-tiny, 0, 0},
-                                           {nan, 1, 1}, {otherNan, 1, 1}, {nan, 1, 1}, {0, -0.0f, 0}};
+    const std::vector<aiVector3D> vertices{{0, 0, 0},   {-0.0f, 0, -0.0f}, {tiny, 0, 0}, {-tiny, 0, 0},
+                                           {nan, 1, 1}, {otherNan, 1, 1},  {nan, 1, 1},  {0, -0.0f, 0}};
     importer::PositionJoin join;
     EXPECT_EQ(Joined(join, vertices), (std::vector<std::uint32_t>{0, 0, 2, 3, 4, 5, 4, 0}));
 }
