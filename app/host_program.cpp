@@ -22,8 +22,6 @@ namespace {
 
 constexpr const char* kStdinName = "<stdin>";
 
-void SayProblem(const files::LocatedProblem& problem) { Say(files::Describe(problem)); }
-
 void WriteOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 // The parsed script, null for none; throws files::ProblemError when it is bad.
@@ -35,13 +33,10 @@ std::shared_ptr<const kx::Script> LoadScript(const Options& options) {
     return parsed.script;
 }
 
-// Names everything the command left behind; true when there was something.
-bool ReportLeftBehind(const modeler::Host& host) {
-    bool any = false;
-    const auto leak = [&](const std::string& what) {
-        Say(std::string(kProgram) + ": left behind: " + what);
-        any = true;
-    };
+// Everything the command left behind, and the host's faults: each a fault of the run.
+std::vector<files::LocatedProblem> LeftBehind(const modeler::Host& host) {
+    std::vector<files::LocatedProblem> problems;
+    const auto leak = [&](const std::string& what) { problems.push_back(Fault("left behind: " + what)); };
     const std::vector<kx::LiveBlock> blocks = kx::LiveBlocks();
     long bytes = 0;
     for (const kx::LiveBlock& block : blocks) bytes += block.size;
@@ -50,11 +45,8 @@ bool ReportLeftBehind(const modeler::Host& host) {
     for (WObjHandle window : kx::Windows()) leak("a window still exists: " + kx::Describe(window));
     if (const int frames = kx::OpenCheckpoints()) leak(std::to_string(frames) + " checkpoint frame(s) still open");
     if (const int edit = host.OpenEdit()) leak("edit #" + std::to_string(edit) + " is still open");
-    for (const std::string& fault : host.Faults()) {
-        Say(std::string(kProgram) + ": host fault: " + fault);
-        any = true;
-    }
-    return any;
+    for (const std::string& fault : host.Faults()) problems.push_back(Fault("host fault: " + fault));
+    return problems;
 }
 
 // How the command ended, for what is written after it.
@@ -75,7 +67,7 @@ SessionWatch::Report Reporter(const kx::ScriptInput* script, InteractiveSession*
         if (terminal != nullptr) return terminal->Notice(text, refused, !refused && !moved);
         // A script knows where its drops go: only the person at the terminal is told.
         if (moved) return;
-        if (refused && script != nullptr) return SayProblem({script->File(), script->LastLine(), text});
+        if (refused && script != nullptr) return Say(files::Describe({script->File(), script->LastLine(), text}));
         Say(text);
     };
 }
@@ -87,8 +79,7 @@ std::unique_ptr<InteractiveSession> OpenInteractive(const Options& options, cons
                                                     const OutputFiles& outputs) {
     return InteractiveSession::Open(
         options.mesh, [&options, &host] { return !options.out && host.MeshChanged(); },
-        [&outputs](const std::string& path) { return outputs.WhyNotMeshTo(path); },
-        [&host] { return host.MeshChanged(); });
+        [&outputs](const std::string& path) { outputs.CheckMeshTo(path); }, [&host] { return host.MeshChanged(); });
 }
 
 // Runs the command; answers its status before anything is written.
@@ -116,19 +107,17 @@ CommandEnd RunCommand(const Options& options, const std::shared_ptr<const kx::Sc
     }
     std::fflush(stdout);
 
-    if (result != 0) {
-        Say(std::string(kProgram) + ": the command answered " + std::to_string(result));
-        end.status = kExitFailed;
-    }
-    if (ReportLeftBehind(host)) end.status = kExitFailed;
+    if (result != 0) end.status = Report(Fault("the command answered " + std::to_string(result)));
+    for (const files::LocatedProblem& problem : LeftBehind(host)) end.status = Report(problem);
     // What was left behind is freed while the module that made it is still loaded.
     kx::Reset();
+    // The script's problem comes as a value: it arose in the toolkit's input, with the plug-in's code
+    // on the stack below.
     if (input && input->Error()) {
-        SayProblem(*input->Error());
-        end.status = kExitBadInput;
+        end.status = Report(*input->Error());
         return end;
     }
-    if (input && input->LeftOver()) SayProblem(*input->LeftOver());
+    if (input && input->LeftOver()) Say(files::Describe(*input->LeftOver()));
     return end;
 }
 
@@ -166,9 +155,9 @@ int Run(const Options& options) {
         ChooseMeshOutput(end, outputs);
         outputs.Commit(host.GetMesh(), end.status == kExitDone);
     } catch (const files::ProblemError& error) {
-        SayProblem(error.Problem());
+        const int status = Report(error.Problem());
         // A run that failed already keeps its status: the first problem is the one to look at.
-        return end.status == kExitDone ? kExitBadInput : end.status;
+        return end.status == kExitDone ? status : end.status;
     }
     if (end.status != kExitDone) return end.status;
     SayWhereTheMeshWent(options, end, host);
@@ -181,8 +170,7 @@ int RunHostProgram(const Options& options) {
     try {
         return Run(options);
     } catch (const files::ProblemError& error) {
-        SayProblem(error.Problem());
-        return kExitBadInput;
+        return Report(error.Problem());
     }
 }
 

@@ -13,7 +13,6 @@
 
 #include "app/save_name.h"
 #include "app/say.h"
-#include "platform/files/located_problem.h"
 #include "platform/files/visible_text.h"
 #if defined(OSTROD_TERMINAL)
 #include "platform/terminal/terminal_input.h"
@@ -30,11 +29,9 @@ struct InteractiveSession::Terminal {
 std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string& meshFile, std::function<bool()> unsaved,
                                                              Refuse refuse, std::function<bool()> changed) {
     if (!OSTROD_ISATTY(0) || !OSTROD_ISATTY(1)) return nullptr;
-    std::string why;
     auto terminal = std::make_unique<Terminal>();
     terminal->input = term::TerminalInput::Open(
-        why, {std::move(unsaved), std::move(changed), meshFile, SuggestedSavePath(meshFile), std::move(refuse)});
-    if (!terminal->input) throw files::ProblemError(kProgram, why);
+        {std::move(unsaved), std::move(changed), meshFile, SuggestedSavePath(meshFile), std::move(refuse)});
     return std::unique_ptr<InteractiveSession>(new InteractiveSession(std::move(terminal)));
 }
 

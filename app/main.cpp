@@ -1,16 +1,16 @@
 // ostrod-host: runs a module's OstrodTree command on a mesh file with the stand-in host and
 // toolkit. Standard output carries only what the script's `rows` and `print` write.
-#include <cstdio>
 #include <exception>
+#include <variant>
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #endif
 
-#include "app/exit_status.h"
 #include "app/host_program.h"
 #include "app/options.h"
+#include "app/say.h"
 
 int main(int argc, char** argv) {
 #if defined(_WIN32)
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         if (const int* status = std::get_if<int>(&parsed)) return *status;
         return app::RunHostProgram(std::get<app::Options>(parsed));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ostrod-host: %s\n", error.what());
-        return app::kExitFailed;
+        // What no part of the program foresaw (memory run out, say) is a fault of the run.
+        return app::Report(app::Fault(error.what()));
     }
 }

@@ -16,13 +16,13 @@
 #endif
 
 #include "app/exit_status.h"
+#include "app/say.h"
 #include "platform/files/located_problem.h"
 #include "platform/files/visible_text.h"
 
 namespace app {
 namespace {
 
-constexpr const char* kProgramName = "ostrod-host";
 constexpr const char* kDefaultModule = "OstrodTree.p";
 constexpr const char* kTestingGroup = "Testing the plug-in";
 #if defined(_WIN32)
@@ -56,12 +56,13 @@ std::vector<std::string> LongNames(const CLI::App& cli) {
     return names;
 }
 
-// The first argument that looks like an option and is none, with the option it is nearest to.
-std::optional<std::string> UnknownOption(const CLI::App& cli, int argc, char** argv) {
+// Refuses the first argument that looks like an option and is none, naming the option it is
+// nearest to.
+void RefuseUnknownOption(const CLI::App& cli, int argc, char** argv) {
     const std::vector<std::string> known = LongNames(cli);
     for (int index = 1; index < argc; ++index) {
         const std::string_view argument = argv[index];
-        if (argument == "--") return std::nullopt;
+        if (argument == "--") return;
         if (!argument.starts_with("--")) continue;
         const std::string_view name = argument.substr(0, argument.find('='));
         if (std::find(known.begin(), known.end(), name) != known.end()) continue;
@@ -71,9 +72,8 @@ std::optional<std::string> UnknownOption(const CLI::App& cli, int argc, char** a
         });
         if (nearest != known.end() && EditDistance(name, *nearest) <= kMostEditsForAHint)
             message += "; did you mean " + *nearest + "?";
-        return message;
+        throw files::ProblemError(message);
     }
-    return std::nullopt;
 }
 
 constexpr const char* kNotPositive = "is not a positive whole number in plain decimals";
@@ -98,8 +98,8 @@ std::set<int> PositiveList(const std::string& option, std::string_view text) {
         const std::size_t comma = std::min(text.find(',', at), text.size());
         const std::optional<int> value = PositiveDecimal(text.substr(at, comma - at));
         if (!value)
-            throw CLI::ValidationError(option, files::QuotedText(text.substr(at, comma - at)) + " in " +
-                                                   files::QuotedText(text) + " " + kNotPositive);
+            throw files::ProblemError(option + ": " + files::QuotedText(text.substr(at, comma - at)) + " in " +
+                                      files::QuotedText(text) + " " + kNotPositive);
         values.insert(*value);
         if (comma == text.size()) return values;
         at = comma + 1;
@@ -118,13 +118,17 @@ std::string ProgramFolder() {
 #endif
 }
 
-std::variant<Options, int> ParseOptions(int argc, char** argv) {
+namespace {
+
+// The options, or nullopt when the help was asked for and shown. Throws files::ProblemError for
+// options that are wrong, in CLI11's words or, for an option that is none, ours.
+std::optional<Options> ReadOptions(int argc, char** argv) {
     Options options;
     options.module = (std::filesystem::path(ProgramFolder()) / kDefaultModule).string();
     std::optional<std::string> refused, nullPolygons, failCreatePoints;
     std::optional<std::string> failAt;
     CLI::App cli{"Runs the OstrodTree command of a module on a mesh file, with the stand-in host and toolkit.",
-                 kProgramName};
+                 kProgram};
     // Paths under wine begin with a slash too: never read them as /option.
     cli.allow_windows_style_options(false);
     cli.add_option("MESH", options.mesh, kMeshHelp)->required()->type_name("");
@@ -153,25 +157,36 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
         ->group(kTestingGroup);
     try {
         cli.parse(argc, argv);
-        if (refused) options.refuseEdits = PositiveList("--refuse-edit", *refused);
-        if (nullPolygons) options.nullPolygons = PositiveList("--null-polygon", *nullPolygons);
-        if (failCreatePoints) options.failCreatePoints = PositiveList("--fail-create-point", *failCreatePoints);
-        if (failAt) {
-            const std::optional<int> k = PositiveDecimal(*failAt);
-            if (!k) throw CLI::ValidationError("--fail-toolkit", files::QuotedText(*failAt) + " " + kNotPositive);
-            options.failToolkit = *k;
-        }
     } catch (const CLI::CallForHelp&) {
         std::fputs(cli.help().c_str(), stdout);
-        return kExitDone;
+        return std::nullopt;
     } catch (const CLI::ParseError& error) {
-        const std::optional<std::string> unknown = UnknownOption(cli, argc, argv);
-        const std::string message = files::Describe({kProgramName, 0, unknown ? *unknown : error.what()}) +
-                                    "\nRun with --help for the options.\n";
-        std::fwrite(message.data(), 1, message.size(), stderr);
-        return kExitBadInput;
+        RefuseUnknownOption(cli, argc, argv);
+        throw files::ProblemError(error.what());
+    }
+    if (refused) options.refuseEdits = PositiveList("--refuse-edit", *refused);
+    if (nullPolygons) options.nullPolygons = PositiveList("--null-polygon", *nullPolygons);
+    if (failCreatePoints) options.failCreatePoints = PositiveList("--fail-create-point", *failCreatePoints);
+    if (failAt) {
+        const std::optional<int> k = PositiveDecimal(*failAt);
+        if (!k) throw files::ProblemError("--fail-toolkit: " + files::QuotedText(*failAt) + " " + kNotPositive);
+        options.failToolkit = *k;
     }
     return options;
+}
+
+}  // namespace
+
+std::variant<Options, int> ParseOptions(int argc, char** argv) {
+    try {
+        std::optional<Options> options = ReadOptions(argc, argv);
+        if (!options) return kExitDone;
+        return std::move(*options);
+    } catch (const files::ProblemError& error) {
+        const int status = Report(error.Problem());
+        std::fputs("Run with --help for the options.\n", stderr);
+        return status;
+    }
 }
 
 }  // namespace app

@@ -103,20 +103,16 @@ void OutputFiles::MeshTo(const std::string& path) {
 }
 
 // In the prompt's own words, short enough for its line.
-std::optional<std::string> OutputFiles::WhyNotMeshTo(const std::string& path) const {
-    try {
-        const std::optional<files::OutputFile> named(std::in_place, path);
-        if (const auto both = OneFileTwice(Files(named, kNamedRole), meshIsJson_)) {
-            const RunFile& other = both->first.meshOutput ? both->second : both->first;
-            if (other.role == std::string(kReadRole)) return path + " was read by the import: name another file";
-            return path + " is this run's " + other.role + ": name another file";
-        }
-        if (!importer::ReadsBackAsMeshJson(path))
-            return path + " would be read as a model, not as mesh JSON: name a .json file";
-        return std::nullopt;
-    } catch (const files::ProblemError& error) {
-        return files::Describe(error.Problem());
+void OutputFiles::CheckMeshTo(const std::string& path) const {
+    const std::optional<files::OutputFile> named(std::in_place, path);
+    if (const auto both = OneFileTwice(Files(named, kNamedRole), meshIsJson_)) {
+        const RunFile& other = both->first.meshOutput ? both->second : both->first;
+        if (other.role == std::string(kReadRole))
+            throw files::ProblemError(path + " was read by the import: name another file");
+        throw files::ProblemError(path + " is this run's " + other.role + ": name another file");
     }
+    if (!importer::ReadsBackAsMeshJson(path))
+        throw files::ProblemError(path + " would be read as a model, not as mesh JSON: name a .json file");
 }
 
 void OutputFiles::Log(const std::string& line) {

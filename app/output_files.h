@@ -31,9 +31,9 @@ public:
     // changed mesh: checked and written as --out is, and never one of the run's other files but
     // the mesh's own. Throws files::ProblemError.
     void MeshTo(const std::string& path);
-    // Why MeshTo would refuse the file, in words; nullopt when it would take it. A name that would
+    // Throws files::ProblemError when MeshTo would refuse the file, saying why. A name that would
     // not be read back as mesh JSON (one whose extension is a model format's) is refused too.
-    std::optional<std::string> WhyNotMeshTo(const std::string& path) const;
+    void CheckMeshTo(const std::string& path) const;
     // One line of the host-call log.
     void Log(const std::string& line);
     bool Logging() const { return log_.has_value(); }

@@ -20,4 +20,6 @@ ProblemError::ProblemError(LocatedProblem problem)
 ProblemError::ProblemError(std::string file, std::string message)
     : ProblemError(LocatedProblem{std::move(file), 0, std::move(message)}) {}
 
+ProblemError::ProblemError(std::string message) : ProblemError(LocatedProblem{{}, 0, std::move(message)}) {}
+
 }  // namespace files

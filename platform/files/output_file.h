@@ -2,7 +2,9 @@
 // not be: the new content goes into a file that has no name (or a name nobody could have planted)
 // beside the target, and only Commit puts it in place, whole, in one rename. A symbolic link stays
 // and the file it names is replaced (made, when the link dangles); a replaced file keeps its mode;
-// a device or a pipe is written into, since there is nothing there to keep whole.
+// a device or a pipe is written into, since there is nothing there to keep whole, and so is the
+// file the program's own standard output or error writes to, through that stream, in order with
+// what the program prints there.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +41,8 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     const std::string& Path() const { return path_; }
-    // A device or a pipe: no identity, since writing it twice destroys nothing.
+    // A device, a pipe or a standard stream's file: no identity, since writing it twice destroys
+    // nothing.
     bool IsStream() const { return !identity_; }
     // What the output will replace or make; nullopt for a stream.
     const std::optional<FileIdentity>& Identity() const { return identity_; }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <random>
 
 #include "platform/files/input_file.h"
@@ -57,6 +58,16 @@ bool WriteAll(int fd, std::string_view text, int& error) {
     return true;
 }
 
+// The program's standard output or error when that stream writes to the very file `target` is.
+std::FILE* StandardStreamOf(const struct stat& target) {
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat facts {};
+        if (fstat(fd, &facts) == 0 && facts.st_dev == target.st_dev && facts.st_ino == target.st_ino)
+            return fd == STDOUT_FILENO ? stdout : stderr;
+    }
+    return nullptr;
+}
+
 std::string RandomName(const std::string& path) {
     static std::mt19937_64 random{std::random_device{}()};
     return FolderOf(path) + "/." + NameOf(path) + "." + std::to_string(random()) + ".tmp";
@@ -81,11 +92,19 @@ void OutputFile::State::Fail(const std::string& message) const { throw ProblemEr
 
 void OutputFile::State::Resolve() {
     path = given;
+    struct stat target {};
+    const bool there = stat(given.c_str(), &target) == 0;
+    // The file the program's own standard output or error writes to (ostrod-host ... --log
+    // /dev/stdout > file) is written into through that stream, never replaced: replaced, it
+    // would take with it, unlinked, what the program prints there.
+    if (there && (standard = StandardStreamOf(target))) {
+        kind = Kind::Stream;
+        return;
+    }
     // A name that leads to a pipe, a terminal or a device is written into, through whatever links
     // the system takes it: followed by hand, /dev/stdout into a pipe ends at /proc/self/fd/1, a
     // link to "pipe:[N]", which names no file.
-    struct stat target {};
-    if (stat(given.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+    if (there && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
         kind = Kind::Stream;
         return;
     }
@@ -174,19 +193,29 @@ void OutputFile::State::Finish() {
     if (kind != Kind::Stream && error == 0 && fsync(fd) != 0) error = errno;
     if (error != 0) Fail("cannot be written: " + OpenProblem(error));
     if (kind != Kind::Stream) named.empty() ? LinkIn() : Rename();
-    close(fd);
+    if (fd >= 0) close(fd);  // none for a standard stream, which stays the program's
     fd = -1;
 }
 
 void OutputFile::Open() {
     State& state = *state_;
+    if (state.standard) return;
     if (state.kind != Kind::Stream) return state.OpenTemporary();
     state.fd = open(state.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (state.fd < 0) state.Fail("cannot be written: " + OpenProblem(errno));
 }
 
 void OutputFile::Put(std::string_view text) {
-    if (state_->error == 0) WriteAll(state_->fd, text, state_->error);
+    State& state = *state_;
+    if (state.error != 0) return;
+    if (!state.standard) {
+        WriteAll(state.fd, text, state.error);
+        return;
+    }
+    // Flushed at once, after what the program had buffered there: in the order written.
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), state.standard) != text.size() || std::fflush(state.standard) != 0)
+        state.error = errno != 0 ? errno : EIO;
 }
 
 void OutputFile::Finish() { state_->Finish(); }

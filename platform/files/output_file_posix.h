@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,9 @@ struct OutputFile::State {
     int fd = -1;
     std::string named;  // the temporary's name where there is no O_TMPFILE
     int error = 0;      // the first failed write's
+    // The program's own standard output or error, when the output is the very file it writes to:
+    // the content goes through it, in order with what the program prints there itself.
+    std::FILE* standard = nullptr;
 };
 
 }  // namespace files

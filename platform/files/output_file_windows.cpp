@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "platform/files/located_problem.h"
@@ -57,6 +59,34 @@ std::optional<FileIdentity> IdentityOf(HANDLE file, std::string name = {}) {
                         std::move(name)};
 }
 
+// Whether two handles open one file. A standard handle under wine tells no volume (its serial
+// number is 0): the file's times, to the 100 ns, stand in for it there.
+bool SameFile(HANDLE a, HANDLE b) {
+    FILE_ID_INFO idA{}, idB{};
+    if (!GetFileInformationByHandleEx(a, FileIdInfo, &idA, sizeof idA) ||
+        !GetFileInformationByHandleEx(b, FileIdInfo, &idB, sizeof idB) ||
+        std::memcmp(&idA.FileId, &idB.FileId, sizeof idA.FileId) != 0)
+        return false;
+    if (idA.VolumeSerialNumber != 0 && idB.VolumeSerialNumber != 0)
+        return idA.VolumeSerialNumber == idB.VolumeSerialNumber;
+    FILE_BASIC_INFO timesA{}, timesB{};
+    return GetFileInformationByHandleEx(a, FileBasicInfo, &timesA, sizeof timesA) &&
+           GetFileInformationByHandleEx(b, FileBasicInfo, &timesB, sizeof timesB) &&
+           timesA.CreationTime.QuadPart == timesB.CreationTime.QuadPart &&
+           timesA.LastWriteTime.QuadPart == timesB.LastWriteTime.QuadPart &&
+           timesA.ChangeTime.QuadPart == timesB.ChangeTime.QuadPart;
+}
+
+// The program's standard output or error when that stream writes to the very file `target` opens.
+std::FILE* StandardStreamOf(HANDLE target) {
+    for (const DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        const HANDLE stream = GetStdHandle(which);
+        if (stream == INVALID_HANDLE_VALUE || stream == nullptr || GetFileType(stream) != FILE_TYPE_DISK) continue;
+        if (SameFile(stream, target)) return which == STD_OUTPUT_HANDLE ? stdout : stderr;
+    }
+    return nullptr;
+}
+
 std::string RandomName(const std::string& path) {
     static std::mt19937_64 random{std::random_device{}()};
     return FolderOf(path) + "\\." + NameOf(path) + "." + std::to_string(random()) + ".tmp";
@@ -96,6 +126,12 @@ void OutputFile::State::Resolve() {
     } else {
         kind = Kind::Replaced;
         identity = IdentityOf(existing);
+        // The file the program's own standard output or error writes to is written into through
+        // that stream, never replaced: replaced, it would lose what the program prints there.
+        if ((standard = StandardStreamOf(existing))) {
+            kind = Kind::Stream;
+            identity.reset();
+        }
     }
     CloseHandle(existing);
 }
@@ -110,6 +146,14 @@ void OutputFile::State::ResolveMissing(DWORD why, DWORD attributes) {
 }
 
 void OutputFile::State::Put(std::string_view text) {
+    if (standard) {
+        // Flushed at once, after what the program had buffered there: in the order written.
+        errno = 0;
+        if (error == 0 &&
+            (std::fwrite(text.data(), 1, text.size(), standard) != text.size() || std::fflush(standard) != 0))
+            error = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+        return;
+    }
     for (std::size_t at = 0; error == 0 && at < text.size();) {
         DWORD written = 0;
         const auto size = static_cast<DWORD>(text.size() - at);
@@ -126,6 +170,7 @@ void OutputFile::State::Close() {
 
 void OutputFile::Open() {
     State& state = *state_;
+    if (state.standard) return;
     if (state.kind == Kind::Stream) {
         state.file = OpenExisting(state.given, GENERIC_WRITE);
         if (state.file == INVALID_HANDLE_VALUE) state.Fail("cannot be written: " + Words(GetLastError()));

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ struct OutputFile::State {
     HANDLE file = INVALID_HANDLE_VALUE;
     std::string named;
     DWORD error = 0;  // the first failed write's
+    // The program's own standard output or error, when the output is the very file it writes to:
+    // the content goes through it, in order with what the program prints there itself.
+    std::FILE* standard = nullptr;
 };
 
 }  // namespace files

@@ -1,12 +1,14 @@
 #include "platform/importer/assimp_import.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <variant>
 
 #include <assimp/config.h>
 #include <assimp/scene.h>
 
+#include "platform/files/located_problem.h"
 #include "platform/importer/mesh_wire.h"
 #include "platform/importer/model_folder_io.h"
 #include "platform/importer/scene_mesh.h"
@@ -41,10 +43,10 @@ const aiScene& ReadScene(const std::string& path, Assimp::Importer& importer, co
         for (std::size_t r = 0; r < refusals.size() && r < kRefusalsTold; ++r) message += "; not read: " + refusals[r];
         if (refusals.size() > kRefusalsTold)
             message += "; and " + std::to_string(refusals.size() - kRefusalsTold) + " more files not read";
-        throw ImportRefused(message);
+        throw files::ProblemError(message);
     }
     if (files->FilesOpened().size() > kMaxWireFiles)
-        throw ImportRefused("it reads more than " + std::to_string(kMaxWireFiles) + " files");
+        throw files::ProblemError("it reads more than " + std::to_string(kMaxWireFiles) + " files");
     return *scene;
 }
 
@@ -94,8 +96,8 @@ void AnswerImport(const std::string& path, ChildAnswerOut& out) {
         WireModelWriter writer(shape, sink);
         mesh.WriteInto(writer);
         return;
-    } catch (const ImportRefused& refused) {
-        refusal = refused.what();
+    } catch (const files::ProblemError& refused) {
+        refusal = refused.Problem().message;
     } catch (const std::bad_alloc&) {
         refusal = kOutOfMemory;
     } catch (const std::exception& error) {
@@ -139,18 +141,27 @@ ImportedModel ImportHere(const std::string& path) {
 }
 
 ImportedModel ImportInChild(const std::string& path, const ChildLimits& limits) {
-    std::variant<WireAnswer, DecodeError> decoded = DecodeError{"no answer"};
-    const std::optional<std::string> failure = RunInChild([&](ChildAnswerOut& out) { AnswerImport(path, out); },
-                                                          [&](ChildAnswerIn& in) {
-                                                              AnswerSource source(in);
-                                                              decoded = DecodeAnswer(source, in.Length());
-                                                          },
-                                                          limits);
-    if (failure) throw ImportRefused("importing " + *failure);
-    if (const DecodeError* error = std::get_if<DecodeError>(&decoded))
-        throw ImportRefused("importing sent an answer that makes no sense (" + error->message + ")");
-    WireAnswer& answer = std::get<WireAnswer>(decoded);
-    if (const WireRefusal* refusal = std::get_if<WireRefusal>(&answer)) throw ImportRefused(refusal->message);
+    // What is wrong with an answer the child sent is told apart from what happened to the child.
+    WireAnswer answer;
+    std::optional<std::string> nonsense;
+    try {
+        RunInChild([&](ChildAnswerOut& out) { AnswerImport(path, out); },
+                   [&](ChildAnswerIn& in) {
+                       AnswerSource source(in);
+                       try {
+                           answer = DecodeAnswer(source, in.Length());
+                       } catch (const files::ProblemError& wrong) {
+                           nonsense = wrong.Problem().message;
+                       }
+                   },
+                   limits);
+    } catch (const files::ProblemError& failure) {
+        throw files::ProblemError("importing " + failure.Problem().message);
+    }
+    if (nonsense) throw files::ProblemError("importing sent an answer that makes no sense (" + *nonsense + ")");
+    // The child's problem, raised again on this side.
+    if (files::LocatedProblem* refusal = std::get_if<files::LocatedProblem>(&answer))
+        throw files::ProblemError(std::move(*refusal));
     return std::move(std::get<ImportedModel>(answer));
 }
 

@@ -24,11 +24,12 @@ std::string RefusalOfAssimp(const std::string& error);
 // Whether assimp takes files of this extension ("fbx", any case, without the dot).
 bool ImporterClaims(const std::string& extension);
 
-// Throws ImportRefused: assimp's own message, or why the scene cannot be a mesh of the host.
+// Throws files::ProblemError, placed in no file: assimp's own message, or why the scene cannot be
+// a mesh of the host.
 ImportedModel ImportHere(const std::string& path);
 
 // ImportHere in a child process within the limits; a crash, a hang or an answer that makes no
-// sense is an ImportRefused saying what happened.
+// sense is a files::ProblemError, placed in no file, saying what happened.
 ImportedModel ImportInChild(const std::string& path, const ChildLimits& limits = {});
 
 }  // namespace importer

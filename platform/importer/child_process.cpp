@@ -15,6 +15,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/files/located_problem.h"
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define OSTROD_SANITIZED 1
@@ -223,10 +225,10 @@ std::size_t ChildAnswerIn::Read(char* into, std::size_t most) {
     }
 }
 
-std::optional<std::string> RunInChild(const std::function<void(ChildAnswerOut&)>& work,
-                                      const std::function<void(ChildAnswerIn&)>& take, const ChildLimits& limits) {
+void RunInChild(const std::function<void(ChildAnswerOut&)>& work, const std::function<void(ChildAnswerIn&)>& take,
+                const ChildLimits& limits) {
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return std::string("could not start: ") + strerror(errno);
+    if (pipe2(ends, O_CLOEXEC) != 0) throw files::ProblemError(std::string("could not start: ") + strerror(errno));
     fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);  // fewer turns for a large answer; the default will do
     std::fflush(nullptr);
     const pid_t caller = getpid();
@@ -235,7 +237,7 @@ std::optional<std::string> RunInChild(const std::function<void(ChildAnswerOut&)>
         const int error = errno;
         close(ends[0]);
         close(ends[1]);
-        return std::string("could not start: ") + strerror(error);
+        throw files::ProblemError(std::string("could not start: ") + strerror(error));
     }
     if (child == 0) {
         close(ends[0]);
@@ -257,7 +259,7 @@ std::optional<std::string> RunInChild(const std::function<void(ChildAnswerOut&)>
         try {
             take(in);
             reapLater();
-            return std::nullopt;
+            return;
         } catch (const ChildAnswerIn::Stopped&) {
         } catch (...) {
             reapLater();
@@ -270,18 +272,20 @@ std::optional<std::string> RunInChild(const std::function<void(ChildAnswerOut&)>
     bool killed = false;
     const int status = Reap(child, heard ? deadline : Clock::now(), killed);
     if (in.state_ == State::TimedOut || (killed && heard))
-        return "took longer than " + Seconds(limits.time) + " and was stopped";
+        throw files::ProblemError("took longer than " + Seconds(limits.time) + " and was stopped");
     if (in.state_ == State::TooLong)
-        return "answered more than " + std::to_string(limits.answerBytes) + " bytes and was stopped";
-    if (in.state_ == State::Failed) return std::string("could not be heard: ") + strerror(in.error_);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::string("ended before its answer was whole");
-    return DescribeEnd(status, limits);
+        throw files::ProblemError("answered more than " + std::to_string(limits.answerBytes) +
+                                  " bytes and was stopped");
+    if (in.state_ == State::Failed)
+        throw files::ProblemError(std::string("could not be heard: ") + strerror(in.error_));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) throw files::ProblemError("ended before its answer was whole");
+    throw files::ProblemError(DescribeEnd(status, limits));
 }
 
 // The whole answer in one piece, read into a buffer of its length.
-ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLimits& limits) {
+std::string RunInChild(const std::function<std::string()>& work, const ChildLimits& limits) {
     std::string answer;
-    const std::optional<std::string> failure = RunInChild(
+    RunInChild(
         [&](ChildAnswerOut& out) {
             const std::string made = work();
             out.Begin(made.size());
@@ -293,8 +297,7 @@ ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLim
             while (got < answer.size()) got += in.Read(answer.data() + got, answer.size() - got);
         },
         limits);
-    if (failure) return ChildOutcome{std::nullopt, *failure};
-    return ChildOutcome{std::move(answer), {}};
+    return answer;
 }
 
 }  // namespace importer

@@ -22,7 +22,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,12 +35,9 @@ struct ChildLimits {
     std::size_t answerBytes = std::size_t(1) << 30;
 };
 
-struct ChildOutcome {
-    std::optional<std::string> answer;  // what the work answered, when the child ended normally
-    std::string failure;                // otherwise what happened, e.g. "crashed (signal 11, ...)"
-};
-
-ChildOutcome RunInChild(const std::function<std::string()>& work, const ChildLimits& limits);
+// What the work answered, when the child ended normally. Otherwise throws files::ProblemError,
+// placed in no file, saying what happened ("crashed (signal 11, ...)").
+std::string RunInChild(const std::function<std::string()>& work, const ChildLimits& limits);
 
 // The child's end of the answer: its length, once, then its bytes in order. A child whose caller
 // stopped listening ends at the write that finds it out.
@@ -67,9 +63,8 @@ public:
     std::size_t Read(char* into, std::size_t most);
 
 private:
-    friend std::optional<std::string> RunInChild(const std::function<void(ChildAnswerOut&)>& work,
-                                                 const std::function<void(ChildAnswerIn&)>& take,
-                                                 const ChildLimits& limits);
+    friend void RunInChild(const std::function<void(ChildAnswerOut&)>& work,
+                           const std::function<void(ChildAnswerIn&)>& take, const ChildLimits& limits);
     ChildAnswerIn(int fd, std::chrono::steady_clock::time_point deadline) : fd_(fd), deadline_(deadline) {}
     enum class State { Reading, Whole, Ended, TimedOut, TooLong, Failed };
     struct Stopped {};
@@ -84,10 +79,11 @@ private:
     int error_ = 0;
 };
 
-// The work writes its answer into the child's end and `take` reads it, here, as it comes. Nothing
+// The work writes its answer into the child's end and `take` reads it, here, as it comes. Returns
 // when the answer came and `take` returned (having read all of it, or as much as it wanted);
-// otherwise what happened to the child, in the words of ChildOutcome::failure.
-std::optional<std::string> RunInChild(const std::function<void(ChildAnswerOut&)>& work,
-                                      const std::function<void(ChildAnswerIn&)>& take, const ChildLimits& limits);
+// otherwise throws files::ProblemError, placed in no file, saying what happened to the child, in
+// the same words as the other RunInChild. What `take` itself throws passes on as it is.
+void RunInChild(const std::function<void(ChildAnswerOut&)>& work, const std::function<void(ChildAnswerIn&)>& take,
+                const ChildLimits& limits);
 
 }  // namespace importer

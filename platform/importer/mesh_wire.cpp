@@ -33,10 +33,6 @@ private:
     std::string out_;
 };
 
-struct Malformed {
-    std::string message;
-};
-
 // The bytes of an answer, held whole or read from a source as they are needed, with where the
 // reading stands in the answer as a whole.
 class Reader {
@@ -49,7 +45,7 @@ public:
 
     [[noreturn]] void Fail(const std::string& message) const { FailAt(At(), message); }
     [[noreturn]] void FailAt(std::uint64_t at, const std::string& message) const {
-        throw Malformed{"at byte " + std::to_string(at) + ": " + message};
+        throw files::ProblemError("at byte " + std::to_string(at) + ": " + message);
     }
     std::uint64_t At() const { return passed_ + std::uint64_t(at_ - start_); }
     std::uint64_t Left() const { return length_ - At(); }
@@ -229,19 +225,16 @@ ImportedModel ReadModel(Reader& in) {
     return model;
 }
 
-std::variant<WireAnswer, DecodeError> Decode(Reader& in) {
-    try {
-        char magic[kMagic.size()];
-        in.Take(magic, sizeof magic);
-        if (std::string_view(magic, sizeof magic) != kMagic) in.Fail("not an import answer");
-        const std::uint8_t kind = in.U8();
-        if (kind != kRefusal && kind != kModel) in.Fail("unknown kind of answer " + std::to_string(kind));
-        WireAnswer answer = kind == kModel ? WireAnswer{ReadModel(in)} : WireAnswer{WireRefusal{in.Text()}};
-        in.End();
-        return answer;
-    } catch (const Malformed& malformed) {
-        return DecodeError{malformed.message};
-    }
+WireAnswer Decode(Reader& in) {
+    char magic[kMagic.size()];
+    in.Take(magic, sizeof magic);
+    if (std::string_view(magic, sizeof magic) != kMagic) in.Fail("not an import answer");
+    const std::uint8_t kind = in.U8();
+    if (kind != kRefusal && kind != kModel) in.Fail("unknown kind of answer " + std::to_string(kind));
+    WireAnswer answer =
+        kind == kModel ? WireAnswer{ReadModel(in)} : WireAnswer{files::LocatedProblem{{}, 0, in.Text()}};
+    in.End();
+    return answer;
 }
 
 }  // namespace
@@ -338,12 +331,12 @@ std::string EncodeRefusal(const std::string& message) {
     return out + text;
 }
 
-std::variant<WireAnswer, DecodeError> DecodeAnswer(std::string_view bytes) {
+WireAnswer DecodeAnswer(std::string_view bytes) {
     Reader in(bytes);
     return Decode(in);
 }
 
-std::variant<WireAnswer, DecodeError> DecodeAnswer(WireSource& source, std::uint64_t length) {
+WireAnswer DecodeAnswer(WireSource& source, std::uint64_t length) {
     Reader in(source, length);
     return Decode(in);
 }

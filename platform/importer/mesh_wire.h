@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/files/located_problem.h"
 #include "platform/importer/imported_model.h"
 #include "platform/importer/mesh_draft.h"
 
@@ -37,11 +38,9 @@ constexpr std::size_t kMaxWireNotices = 16;
 constexpr std::size_t kMaxWireFiles = 4096;
 constexpr std::size_t kMaxWireTags = 16;  // per polygon
 
-struct WireRefusal {
-    std::string message;
-};
-
-using WireAnswer = std::variant<ImportedModel, WireRefusal>;
+// The model, or the problem the child met, placed in no file: a value, since no exception crosses
+// from one process to the other.
+using WireAnswer = std::variant<ImportedModel, files::LocatedProblem>;
 
 std::string EncodeAnswer(const MeshDraft& draft);
 std::string EncodeRefusal(const std::string& message);
@@ -123,11 +122,9 @@ private:
     std::vector<char> buffer_;
 };
 
-// The answer, or what is wrong with the bytes ("at byte N: ...").
-struct DecodeError {
-    std::string message;
-};
-std::variant<WireAnswer, DecodeError> DecodeAnswer(std::string_view bytes);
+// Throws files::ProblemError, placed in no file, saying what is wrong with bytes that are no
+// answer ("at byte N: ...").
+WireAnswer DecodeAnswer(std::string_view bytes);
 
 // Where an answer's bytes come from as they arrive: up to `most` of them into `into`, how many;
 // 0 when there are no more. What stops the bytes coming (a child that died) throws its own.
@@ -140,6 +137,6 @@ protected:
 };
 
 // The same from an answer of `length` bytes, read from the source as they come and checked alike.
-std::variant<WireAnswer, DecodeError> DecodeAnswer(WireSource& source, std::uint64_t length);
+WireAnswer DecodeAnswer(WireSource& source, std::uint64_t length);
 
 }  // namespace importer

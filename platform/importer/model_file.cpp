@@ -73,8 +73,9 @@ ImportedModel Import(const std::string& path) {
         if (model.mesh.Polygons().empty() && OpensLikeJson(Head(path))) model.notices.push_back(kMayBeJson);
         for (std::string& notice : model.notices) notice = path + ": " + notice;
         return model;
-    } catch (const ImportRefused& refused) {
-        Refuse(path, refused.what());
+    } catch (const files::ProblemError& refused) {
+        // The import knows no file: the one the user named goes in front.
+        Refuse(path, refused.Problem().message);
     }
 #else
     Refuse(path,

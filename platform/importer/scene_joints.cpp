@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/files/located_problem.h"
 #include "platform/files/visible_text.h"
-#include "platform/importer/imported_model.h"
 
 namespace importer {
 namespace {
@@ -37,9 +37,10 @@ std::string_view NameOf(const aiString& name) { return std::string_view(name.dat
 
 template <typename Each>
 void ForEachMesh(const aiScene& scene, Each each) {
-    if (scene.mNumMeshes > 0 && scene.mMeshes == nullptr) throw ImportRefused("the scene has no list of its meshes");
+    if (scene.mNumMeshes > 0 && scene.mMeshes == nullptr)
+        throw files::ProblemError("the scene has no list of its meshes");
     for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
-        if (scene.mMeshes[m] == nullptr) throw ImportRefused("mesh " + std::to_string(m) + " is missing");
+        if (scene.mMeshes[m] == nullptr) throw files::ProblemError("mesh " + std::to_string(m) + " is missing");
         each(*scene.mMeshes[m], m);
     }
 }
@@ -50,7 +51,7 @@ std::vector<MeshBones> MeshPlaces(const aiScene& scene, const SceneNodes& nodes)
     for (std::size_t i = 0; i < nodes.nodes.size(); ++i) {
         const aiNode& node = *nodes.nodes[i];
         if (node.mNumMeshes > 0 && node.mMeshes == nullptr)
-            throw ImportRefused("node \"" + std::string(node.mName.C_Str()) + "\" has no list of its meshes");
+            throw files::ProblemError("node \"" + std::string(node.mName.C_Str()) + "\" has no list of its meshes");
         for (unsigned m = 0; m < node.mNumMeshes; ++m)
             if (node.mMeshes[m] < meshes.size() && meshes[node.mMeshes[m]].shownBy < 0)
                 meshes[node.mMeshes[m]].shownBy = int(i);
@@ -60,7 +61,7 @@ std::vector<MeshBones> MeshPlaces(const aiScene& scene, const SceneNodes& nodes)
 
 bool HasWeight(const aiBone& bone) {
     if (bone.mNumWeights > 0 && bone.mWeights == nullptr)
-        throw ImportRefused("bone \"" + std::string(bone.mName.C_Str()) + "\" has no list of its weights");
+        throw files::ProblemError("bone \"" + std::string(bone.mName.C_Str()) + "\" has no list of its weights");
     for (unsigned w = 0; w < bone.mNumWeights; ++w)
         if (bone.mWeights[w].mWeight > 0) return true;
     return false;
@@ -108,12 +109,12 @@ public:
         std::vector<std::pair<unsigned, unsigned>> unnamed;
         ForEachMesh(scene_, [&](const aiMesh& mesh, unsigned m) {
             if (mesh.mNumBones > 0 && mesh.mBones == nullptr)
-                throw ImportRefused("mesh " + std::to_string(m) + " has no list of its bones");
+                throw files::ProblemError("mesh " + std::to_string(m) + " has no list of its bones");
             MeshBones& place = tree_.meshes[m];
             place.boneNodes.assign(mesh.mNumBones, -1);
             for (unsigned b = 0; b < mesh.mNumBones; ++b) {
                 const aiBone* bone = mesh.mBones[b];
-                if (bone == nullptr) throw ImportRefused("mesh " + std::to_string(m) + " has a missing bone");
+                if (bone == nullptr) throw files::ProblemError("mesh " + std::to_string(m) + " has a missing bone");
                 any = true;
                 if (bone->mName.length == 0) {
                     unnamed.emplace_back(m, b);
@@ -129,15 +130,16 @@ public:
     // Marks the nodes an animation moves: its k-th channel of a name the k-th node of that name.
     void Animated() {
         if (scene_.mNumAnimations > 0 && scene_.mAnimations == nullptr)
-            throw ImportRefused("the scene has no list of its animations");
+            throw files::ProblemError("the scene has no list of its animations");
         for (unsigned a = 0; a < scene_.mNumAnimations; ++a) {
             const aiAnimation* animation = scene_.mAnimations[a];
             if (animation == nullptr || (animation->mNumChannels > 0 && animation->mChannels == nullptr))
-                throw ImportRefused("animation " + std::to_string(a) + " is missing or has no list of its channels");
+                throw files::ProblemError("animation " + std::to_string(a) +
+                                          " is missing or has no list of its channels");
             std::unordered_map<std::string_view, std::size_t> met;
             for (unsigned c = 0; c < animation->mNumChannels; ++c) {
                 if (animation->mChannels[c] == nullptr)
-                    throw ImportRefused("animation " + std::to_string(a) + " has a missing channel");
+                    throw files::ProblemError("animation " + std::to_string(a) + " has a missing channel");
                 const auto found = byName_.find(NameOf(animation->mChannels[c]->mNodeName));
                 if (found == byName_.end()) continue;
                 const std::size_t k = met[found->first]++;

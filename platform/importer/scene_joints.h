@@ -49,7 +49,8 @@ struct JointTree {
     std::vector<std::string> notices;  // names used by more than one joint, bones left out
 };
 
-// Throws ImportRefused for a scene whose lists of meshes, bones or animations are broken.
+// Throws files::ProblemError, placed in no file, for a scene whose lists of meshes, bones or
+// animations are broken.
 JointTree FindJoints(const aiScene& scene, const SceneNodes& nodes);
 
 // Names for a notice: each quoted, a long one cut, at most a few and a count of the rest.

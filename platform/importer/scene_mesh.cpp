@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/located_problem.h"
 #include "platform/importer/bind_pose.h"
 #include "platform/importer/position_join.h"
 #include "platform/importer/scene_joints.h"
@@ -70,7 +71,7 @@ struct SceneMesh::Plan {
 
     void AddMeshInstance(unsigned index, std::size_t node) {
         if (index >= scene.mNumMeshes || scene.mMeshes == nullptr || scene.mMeshes[index] == nullptr)
-            throw ImportRefused("a node shows mesh " + std::to_string(index) + ", which the scene does not have");
+            throw files::ProblemError("a node shows mesh " + std::to_string(index) + ", which the scene does not have");
         const aiMesh& mesh = *scene.mMeshes[index];
         instances.push_back(MeshInstance{&mesh, node, pointOf.size()});
         AddVertices(mesh, index, nodes.world[node]);
@@ -83,7 +84,7 @@ struct SceneMesh::Plan {
         for (std::size_t j = 0; j < joints.size(); ++j) {
             places[j] = Origin(pose.frames[j]);
             if (!Finite(places[j]))
-                throw ImportRefused("joint " + NameOf(joints[j]) + ": its position is not a finite number");
+                throw files::ProblemError("joint " + NameOf(joints[j]) + ": its position is not a finite number");
         }
         const double size = RigSize(places);
         NoteDisagreements(tree, pose, size);
@@ -92,7 +93,8 @@ struct SceneMesh::Plan {
             pointOfJoint[j] = Point(places[j]);
             if (joints[j].children > 0) continue;
             const Vec3 tip = Tip(joints, places, pose, j, size);
-            if (!Finite(tip)) throw ImportRefused("joint " + NameOf(joints[j]) + ": its tip is not a finite number");
+            if (!Finite(tip))
+                throw files::ProblemError("joint " + NameOf(joints[j]) + ": its tip is not a finite number");
             tipOf[j] = Point(tip);
         }
         const ChildLists children(joints);
@@ -163,7 +165,7 @@ struct SceneMesh::Plan {
     // taking that point.
     void AddVertices(const aiMesh& mesh, unsigned index, const Affine& world) {
         if (mesh.mNumVertices > 0 && mesh.mVertices == nullptr)
-            throw ImportRefused(MeshName(mesh, index) + " has no list of its vertices");
+            throw files::ProblemError(MeshName(mesh, index) + " has no list of its vertices");
         const std::size_t base = pointOf.size();
         pointOf.resize(base + mesh.mNumVertices);
         std::uint32_t* points = pointOf.data() + base;
@@ -176,8 +178,8 @@ struct SceneMesh::Plan {
             }
             const Vec3 position = Apply(world, mesh.mVertices[v]);
             if (!Finite(position))
-                throw ImportRefused(MeshName(mesh, index) + ", vertex " + std::to_string(v) +
-                                    ": a coordinate is not a finite number");
+                throw files::ProblemError(MeshName(mesh, index) + ", vertex " + std::to_string(v) +
+                                          ": a coordinate is not a finite number");
             CountPoint();
             Reach(position);
             points[v] = std::uint32_t(meshPoints++);
@@ -186,20 +188,20 @@ struct SceneMesh::Plan {
 
     void CheckFaces(const aiMesh& mesh, unsigned index, std::size_t base) {
         if (mesh.mNumFaces > 0 && mesh.mFaces == nullptr)
-            throw ImportRefused(MeshName(mesh, index) + " has no list of its faces");
+            throw files::ProblemError(MeshName(mesh, index) + " has no list of its faces");
         const std::size_t vertices = pointOf.size() - base;
         for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
             const aiFace& face = mesh.mFaces[f];
             const auto where = [&] { return MeshName(mesh, index) + ", face " + std::to_string(f); };
             if (face.mNumIndices == 0) continue;
-            if (face.mIndices == nullptr) throw ImportRefused(where() + " has no list of its corners");
+            if (face.mIndices == nullptr) throw files::ProblemError(where() + " has no list of its corners");
             if (face.mNumIndices > modeler::kMaxPolygonPoints)
-                throw ImportRefused(where() + " has " + std::to_string(face.mNumIndices) + " corners; at most " +
-                                    std::to_string(modeler::kMaxPolygonPoints) + " are held");
+                throw files::ProblemError(where() + " has " + std::to_string(face.mNumIndices) + " corners; at most " +
+                                          std::to_string(modeler::kMaxPolygonPoints) + " are held");
             for (unsigned c = 0; c < face.mNumIndices; ++c) {
                 if (face.mIndices[c] >= vertices)
-                    throw ImportRefused(where() + " names vertex " + std::to_string(face.mIndices[c]) +
-                                        " of a mesh of " + std::to_string(vertices));
+                    throw files::ProblemError(where() + " names vertex " + std::to_string(face.mIndices[c]) +
+                                              " of a mesh of " + std::to_string(vertices));
             }
             CountPolygon();
             ++faces;
@@ -281,11 +283,11 @@ struct SceneMesh::Plan {
 
     void CountPoint() const {
         if (Points() == modeler::kMaxMeshElements)
-            throw ImportRefused("more than " + std::to_string(modeler::kMaxMeshElements) + " points");
+            throw files::ProblemError("more than " + std::to_string(modeler::kMaxMeshElements) + " points");
     }
     void CountPolygon() const {
         if (Polygons() == modeler::kMaxMeshElements)
-            throw ImportRefused("more than " + std::to_string(modeler::kMaxMeshElements) + " polygons");
+            throw files::ProblemError("more than " + std::to_string(modeler::kMaxMeshElements) + " polygons");
     }
 
     const aiScene& scene;
@@ -330,7 +332,7 @@ SceneMesh::SceneMesh(const aiScene& scene) : plan_(std::make_unique<Plan>(scene)
     const JointTree tree = FindJoints(scene, nodes);
     for (const aiNode* node : nodes.nodes) {
         if (node->mNumMeshes > 0 && node->mMeshes == nullptr)
-            throw ImportRefused("node \"" + std::string(node->mName.C_Str()) + "\" has no list of its meshes");
+            throw files::ProblemError("node \"" + std::string(node->mName.C_Str()) + "\" has no list of its meshes");
     }
     for (std::size_t i = 0; i < nodes.nodes.size(); ++i) {
         const aiNode& node = *nodes.nodes[i];

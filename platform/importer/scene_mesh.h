@@ -53,8 +53,9 @@ constexpr double kMadeTipPart = 0.01;  // of the rig's size
 // a draft or straight into the import's answer, the same points and polygons either way. It reads
 // the scene as it writes, so the scene must outlive it.
 //
-// Throws ImportRefused for a scene the host cannot hold: a face naming a vertex its mesh does not
-// have, a coordinate that is not finite, more points or polygons than a mesh file holds.
+// Throws files::ProblemError, placed in no file, for a scene the host cannot hold: a face naming
+// a vertex its mesh does not have, a coordinate that is not finite, more points or polygons than
+// a mesh file holds.
 class SceneMesh {
 public:
     explicit SceneMesh(const aiScene& scene);

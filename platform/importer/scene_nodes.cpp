@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "platform/importer/imported_model.h"
+#include "platform/files/located_problem.h"
 
 namespace importer {
 
@@ -86,9 +86,9 @@ SceneNodes WalkChildLists(const aiScene& scene, std::size_t& disagreeing) {
     while (!pending.empty()) {
         const auto [node, parent] = pending.back();
         pending.pop_back();
-        if (!seen.insert(node).second) throw ImportRefused("the node tree reaches a node twice");
+        if (!seen.insert(node).second) throw files::ProblemError("the node tree reaches a node twice");
         if (flat.nodes.size() == kMaxSceneNodes)
-            throw ImportRefused("the scene has more than " + std::to_string(kMaxSceneNodes) + " nodes");
+            throw files::ProblemError("the scene has more than " + std::to_string(kMaxSceneNodes) + " nodes");
         const Affine local = AffineOf(node->mTransformation);
         flat.world.push_back(parent < 0 ? local : Compose(flat.world[static_cast<std::size_t>(parent)], local));
         flat.nodes.push_back(node);
@@ -96,10 +96,10 @@ SceneNodes WalkChildLists(const aiScene& scene, std::size_t& disagreeing) {
         const int self = static_cast<int>(flat.nodes.size()) - 1;
         if (parent >= 0 && node->mParent != nullptr && node->mParent != flat.nodes[std::size_t(parent)]) ++disagreeing;
         if (node->mNumChildren > 0 && node->mChildren == nullptr)
-            throw ImportRefused("node \"" + std::string(node->mName.C_Str()) + "\" has no list of its children");
+            throw files::ProblemError("node \"" + std::string(node->mName.C_Str()) + "\" has no list of its children");
         for (unsigned i = node->mNumChildren; i-- > 0;) {
             if (node->mChildren[i] == nullptr)
-                throw ImportRefused("node \"" + std::string(node->mName.C_Str()) + "\" has a missing child");
+                throw files::ProblemError("node \"" + std::string(node->mName.C_Str()) + "\" has a missing child");
             pending.emplace_back(node->mChildren[i], self);
         }
     }
@@ -128,7 +128,7 @@ std::vector<int> LinkedParents(const SceneNodes& flat) {
             state[std::size_t(at)] = 1;
             way.push_back(at);
         }
-        if (state[std::size_t(at)] == 1) throw ImportRefused("the nodes' parent links go round in a loop");
+        if (state[std::size_t(at)] == 1) throw files::ProblemError("the nodes' parent links go round in a loop");
         for (const int on : way) state[std::size_t(on)] = 2;
         way.clear();
     }
@@ -166,7 +166,7 @@ void FollowParentLinks(SceneNodes& flat) {
 }  // namespace
 
 SceneNodes FlattenNodes(const aiScene& scene) {
-    if (scene.mRootNode == nullptr) throw ImportRefused("the scene has no root node");
+    if (scene.mRootNode == nullptr) throw files::ProblemError("the scene has no root node");
     std::size_t disagreeing = 0;
     SceneNodes flat = WalkChildLists(scene, disagreeing);
     if (disagreeing > 0) FollowParentLinks(flat);

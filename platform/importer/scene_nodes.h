@@ -41,8 +41,9 @@ struct SceneNodes {
     std::size_t relinked = 0;  // nodes whose parent link put them elsewhere than the lists did
 };
 
-// Throws ImportRefused when the tree is malformed (a missing child, a node reached twice, parent
-// links that go round in a loop) or holds more than kMaxSceneNodes nodes.
+// Throws files::ProblemError, placed in no file, when the tree is malformed (a missing child, a
+// node reached twice, parent links that go round in a loop) or holds more than kMaxSceneNodes
+// nodes.
 SceneNodes FlattenNodes(const aiScene& scene);
 
 constexpr std::size_t kMaxSceneNodes = 4'000'000;

@@ -1,7 +1,7 @@
 // The stand-in toolkit's driver interface: what the host program and the tests use to feed it
 // input, inject failures and look inside. Exported from libkxtools3.so / kxtools3.dll beside the
 // 55 C functions. No exception ever crosses this interface (the DLL and the program each carry
-// their own C++ runtime): errors come back as values.
+// their own C++ runtime): problems come back as values, files::LocatedProblem.
 #pragma once
 
 #include <cstdint>

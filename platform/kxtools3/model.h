@@ -154,8 +154,9 @@ void ReadWindowRows(WObjRecord& window);
 // Sends a component's event to its own event function, else to its pane's.
 void DeliverEvent(ICompRecord& comp, std::int32_t value);
 
-// Why the input cannot apply to the window as it stands, or nullopt when it can.
-std::optional<std::string> InputProblem(const WObjRecord& window, const Input& input);
+// Throws files::ProblemError, placed in no file, saying why the input cannot apply to the window
+// as it stands.
+void CheckInput(const WObjRecord& window, const Input& input);
 bool IsTreeInput(Input::Kind kind);
 
 void ResetMemory();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/located_problem.h"
 #include "platform/kxtools3/model.h"
 
 namespace kx::detail {
@@ -32,31 +33,30 @@ struct PumpScope {
     PumpScope& operator=(const PumpScope&) = delete;
 };
 
-std::optional<std::string> RowProblem(const WPaneRecord* pane, int row) {
-    if (pane == nullptr) return "the window has no tree pane";
+// Each check throws files::ProblemError, placed in no file, saying why the input cannot apply.
+void CheckRow(const WPaneRecord* pane, int row) {
+    if (pane == nullptr) throw files::ProblemError("the window has no tree pane");
     if (row < 0 || row >= static_cast<int>(pane->rows.size()))
-        return "no row " + std::to_string(row) + ": the pane shows " + std::to_string(pane->rows.size()) + " rows";
-    return std::nullopt;
+        throw files::ProblemError("no row " + std::to_string(row) + ": the pane shows " +
+                                  std::to_string(pane->rows.size()) + " rows");
 }
 
-std::optional<std::string> CellProblem(const WPaneRecord* pane, const Input& input) {
-    if (auto problem = RowProblem(pane, input.row)) return problem;
+void CheckCell(const WPaneRecord* pane, const Input& input) {
+    CheckRow(pane, input.row);
     if (input.column < 0 || input.column >= static_cast<int>(pane->columns.size()))
-        return "no column " + std::to_string(input.column) + ": the pane has " + std::to_string(pane->columns.size()) +
-               " columns";
-    return std::nullopt;
+        throw files::ProblemError("no column " + std::to_string(input.column) + ": the pane has " +
+                                  std::to_string(pane->columns.size()) + " columns");
 }
 
-std::optional<std::string> ComponentProblem(const WObjRecord& window, std::int32_t kind, const char* what) {
-    if (FindComponent(window, kind) == nullptr) return std::string("the window has no ") + what;
-    return std::nullopt;
+void CheckComponent(const WObjRecord& window, std::int32_t kind, const char* what) {
+    if (FindComponent(window, kind) == nullptr) throw files::ProblemError(std::string("the window has no ") + what);
 }
 
-std::optional<std::string> ButtonProblem(const WObjRecord& window, int index) {
+void CheckButton(const WObjRecord& window, int index) {
     const ICompRecord* buttons = FindComponent(window, kCompButtonGroup);
-    if (buttons == nullptr) return "the window has no buttons";
-    if (index < 0 || index >= buttons->buttons) return "the window has no button " + std::to_string(index);
-    return std::nullopt;
+    if (buttons == nullptr) throw files::ProblemError("the window has no buttons");
+    if (index < 0 || index >= buttons->buttons)
+        throw files::ProblemError("the window has no button " + std::to_string(index));
 }
 
 const TreeRow& RowAt(const WPaneRecord& pane, int row) { return pane.rows[static_cast<std::size_t>(row)]; }
@@ -169,6 +169,17 @@ std::optional<Input> NextInput(WObjHandle window) {
     }
 }
 
+// An input that cannot apply is told on standard error and left alone.
+bool Applies(const WObjRecord& window, const Input& input) {
+    try {
+        CheckInput(window, input);
+        return true;
+    } catch (const files::ProblemError& problem) {
+        std::fprintf(stderr, "kxtools3: input ignored: %s\n", problem.what());
+        return false;
+    }
+}
+
 }  // namespace
 
 bool IsTreeInput(Input::Kind kind) {
@@ -181,34 +192,33 @@ bool IsTreeInput(Input::Kind kind) {
     }
 }
 
-std::optional<std::string> InputProblem(const WObjRecord& window, const Input& input) {
+void CheckInput(const WObjRecord& window, const Input& input) {
     const WPaneRecord* pane = TreePaneOf(window);
     switch (input.kind) {
         case Input::Kind::Click:
-        case Input::Kind::DoubleClick: return CellProblem(pane, input);
+        case Input::Kind::DoubleClick: return CheckCell(pane, input);
         case Input::Kind::Expand:
         case Input::Kind::Collapse:
         case Input::Kind::ExpandBranch:
         case Input::Kind::CollapseBranch:
-            if (auto problem = RowProblem(pane, input.row)) return problem;
-            if (RowAt(*pane, input.row).childCount <= 0) return "row " + std::to_string(input.row) + " has no children";
-            return std::nullopt;
-        case Input::Kind::DragOnto:
-            if (auto problem = RowProblem(pane, input.row)) return problem;
-            return RowProblem(pane, input.target);
+            CheckRow(pane, input.row);
+            if (RowAt(*pane, input.row).childCount <= 0)
+                throw files::ProblemError("row " + std::to_string(input.row) + " has no children");
+            return;
+        case Input::Kind::DragOnto: CheckRow(pane, input.row); return CheckRow(pane, input.target);
         case Input::Kind::DragTop:
-            if (input.position < 0) return "no list position " + std::to_string(input.position);
-            return RowProblem(pane, input.row);
+            if (input.position < 0) throw files::ProblemError("no list position " + std::to_string(input.position));
+            return CheckRow(pane, input.row);
         case Input::Kind::Scroll:
-            if (pane == nullptr || pane->scroller == nullptr) return "the window has no scroller";
-            return std::nullopt;
+            if (pane == nullptr || pane->scroller == nullptr) throw files::ProblemError("the window has no scroller");
+            return;
         case Input::Kind::Reveal:
-            if (pane == nullptr) return "the window has no tree pane";
-            return std::nullopt;
+            if (pane == nullptr) throw files::ProblemError("the window has no tree pane");
+            return;
         case Input::Kind::Type:
-        case Input::Kind::Enter: return ComponentProblem(window, kCompTextField, "text field");
-        case Input::Kind::PressButton: return ButtonProblem(window, input.value);
-        default: return std::nullopt;
+        case Input::Kind::Enter: return CheckComponent(window, kCompTextField, "text field");
+        case Input::Kind::PressButton: return CheckButton(window, input.value);
+        default: return;
     }
 }
 
@@ -237,9 +247,7 @@ std::int32_t HOST_CALL WManGetInput(WObjHandle window, std::int32_t /*mode*/) {
             record->open = false;
             return kPumpClosed;
         }
-        if (const auto problem = InputProblem(*record, *input))
-            std::fprintf(stderr, "kxtools3: input ignored: %s\n", problem->c_str());
-        else Handle(*record, *input);
+        if (Applies(*record, *input)) Handle(*record, *input);
         if (!WindowExists(record)) return kPumpClosed;
         ReadWindowRows(*record);
     }

@@ -19,7 +19,7 @@ struct Command {
     enum class Kind { Rows, Print, Caption, Input };
     Kind kind = Kind::Input;
     int line = 0;
-    Input input;          // row and target filled in from the refs when the command runs
+    Input input;          // its rows and button filled in from the refs and the label when it runs
     RowRef row;           // click, double-click, expand, collapse, drag
     RowRef target;        // drag ... onto
     std::string button;   // press: the button's label

@@ -2,6 +2,7 @@
 // every other command becomes the input answered to the window that asks. A command that cannot
 // apply to the window asking is recorded as the script's error, and from then on every window
 // that asks is closed (a dialog by its own means), as at the script's end.
+#include "platform/files/located_problem.h"
 #include "platform/files/visible_text.h"
 #include "platform/kxtools3/model.h"
 #include "platform/kxtools3/script.h"
@@ -40,33 +41,29 @@ const WPaneRecord* ShownTreePane(const WObjRecord& asking) {
     return nullptr;
 }
 
-// Why a command cannot apply, thrown from the resolving below and caught in Next.
-struct CannotApply {
-    std::string why;
-};
-
 // The index of the row the script names.
 int ResolveRow(const WPaneRecord* pane, const RowRef& ref) {
     if (ref.index) return *ref.index;
     if (pane != nullptr)
         for (std::size_t i = 0; i < pane->rows.size(); ++i)
             if (pane->rows[i].text0 == ref.text) return static_cast<int>(i);
-    throw CannotApply{"no row named " + files::QuotedText(ref.text)};
+    throw files::ProblemError("no row named " + files::QuotedText(ref.text));
 }
 
 int ResolveButton(const WObjRecord& window, const std::string& label) {
     if (const ICompRecord* buttons = detail::FindComponent(window, kCompButtonGroup))
         for (const auto& [index, itemLabel] : buttons->itemLabels)
             if (itemLabel == label && index < buttons->buttons) return index;
-    throw CannotApply{"the dialog has no button " + files::QuotedText(label)};
+    throw files::ProblemError("the dialog has no button " + files::QuotedText(label));
 }
 
-// The input the command makes for the window, or the reason it cannot apply.
+// The input the command makes for the window. Throws files::ProblemError, placed in no file, when
+// it cannot apply.
 Input Resolve(const Command& command, const WObjRecord& window) {
     const bool treeWindow = detail::TreePaneOf(window) != nullptr;
     const bool forTree = detail::IsTreeInput(command.input.kind);
-    if (forTree && !treeWindow) throw CannotApply{kDialogOpen};
-    if (!forTree && treeWindow) throw CannotApply{kNoDialog};
+    if (forTree && !treeWindow) throw files::ProblemError(kDialogOpen);
+    if (!forTree && treeWindow) throw files::ProblemError(kNoDialog);
     Input input = command.input;
     const WPaneRecord* pane = detail::TreePaneOf(window);
     switch (input.kind) {
@@ -79,7 +76,7 @@ Input Resolve(const Command& command, const WObjRecord& window) {
         case Input::Kind::PressButton: input.value = ResolveButton(window, command.button); break;
         default: break;
     }
-    if (auto problem = detail::InputProblem(window, input)) throw CannotApply{std::move(*problem)};
+    detail::CheckInput(window, input);
     return input;
 }
 
@@ -112,8 +109,9 @@ std::optional<Input> ScriptInput::Next(WObjHandle window) {
                 Input input = Resolve(command, asking);
                 state.lastLine = command.line;
                 return input;
-            } catch (const CannotApply& problem) {
-                state.error = files::LocatedProblem{state.script->file, command.line, problem.why};
+            } catch (const files::ProblemError& problem) {
+                // Held, not thrown on: the plug-in's code is below this input on the stack.
+                state.error = files::LocatedProblem{state.script->file, command.line, problem.Problem().message};
                 return std::nullopt;
             }
         }

@@ -114,18 +114,17 @@ void ReadDrag(const Args& args, Command& command) {
     command.row = Row(args[0]);
     if (!args[1].quoted && args[1].text == "onto") {
         if (args.size() != 3) Refuse(kDragUsage);
-        command.input.kind = Input::Kind::DragOnto;
+        command.input = Input::DragOnto(0, 0);
         command.target = Row(args[2]);
         return;
     }
     Word(args[1], "top", kDragUsage);
-    command.input.kind = Input::Kind::DragTop;
-    command.input.position = args.size() == 3 ? Number(args[2], 0) : 0;
+    command.input = Input::DragTop(0, args.size() == 3 ? Number(args[2], 0) : 0);
 }
 
 void ReadPress(const Args& args, Command& command) {
     if (args[0].text != "OK" && args[0].text != "Cancel") Refuse(kPressUsage);
-    command.input.kind = Input::Kind::PressButton;
+    command.input = Input::PressButton(0);
     command.button = args[0].text;
 }
 
@@ -138,55 +137,47 @@ void ReadCaption(const Args& args, Command& command) {
 
 void ReadType(const Args& args, Command& command) {
     if (!args[0].quoted) Refuse(std::string(kTypeUsage) + kInQuotes);
-    command.input.kind = Input::Kind::Type;
-    command.input.text = args[0].text;
+    command.input = Input::Type(args[0].text);
 }
 
 const std::vector<Grammar>& Commands() {
-    using K = Input::Kind;
     static const std::vector<Grammar> commands = {
         {"rows", "usage: rows", 0, 0, [](const Args&, Command& c) { c.kind = Command::Kind::Rows; }},
         {"print", "usage: print", 0, 0, [](const Args&, Command& c) { c.kind = Command::Kind::Print; }},
         {"caption", kCaptionUsage, 1, 1, ReadCaption},
         {"click", "usage: click ROW [COLUMN]", 1, 2,
          [](const Args& a, Command& c) {
-             c.input.kind = K::Click;
              c.row = Row(a[0]);
-             c.input.column = a.size() == 2 ? Number(a[1], 0) : 0;
+             c.input = Input::Click(0, a.size() == 2 ? Number(a[1], 0) : 0);
          }},
         {"double-click", "usage: double-click ROW COLUMN", 2, 2,
          [](const Args& a, Command& c) {
-             c.input.kind = K::DoubleClick;
              c.row = Row(a[0]);
-             c.input.column = Number(a[1], 0);
+             c.input = Input::DoubleClick(0, Number(a[1], 0));
          }},
         {"expand", "usage: expand ROW", 1, 1,
          [](const Args& a, Command& c) {
-             c.input.kind = K::Expand;
              c.row = Row(a[0]);
+             c.input = Input::Expand(0);
          }},
         {"collapse", "usage: collapse ROW", 1, 1,
          [](const Args& a, Command& c) {
-             c.input.kind = K::Collapse;
              c.row = Row(a[0]);
+             c.input = Input::Collapse(0);
          }},
         {"drag", kDragUsage, 2, 3, ReadDrag},
         {"scroll", "usage: scroll VALUE", 1, 1,
-         [](const Args& a, Command& c) {
-             c.input.kind = K::Scroll;
-             c.input.value = Number(a[0], std::numeric_limits<int>::min());
-         }},
+         [](const Args& a, Command& c) { c.input = Input::Scroll(Number(a[0], std::numeric_limits<int>::min())); }},
         {"resize", "usage: resize WIDTH HEIGHT", 2, 2,
          [](const Args& a, Command& c) {
-             c.input.kind = K::Resize;
-             c.input.width = Number(a[0], 0);
-             c.input.height = Number(a[1], 0);
+             const int width = Number(a[0], 0);
+             c.input = Input::Resize(width, Number(a[1], 0));
          }},
         {"type", kTypeUsage, 1, 1, ReadType},
         {"press", kPressUsage, 1, 1, ReadPress},
-        {"enter", "usage: enter", 0, 0, [](const Args&, Command& c) { c.input.kind = K::Enter; }},
-        {"dismiss", "usage: dismiss", 0, 0, [](const Args&, Command& c) { c.input.kind = K::Dismiss; }},
-        {"close", "usage: close", 0, 0, [](const Args&, Command& c) { c.input.kind = K::Close; }},
+        {"enter", "usage: enter", 0, 0, [](const Args&, Command& c) { c.input = Input::Enter(); }},
+        {"dismiss", "usage: dismiss", 0, 0, [](const Args&, Command& c) { c.input = Input::Dismiss(); }},
+        {"close", "usage: close", 0, 0, [](const Args&, Command& c) { c.input = Input::Close(); }},
     };
     return commands;
 }

@@ -1,11 +1,22 @@
 #include "platform/modeler/host_changes.h"
 
 #include <cmath>
+#include <string>
+
+#include "platform/files/located_problem.h"
 
 namespace modeler {
 namespace {
 
 bool SamePosition(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+[[noreturn]] void Missing(const char* what, std::uint32_t id) {
+    throw files::ProblemError(
+        files::LocatedProblem{{},
+                              0,
+                              std::string(what) + " " + std::to_string(id) + " is not in the mesh: change skipped",
+                              files::kExitFault});
+}
 
 }  // namespace
 
@@ -28,30 +39,26 @@ bool Alters(const Change& change, const Mesh& mesh) {
     return true;  // a point made or removed
 }
 
-std::optional<std::string> ApplyChange(const Change& change, Mesh& mesh, std::unordered_set<PointId>& removed) {
+void ApplyChange(const Change& change, Mesh& mesh, std::unordered_set<PointId>& removed) {
     const auto point = [&](PointId id) { return removed.contains(id) ? nullptr : mesh.FindPoint(id); };
-    const auto missing = [&](const char* what, std::uint32_t id) {
-        return std::string(what) + " " + std::to_string(id) + " is not in the mesh: change skipped";
-    };
     if (const auto* c = std::get_if<CreateChange>(&change)) {
         mesh.InsertPoint(c->point, c->position);
     } else if (const auto* m = std::get_if<MoveChange>(&change)) {
         Point* p = point(m->point);
-        if (!p) return missing("moved point", m->point);
+        if (!p) Missing("moved point", m->point);
         p->position = m->position;
     } else if (const auto* r = std::get_if<RemoveChange>(&change)) {
-        if (!point(r->point)) return missing("removed point", r->point);
+        if (!point(r->point)) Missing("removed point", r->point);
         removed.insert(r->point);
     } else if (const auto* s = std::get_if<PointsChange>(&change)) {
         const std::size_t place = mesh.PlaceOf(s->polygon);
-        if (place == Mesh::kNone) return missing("polygon", s->polygon);
+        if (place == Mesh::kNone) Missing("polygon", s->polygon);
         mesh.SetPolygonPoints(place, s->points);
     } else if (const auto* t = std::get_if<TagChange>(&change)) {
         const std::size_t place = mesh.PlaceOf(t->polygon);
-        if (place == Mesh::kNone) return missing("polygon", t->polygon);
+        if (place == Mesh::kNone) Missing("polygon", t->polygon);
         mesh.SetPolygonTag(place, t->tag, t->text);
     }
-    return std::nullopt;
 }
 
 bool IsFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }

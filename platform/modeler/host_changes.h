@@ -2,7 +2,6 @@
 // entry is applied.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <unordered_set>
 #include <variant>
@@ -38,9 +37,9 @@ using Change = std::variant<CreateChange, MoveChange, RemoveChange, PointsChange
 // does not. A point or polygon the mesh lacks counts as a difference, to be on the safe side.
 bool Alters(const Change& change, const Mesh& mesh);
 // Applies the change; a removal only collects the point into `removed`, for the mesh to take out
-// once every change is applied. Answers the fault when the change names a point or polygon the
-// mesh does not have, and skips it.
-std::optional<std::string> ApplyChange(const Change& change, Mesh& mesh, std::unordered_set<PointId>& removed);
+// once every change is applied. A change that names a point or polygon the mesh does not have is
+// skipped: it throws files::ProblemError, a fault placed in no file, saying so.
+void ApplyChange(const Change& change, Mesh& mesh, std::unordered_set<PointId>& removed);
 // A point at infinity or at NaN is no place in the mesh, and no mesh file could hold it.
 bool IsFinite(const Vec3& p);
 

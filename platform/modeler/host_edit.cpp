@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#include "platform/files/located_problem.h"
 #include "platform/modeler/host_log.h"
 
 namespace modeler {
@@ -160,7 +161,12 @@ void HostEdit::EndEdit(HostWord zero1, HostWord zero2) {
             if (const std::size_t place = mesh.PlaceOf(s->polygon); place != Mesh::kNone)
                 before.emplace_back(place, mesh.PointsOf(place).ToVector());
         }
-        if (const auto fault = ApplyChange(change, mesh, removed)) Fault(*fault);
+        // Recorded, not thrown on: the plug-in's code is below this call on the stack.
+        try {
+            ApplyChange(change, mesh, removed);
+        } catch (const files::ProblemError& fault) {
+            Fault(fault.Problem().message);
+        }
     }
     // Counted once all points are made, so that a polygon may name a point made after it.
     for (const auto& [place, points] : before) mesh.RecountUses(place, points);

@@ -31,7 +31,8 @@ constexpr const char* kTagsKey = "tags";
 constexpr std::size_t kCodeLength = 4;
 constexpr std::size_t kPointCoordinates = 3;
 
-// A problem at a place in the document, before that place is a line of the text.
+// What the streaming pass found, at a place in the document before that place is a line of the
+// text: the pass answers its parser with a yes or a no, and the problem is raised once it is over.
 struct PathProblem {
     JsonPath path;
     std::string message;
@@ -130,26 +131,31 @@ private:
     std::vector<Frame> frames_;
 };
 
-class ProblemAt : public std::exception {
-public:
-    explicit ProblemAt(PathProblem problem) : problem_(std::move(problem)) {}
-    const PathProblem& Problem() const { return problem_; }
-    const char* what() const noexcept override { return problem_.message.c_str(); }
-
-private:
-    PathProblem problem_;
-};
-
-[[noreturn]] void Fail(JsonPath path, std::string message) {
-    throw ProblemAt(PathProblem{std::move(path), std::move(message)});
+[[noreturn]] void Report(const std::string& file, std::string_view text, std::size_t offset, std::string message) {
+    throw files::ProblemError(files::LocatedProblem{file, files::LineAt(text, offset), std::move(message)});
 }
 
-JsonPath Extend(JsonPath path, JsonStep step) {
-    path.push_back(std::move(step));
+// Where a value of the document stands: the steps to it, and the text and the file it was read
+// from, so that a problem found at it is placed on its line at once.
+struct Place {
+    std::string_view text;
+    const std::string* file;
+    JsonPath path;
+};
+
+[[noreturn]] void Fail(const Place& path, std::string message) {
+    Report(*path.file, path.text, LocateValue(path.text, path.path), std::move(message));
+}
+
+Place Extend(Place path, JsonStep step) {
+    path.path.push_back(std::move(step));
     return path;
 }
 
-void CheckKeys(const json& object, const JsonPath& path, std::initializer_list<const char*> allowed) {
+// A place of the document the steps lead to from its top.
+Place Within(const Place& top, JsonPath path) { return Place{top.text, top.file, std::move(path)}; }
+
+void CheckKeys(const json& object, const Place& path, std::initializer_list<const char*> allowed) {
     for (const auto& item : object.items()) {
         // A named copy: clang before 16 cannot capture a structured binding in a lambda.
         const std::string& key = item.key();
@@ -159,15 +165,15 @@ void CheckKeys(const json& object, const JsonPath& path, std::initializer_list<c
     }
 }
 
-const json& Member(const json& object, const JsonPath& path, const char* key) {
+const json& Member(const json& object, const Place& path, const char* key) {
     const auto found = object.find(key);
     if (found == object.end()) Fail(path, std::string("missing \"") + key + "\"");
     return *found;
 }
 
-const json& List(const json& object, const char* key) {
-    const json& list = Member(object, {}, key);
-    if (!list.is_array()) Fail({key}, std::string("\"") + key + "\" must be a list");
+const json& List(const json& object, const Place& top, const char* key) {
+    const json& list = Member(object, top, key);
+    if (!list.is_array()) Fail(Extend(top, key), std::string("\"") + key + "\" must be a list");
     return list;
 }
 
@@ -184,7 +190,7 @@ bool IsNegativeZero(const json& value) {
     return value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() == 0;
 }
 
-Vec3 ReadPoint(const json& value, const JsonPath& path) {
+Vec3 ReadPoint(const json& value, const Place& path) {
     if (!value.is_array() || value.size() != kPointCoordinates) Fail(path, "a point must be a list of three numbers");
     double xyz[kPointCoordinates];
     for (std::size_t i = 0; i < kPointCoordinates; ++i) {
@@ -195,7 +201,7 @@ Vec3 ReadPoint(const json& value, const JsonPath& path) {
     return Vec3{xyz[0], xyz[1], xyz[2]};
 }
 
-std::vector<PointId> ReadPointIndices(const json& value, const JsonPath& path, const Mesh& mesh) {
+std::vector<PointId> ReadPointIndices(const json& value, const Place& path, const Mesh& mesh) {
     if (!value.is_array()) Fail(path, "\"points\" of a polygon must be a list of point indices");
     if (value.size() > kMaxPolygonPoints)
         Fail(path, "a polygon has more than " + std::to_string(kMaxPolygonPoints) + " points");
@@ -214,7 +220,7 @@ std::vector<PointId> ReadPointIndices(const json& value, const JsonPath& path, c
     return ids;
 }
 
-Tags ReadTags(const json& value, const JsonPath& path) {
+Tags ReadTags(const json& value, const Place& path) {
     if (!value.is_object()) Fail(path, "\"tags\" must be an object of four-character codes to texts");
     Tags tags;
     for (const auto& [key, text] : value.items()) {
@@ -228,7 +234,7 @@ Tags ReadTags(const json& value, const JsonPath& path) {
     return tags;
 }
 
-void ReadPolygon(const json& value, const JsonPath& path, Mesh& mesh) {
+void ReadPolygon(const json& value, const Place& path, Mesh& mesh) {
     if (!value.is_object()) Fail(path, "a polygon must be an object");
     CheckKeys(value, path, {kTypeKey, kPointsKey, kTagsKey});
     const json& type = Member(value, path, kTypeKey);
@@ -240,19 +246,15 @@ void ReadPolygon(const json& value, const JsonPath& path, Mesh& mesh) {
     mesh.AddPolygon(ReadCode(type.get<std::string>()), std::move(points), std::move(tags));
 }
 
-Mesh ReadDocument(const json& root) {
-    if (!root.is_object()) Fail({}, "a mesh file must be an object with \"points\" and \"polygons\"");
-    CheckKeys(root, {}, {kPointsKey, kPolygonsKey});
-    const json& points = List(root, kPointsKey);
-    const json& polygons = List(root, kPolygonsKey);
+Mesh ReadDocument(const json& root, const Place& top) {
+    if (!root.is_object()) Fail(top, "a mesh file must be an object with \"points\" and \"polygons\"");
+    CheckKeys(root, top, {kPointsKey, kPolygonsKey});
+    const json& points = List(root, top, kPointsKey);
+    const json& polygons = List(root, top, kPolygonsKey);
     Mesh mesh;
-    for (std::size_t i = 0; i < points.size(); ++i) mesh.AddPoint(ReadPoint(points[i], {kPointsKey, i}));
-    for (std::size_t i = 0; i < polygons.size(); ++i) ReadPolygon(polygons[i], {kPolygonsKey, i}, mesh);
+    for (std::size_t i = 0; i < points.size(); ++i) mesh.AddPoint(ReadPoint(points[i], Within(top, {kPointsKey, i})));
+    for (std::size_t i = 0; i < polygons.size(); ++i) ReadPolygon(polygons[i], Within(top, {kPolygonsKey, i}), mesh);
     return mesh;
-}
-
-[[noreturn]] void Report(const std::string& file, std::string_view text, std::size_t offset, std::string message) {
-    throw files::ProblemError(files::LocatedProblem{file, files::LineAt(text, offset), std::move(message)});
 }
 
 }  // namespace
@@ -270,11 +272,7 @@ Mesh ParseMeshReference(std::string_view text, const std::string& file) {
                    check.repeated->message);
         Report(file, text, check.syntaxOffset.value_or(text.size()), check.syntaxMessage);
     }
-    try {
-        return ReadDocument(json::parse(text.data(), text.data() + text.size()));
-    } catch (const ProblemAt& problem) {
-        Report(file, text, LocateValue(text, problem.Problem().path), problem.Problem().message);
-    }
+    return ReadDocument(json::parse(text.data(), text.data() + text.size()), Place{text, &file, {}});
 }
 
 namespace {

@@ -15,16 +15,30 @@
 namespace modeler {
 namespace {
 
+// A relative path names a file in the current folder, as every other path the host program is
+// given does; the loader's own search (the program's folder, the library path) is never asked.
+std::string InCurrentFolder(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+[[noreturn]] void CannotLoad(const std::string& path, const std::string& why) {
+    throw files::ProblemError(path, "cannot load the module: " + why);
+}
+
+// Throws files::ProblemError naming the file that cannot be loaded.
 #if defined(_WIN32)
-void* OpenLibrary(const std::string& path, std::string& why) {
-    HMODULE library = LoadLibraryA(path.c_str());
+void* OpenLibrary(const std::string& path) {
+    HMODULE library = LoadLibraryA(InCurrentFolder(path).c_str());
     if (!library) {
         const DWORD code = GetLastError();
         char text[256] = {};
         FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
                        nullptr);
-        why = "Windows error " + std::to_string(code) + " " + text;
+        std::string why = "Windows error " + std::to_string(code) + " " + text;
         while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
+        CannotLoad(path, why);
     }
     return reinterpret_cast<void*>(library);
 }
@@ -33,22 +47,14 @@ const void* FindSymbol(void* library, const char* name) {
 }
 void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 #else
-void* OpenLibrary(const std::string& path, std::string& why) {
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) why = dlerror();
+void* OpenLibrary(const std::string& path) {
+    void* library = dlopen(InCurrentFolder(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) CannotLoad(path, dlerror());
     return library;
 }
 const void* FindSymbol(void* library, const char* name) { return dlsym(library, name); }
 void CloseLibrary(void* library) { dlclose(library); }
 #endif
-
-// A relative path names a file in the current folder, as every other path the host program is
-// given does; the loader's own search (the program's folder, the library path) is never asked.
-std::string InCurrentFolder(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.string();
-}
 
 std::string Hex(std::uint32_t value) {
     char text[16];
@@ -62,52 +68,51 @@ bool IsEnd(const ServerEntry& entry) {
 
 bool Names(const char* text, const char* wanted) { return text && std::strcmp(text, wanted) == 0; }
 
-// Why the record cannot be used, or empty.
-std::string CheckRecord(const ModuleRecord& record) {
-    if (record.syncNumber != kModuleSyncNumber)
-        return "sync number " + Hex(record.syncNumber) + ", expected " + Hex(kModuleSyncNumber);
-    if (record.moduleVersion != kModuleVersion)
-        return "module version " + std::to_string(record.moduleVersion) + ", expected " +
-               std::to_string(kModuleVersion);
-    if (record.platformCode != kModulePlatformCode)
-        return "platform code " + Hex(record.platformCode) + ", expected " + Hex(kModulePlatformCode);
-    if (!record.startup || !record.shutdown) return "no start-up or shut-down function";
-    if (!record.servers) return "no server list";
-    return {};
+[[noreturn]] void Unusable(const std::string& path, const std::string& why) {
+    throw files::ProblemError(path, "not a usable module: " + why);
 }
 
-ServerActivateFn FindCommandServer(const ServerEntry* servers, std::string& why) {
+// Throws files::ProblemError naming the module when its record cannot be used.
+void CheckRecord(const ModuleRecord& record, const std::string& path) {
+    if (record.syncNumber != kModuleSyncNumber)
+        Unusable(path, "sync number " + Hex(record.syncNumber) + ", expected " + Hex(kModuleSyncNumber));
+    if (record.moduleVersion != kModuleVersion)
+        Unusable(path, "module version " + std::to_string(record.moduleVersion) + ", expected " +
+                           std::to_string(kModuleVersion));
+    if (record.platformCode != kModulePlatformCode)
+        Unusable(path, "platform code " + Hex(record.platformCode) + ", expected " + Hex(kModulePlatformCode));
+    if (!record.startup || !record.shutdown) Unusable(path, "no start-up or shut-down function");
+    if (!record.servers) Unusable(path, "no server list");
+}
+
+// Throws files::ProblemError naming the module when it has no command server to activate.
+ServerActivateFn FindCommandServer(const ServerEntry* servers, const std::string& path) {
     for (int i = 0; i < kMaxServerEntries; ++i) {
         const ServerEntry& entry = servers[i];
-        if (IsEnd(entry)) {
-            why =
-                std::string("no server of class \"") + kCommandServerClass + "\" named \"" + kCommandServerName + "\"";
-            return nullptr;
-        }
+        if (IsEnd(entry))
+            Unusable(path, std::string("no server of class \"") + kCommandServerClass + "\" named \"" +
+                               kCommandServerName + "\"");
         if (Names(entry.serverClass, kCommandServerClass) && Names(entry.serverName, kCommandServerName)) {
-            if (!entry.activate) why = "the command server has no activation";
+            if (!entry.activate) Unusable(path, "the command server has no activation");
             return entry.activate;
         }
     }
-    why = "the server list has no end within " + std::to_string(kMaxServerEntries) + " entries";
-    return nullptr;
+    Unusable(path, "the server list has no end within " + std::to_string(kMaxServerEntries) + " entries");
 }
 
 }  // namespace
 
-Module::Module(const std::string& path) {
-    std::string why;
-    library_ = OpenLibrary(InCurrentFolder(path), why);
-    if (!library_) throw files::ProblemError(path, "cannot load the module: " + why);
-    record_ = static_cast<const ModuleRecord*>(FindSymbol(library_, MODULE_RECORD_SYMBOL));
-    if (!record_) why = "no " MODULE_RECORD_SYMBOL " record";
-    if (why.empty()) why = CheckRecord(*record_);
-    if (why.empty()) activate_ = FindCommandServer(record_->servers, why);
-    if (why.empty()) token_ = record_->startup();
-    if (why.empty() && token_ == 0) why = "start-up answered 0";
-    if (!why.empty()) {
+Module::Module(const std::string& path) : library_(OpenLibrary(path)) {
+    try {
+        record_ = static_cast<const ModuleRecord*>(FindSymbol(library_, MODULE_RECORD_SYMBOL));
+        if (!record_) Unusable(path, "no " MODULE_RECORD_SYMBOL " record");
+        CheckRecord(*record_, path);
+        activate_ = FindCommandServer(record_->servers, path);
+        token_ = record_->startup();
+        if (token_ == 0) Unusable(path, "start-up answered 0");
+    } catch (...) {
         CloseLibrary(library_);
-        throw files::ProblemError(path, "not a usable module: " + why);
+        throw;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/files/located_problem.h"
+
 namespace term {
 namespace {
 
@@ -42,9 +44,14 @@ ClosePrompt::ClosePrompt(std::string input, std::string suggested, SaveCheck che
     : input_(std::move(input)), suggested_(std::move(suggested)), check_(std::move(check)) {}
 
 bool ClosePrompt::Refused() {
-    const std::optional<std::string> why = check_ ? check_(path_) : std::nullopt;
-    if (why) note_ = *why;
-    return why.has_value();
+    if (!check_) return false;
+    try {
+        check_(path_);
+        return false;
+    } catch (const files::ProblemError& refused) {
+        note_ = refused.what();
+        return true;
+    }
 }
 
 CloseAnswer ClosePrompt::Key(KeyPress key) {

@@ -17,8 +17,8 @@ namespace term {
 enum class CloseAnswer { Undecided, GoBack, Discard, Write };
 
 // What the program that writes the file knows against a name (it is one of the run's other
-// outputs, say): the reason, or nullopt when the file can be written.
-using SaveCheck = std::function<std::optional<std::string>(const std::string& path)>;
+// outputs, say): throws files::ProblemError saying why the file cannot be taken.
+using SaveCheck = std::function<void(const std::string& path)>;
 
 class ClosePrompt {
 public:

@@ -3,23 +3,11 @@
 namespace term {
 namespace {
 
-kx::Input Made(kx::Input::Kind kind) {
-    kx::Input input;
-    input.kind = kind;
-    return input;
-}
-
 // The toolkit's field holds what the user typed only once it is committed: the text goes first.
-kx::Input Typed(const DialogState& dialog) {
-    kx::Input input = Made(kx::Input::Kind::Type);
-    input.text = dialog.field.Text();
-    return input;
-}
+kx::Input Typed(const DialogState& dialog) { return kx::Input::Type(dialog.field.Text()); }
 
 std::vector<kx::Input> Pressed(const DialogState& dialog) {
-    kx::Input press = Made(kx::Input::Kind::PressButton);
-    press.value = dialog.focus == DialogFocus::Ok ? kOkButton : kCancelButton;
-    return {Typed(dialog), press};
+    return {Typed(dialog), kx::Input::PressButton(dialog.focus == DialogFocus::Ok ? kOkButton : kCancelButton)};
 }
 
 DialogFocus Following(DialogFocus focus, bool forward) {
@@ -46,13 +34,13 @@ std::vector<kx::Input> ButtonKey(DialogState& dialog, KeyPress key) {
 
 std::vector<kx::Input> DialogKey(DialogState& dialog, KeyPress key) {
     switch (key.key) {
-        case Key::Escape: return {Made(kx::Input::Kind::Dismiss)};
+        case Key::Escape: return {kx::Input::Dismiss()};
         case Key::Tab: dialog.focus = Following(dialog.focus, true); return {};
         case Key::BackTab: dialog.focus = Following(dialog.focus, false); return {};
         default: break;
     }
     if (dialog.focus != DialogFocus::Field) return ButtonKey(dialog, key);
-    if (key.key == Key::Enter) return {Typed(dialog), Made(kx::Input::Kind::Enter)};
+    if (key.key == Key::Enter) return {Typed(dialog), kx::Input::Enter()};
     dialog.field.Apply(key);
     return {};
 }

@@ -49,7 +49,7 @@ std::optional<kx::Input> TerminalInput::State::DialogInput(int ch, const kx::Dra
     if (ch == kInterruptKey) {
         // Ctrl-C closes the tree window as q does: the dialog goes first.
         closeAfterDialog = true;
-        return Made(kx::Input::Kind::Dismiss);
+        return kx::Input::Dismiss();
     }
     std::vector<kx::Input> inputs;
     if (ch == KEY_MOUSE) {

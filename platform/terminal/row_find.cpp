@@ -25,9 +25,7 @@ std::optional<kx::Input> TerminalInput::State::FindNext(const TreeScreen& screen
     revealing = every[static_cast<std::size_t>(*row)].item;
     if (const std::optional<kx::Input> shown = RevealStep(screen)) return shown;
     if (!revealing) return std::nullopt;
-    kx::Input reveal = Made(kx::Input::Kind::Reveal);
-    reveal.value = *row;
-    return reveal;
+    return kx::Input::Reveal(*row);
 }
 
 // The row found is selected once it shows (after the Reveal input); nullopt while it does not.

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+
+#include "platform/files/located_problem.h"
 
 // The terminal library's own, declared in term.h, whose names (a struct "term" among them) are
 // macros and types that clash with ours.
@@ -20,9 +23,11 @@ constexpr int kUsable = 0;
 constexpr int kUnknown = 1;
 constexpr int kNoDatabase = 2;
 
+[[noreturn]] void Refuse(const std::string& why) { throw files::ProblemError("the terminal cannot be used: " + why); }
+
 }  // namespace
 
-std::optional<std::string> TerminalProblem() {
+void CheckTerminal() {
     const pid_t child = fork();
     if (child == 0) {
         int found = 0;
@@ -30,13 +35,13 @@ std::optional<std::string> TerminalProblem() {
         _exit(answer == OK ? kUsable : found == 0 ? kUnknown : kNoDatabase);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "it could not be tried";
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) Refuse("it could not be tried");
     const char* variable = std::getenv("TERM");
     const std::string named = variable != nullptr ? std::string("TERM=") + variable : "TERM is not set";
     switch (WEXITSTATUS(status)) {
-        case kUsable: return std::nullopt;
-        case kUnknown: return named + ", which the terminal database does not know (set TERM, or give --script)";
-        default: return "no terminal database was found (" + named + ")";
+        case kUsable: return;
+        case kUnknown: Refuse(named + ", which the terminal database does not know (set TERM, or give --script)");
+        default: Refuse("no terminal database was found (" + named + ")");
     }
 }
 

@@ -2,12 +2,10 @@
 // terminal over.
 #pragma once
 
-#include <optional>
-#include <string>
-
 namespace term {
 
-// What keeps the terminal from being used (an unknown TERM, no terminal database), in words.
-std::optional<std::string> TerminalProblem();
+// Throws files::ProblemError, placed in no file, when something keeps the terminal from being
+// used (an unknown TERM, no terminal database), saying what.
+void CheckTerminal();
 
 }  // namespace term

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/files/located_problem.h"
 #include "platform/terminal/key_reading.h"
 #include "platform/terminal/paint.h"
 #include "platform/terminal/terminal_check.h"
@@ -27,10 +28,7 @@ constexpr int kNarrowestFrame = 12;
 constexpr int kLowestFrame = 3;
 
 kx::Input TerminalSize() {
-    kx::Input input = Made(kx::Input::Kind::Resize);
-    input.width = COLS * kx::kDrawUnitsPerColumn;
-    input.height = std::max(0, LINES - kStatusLines) * kx::kDrawUnitsPerLine;
-    return input;
+    return kx::Input::Resize(COLS * kx::kDrawUnitsPerColumn, std::max(0, LINES - kStatusLines) * kx::kDrawUnitsPerLine);
 }
 
 TreeScreen ScreenOf(WObjHandle window, const kx::DrawnLayout& layout) {
@@ -47,12 +45,6 @@ TreeScreen ScreenOf(WObjHandle window, const kx::DrawnLayout& layout) {
 }
 
 }  // namespace
-
-kx::Input Made(kx::Input::Kind kind) {
-    kx::Input input;
-    input.kind = kind;
-    return input;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -87,7 +79,7 @@ std::optional<kx::Input> TerminalInput::State::RequestClose(bool byInterrupt) {
         return std::nullopt;
     }
     interrupted = interrupted || byInterrupt;
-    return Made(kx::Input::Kind::Close);
+    return kx::Input::Close();
 }
 
 std::optional<kx::Input> TerminalInput::State::PromptKey(int ch) {
@@ -103,7 +95,7 @@ std::optional<kx::Input> TerminalInput::State::PromptKey(int ch) {
     }
     interrupted = interrupted || promptByInterrupt;
     prompt.reset();
-    return Made(kx::Input::Kind::Close);
+    return kx::Input::Close();
 }
 
 std::optional<kx::Input> TerminalInput::State::TreeWindowKey(int ch, const TreeScreen& screen,
@@ -177,11 +169,8 @@ std::optional<kx::Input> TerminalInput::State::NextForTree(WObjHandle window) {
     }
 }
 
-std::unique_ptr<TerminalInput> TerminalInput::Open(std::string& why, UnsavedWork work) {
-    if (std::optional<std::string> problem = TerminalProblem()) {
-        why = "the terminal cannot be used: " + *problem;
-        return nullptr;
-    }
+std::unique_ptr<TerminalInput> TerminalInput::Open(UnsavedWork work) {
+    CheckTerminal();
     auto state = std::make_unique<State>();
     state->work = std::move(work);
     std::setlocale(LC_CTYPE, "");
@@ -192,8 +181,7 @@ std::unique_ptr<TerminalInput> TerminalInput::Open(std::string& why, UnsavedWork
     state->terminal = newterm(nullptr, stdout, stdin);
     if (state->terminal == nullptr) {
         RestoreInterrupt();
-        why = "the terminal cannot be used";
-        return nullptr;
+        throw files::ProblemError("the terminal cannot be used");
     }
     cbreak();
     noecho();

@@ -26,9 +26,9 @@ enum class Tone { Note, Refused };
 
 class TerminalInput : public kx::InputSource {
 public:
-    // Takes over the terminal on standard input and output; null (with the reason in `why`) when
-    // the terminal cannot be used. Ctrl-C then closes the tree window as q does.
-    static std::unique_ptr<TerminalInput> Open(std::string& why, UnsavedWork work);
+    // Takes over the terminal on standard input and output. Throws files::ProblemError, placed in
+    // no file, when the terminal cannot be used. Ctrl-C then closes the tree window as q does.
+    static std::unique_ptr<TerminalInput> Open(UnsavedWork work);
     // Gives the terminal back as it was.
     ~TerminalInput() override;
     TerminalInput(const TerminalInput&) = delete;

@@ -71,7 +71,6 @@ struct TerminalInput::State {
     std::optional<kx::Input> DialogInput(int ch, const kx::DrawnLayout& layout, int left);
 };
 
-kx::Input Made(kx::Input::Kind kind);
 // A drawing's lines, and how many cells wide it is.
 std::vector<std::string> Lines(const std::string& text);
 int DrawingWidth(const std::vector<std::string>& lines);

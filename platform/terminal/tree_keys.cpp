@@ -9,14 +9,6 @@ constexpr int kWheelRows = 3;
 // The drawing's first line inside the border holds the column headings; rows follow.
 constexpr int kFirstRowLine = 2;
 
-kx::Input Made(kx::Input::Kind kind, int row = 0, int column = 0) {
-    kx::Input input;
-    input.kind = kind;
-    input.row = row;
-    input.column = column;
-    return input;
-}
-
 int RowCount(const TreeScreen& screen) { return static_cast<int>(screen.rows.size()); }
 
 // The top row that shows the last row on the window's last line: scrolling stops there, so that
@@ -24,9 +16,7 @@ int RowCount(const TreeScreen& screen) { return static_cast<int>(screen.rows.siz
 int LastTopRow(const TreeScreen& screen) { return std::max(0, RowCount(screen) - std::max(1, screen.pageRows)); }
 
 kx::Input ScrollTo(const TreeScreen& screen, int value) {
-    kx::Input input = Made(kx::Input::Kind::Scroll);
-    input.value = std::clamp(value, 0, LastTopRow(screen));
-    return input;
+    return kx::Input::Scroll(std::clamp(value, 0, LastTopRow(screen)));
 }
 
 const kx::TreeRow& RowOf(const TreeScreen& screen, int row) { return screen.rows[static_cast<std::size_t>(row)]; }
@@ -67,7 +57,7 @@ std::optional<kx::Input> Fold(TreeSelection& selection, const TreeScreen& screen
     const kx::TreeRow& row = RowOf(screen, selection.row);
     const bool hasChildren = row.childCount > 0;
     if (hasChildren && (row.open != 0) != open)
-        return Made(open ? kx::Input::Kind::Expand : kx::Input::Kind::Collapse, selection.row);
+        return open ? kx::Input::Expand(selection.row) : kx::Input::Collapse(selection.row);
     if (!open) return MoveTo(selection, screen, ParentOf(screen, selection.row));
     if (hasChildren) return MoveTo(selection, screen, selection.row + 1);
     return std::nullopt;
@@ -90,22 +80,21 @@ int TopLevelIndex(const TreeScreen& screen, int row) {
 std::optional<kx::Input> Drop(TreeSelection& selection, const TreeScreen& screen, bool top) {
     if (!selection.picked) return std::nullopt;
     const int picked = *selection.picked;
-    kx::Input input = Made(top ? kx::Input::Kind::DragTop : kx::Input::Kind::DragOnto, picked);
-    input.target = selection.row;
     selection.picked.reset();
-    if (!top) return input;
+    if (!top) return kx::Input::DragOnto(picked, selection.row);
     // The list position counts the top level without the dragged row: before the selected
     // top-level row is one place up when the dragged row came before it.
     const int before = TopLevelRowOf(screen, selection.row);
-    input.position = TopLevelIndex(screen, before);
-    if (RowOf(screen, picked).depth == 0 && picked < before) --input.position;
+    const int position = TopLevelIndex(screen, before) - (RowOf(screen, picked).depth == 0 && picked < before ? 1 : 0);
+    kx::Input input = kx::Input::DragTop(picked, position);
+    input.target = selection.row;  // where the drop was made, as a drop onto a row has it
     return input;
 }
 
 // `*` opens the row and every row below it, `-` closes them all.
 std::optional<kx::Input> Branch(const TreeSelection& selection, const TreeScreen& screen, bool open) {
     if (RowOf(screen, selection.row).childCount <= 0) return std::nullopt;
-    return Made(open ? kx::Input::Kind::ExpandBranch : kx::Input::Kind::CollapseBranch, selection.row);
+    return open ? kx::Input::ExpandBranch(selection.row) : kx::Input::CollapseBranch(selection.row);
 }
 
 std::optional<kx::Input> CharKey(TreeSelection& selection, const TreeScreen& screen, char32_t c) {
@@ -137,7 +126,7 @@ std::optional<kx::Input> WindowKey(TreeSelection& selection, const TreeScreen& s
     switch (key.key) {
         // Escape first lets go of a picked row; with none it closes the window, as q does.
         case Key::Escape:
-            if (!selection.picked) return Made(kx::Input::Kind::Close);
+            if (!selection.picked) return kx::Input::Close();
             selection.picked.reset();
             return std::nullopt;
         case Key::PageUp: return Page(selection, screen, -page);
@@ -147,7 +136,7 @@ std::optional<kx::Input> WindowKey(TreeSelection& selection, const TreeScreen& s
             selection.column = (selection.column + screen.columns - 1) % std::max(1, screen.columns);
             return std::nullopt;
         case Key::Char:
-            if (key.ch == 'q') return Made(kx::Input::Kind::Close);
+            if (key.ch == 'q') return kx::Input::Close();
             break;
         default: break;
     }
@@ -175,10 +164,10 @@ std::optional<kx::Input> TreeKey(TreeSelection& selection, const TreeScreen& scr
         case Key::End: return MoveTo(selection, screen, RowCount(screen) - 1);
         case Key::Left: return Fold(selection, screen, false);
         case Key::Right: return Fold(selection, screen, true);
-        case Key::Space: return Made(kx::Input::Kind::Click, selection.row, selection.column);
+        case Key::Space: return kx::Input::Click(selection.row, selection.column);
         case Key::Enter:
             if (selection.picked) return Drop(selection, screen, false);
-            return Made(kx::Input::Kind::DoubleClick, selection.row, selection.column);
+            return kx::Input::DoubleClick(selection.row, selection.column);
         case Key::Char: return CharKey(selection, screen, key.ch);
         default: return std::nullopt;
     }
@@ -251,25 +240,21 @@ std::optional<kx::Input> TreeMouse::Event(TreeSelection& selection, const TreeSc
         if (event.line <= LastRowLine(layout)) return std::nullopt;
         // Below the last row is after every top-level row.
         selection.picked.reset();
-        kx::Input input = Made(kx::Input::Kind::DragTop, from.row);
-        input.position = TopLevelIndex(screen, RowCount(screen));
-        return input;
+        return kx::Input::DragTop(from.row, TopLevelIndex(screen, RowCount(screen)));
     }
     if (row != from.row) {
-        kx::Input input = Made(kx::Input::Kind::DragOnto, from.row);
-        input.target = row;
         selection.row = row;
-        return input;
+        return kx::Input::DragOnto(from.row, row);
     }
     const Cell cell{row, ColumnAt(layout, event.column)};
     const bool twice = lastClick_ && lastClick_->cell.row == cell.row && lastClick_->cell.column == cell.column &&
                        event.millis - lastClick_->millis <= kDoubleClickMillis;
     if (twice) {
         lastClick_.reset();
-        return Made(kx::Input::Kind::DoubleClick, cell.row, cell.column);
+        return kx::Input::DoubleClick(cell.row, cell.column);
     }
     lastClick_ = Click{cell, event.millis};
-    return Made(kx::Input::Kind::Click, cell.row, cell.column);
+    return kx::Input::Click(cell.row, cell.column);
 }
 
 }  // namespace term

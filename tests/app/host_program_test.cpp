@@ -82,6 +82,40 @@ TEST_F(HostProgram, AnOutputNamedDevStdoutIntoAPipeIsWrittenThere) {
     }
 }
 
+// Standard output a file, named again as an output (ostrod-host ... --log /dev/stdout > file): the
+// output goes into that file through standard output, in order with what the script prints; put
+// in place of the file, it would take the printed rows away with it. The same for standard error.
+TEST_F(HostProgram, AnOutputThatIsTheFileAStandardStreamWritesIsWrittenThroughItInTheOrderWritten) {
+    const std::string script = Write("script", "rows\nclick 1\nrows\n");
+    const Outcome alone = Host({mesh_, "--script", script, "--log", Path("log")});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::string log = Slurp(Path("log"));
+    // The first rows are printed before the click's host calls, the second before the edit ends.
+    const std::size_t click = log.find("setPolygonTag "), end = log.find("endEdit ");
+    const std::size_t between = alone.out.find("\n\n") + 2;
+    ASSERT_TRUE(click != std::string::npos && end != std::string::npos && between < alone.out.size()) << log;
+    const std::string inOrder = log.substr(0, click) + alone.out.substr(0, between) + log.substr(click, end - click) +
+                                alone.out.substr(between) + log.substr(end);
+
+    const Outcome toOut = Host({mesh_, "--script", script, "--log", "/dev/stdout"});
+    EXPECT_EQ(toOut.status, 0) << toOut.err;
+    EXPECT_EQ(toOut.out, inOrder);
+    const Outcome toErr = Host({mesh_, "--script", script, "--log", "/dev/stderr"});
+    EXPECT_EQ(toErr.status, 0) << toErr.err;
+    EXPECT_EQ(toErr.out, alone.out);
+    EXPECT_EQ(toErr.err, log + alone.err) << "the log, then the note that the changes went nowhere";
+
+    // The mesh and the picture are written at the end, after every row.
+    for (const char* option : {"--out", "--svg"}) {
+        SCOPED_TRACE(option);
+        const Outcome toFile = Host({mesh_, "--script", script, option, Path("file")});
+        ASSERT_EQ(toFile.status, 0) << toFile.err;
+        const Outcome run = Host({mesh_, "--script", script, option, "/dev/stdout"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, toFile.out + Slurp(Path("file")));
+    }
+}
+
 TEST_F(HostProgram, ScriptFromStandardInput) {
     const Outcome run =
         test_support::RunProgram({.argv = HostWords({mesh_, "--script", "-"}, TEST_MODULE_GOOD), .input = "rows\n"});

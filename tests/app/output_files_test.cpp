@@ -10,6 +10,7 @@
 
 #include "app/output_files.h"
 #include "app/save_name.h"
+#include "platform/files/located_problem.h"
 #include "tests/support/test_folder.h"
 
 namespace app_test {
@@ -50,7 +51,12 @@ protected:
         options.mesh = mesh;
         app::OutputFiles outputs(options);
         outputs.ImportRead(read);
-        return outputs.WhyNotMeshTo(named);
+        try {
+            outputs.CheckMeshTo(named);
+            return std::nullopt;
+        } catch (const files::ProblemError& refused) {
+            return refused.what();
+        }
     }
 };
 

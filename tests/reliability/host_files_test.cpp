@@ -614,16 +614,20 @@ TEST_P(HostFiles, NativeRun) {
     Check(folder, before, Run(folder, {OSTROD_HOST}, GetParam().as));
 }
 
+// Every wine run uses the prefix under build/, quietly. False when there is no win32 build.
+bool WineReady() {
+    setenv("WINEPREFIX", OSTROD_WINEPREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    return fs::exists(OSTROD_WIN32_HOST);
+}
+
 // The PE32 host program on the same files: the same status, the same bytes on both streams, the
 // same files afterwards.
 class HostFilesUnderWine : public HostFiles {};
 
 TEST_P(HostFilesUnderWine, AsNatively) {
-    setenv("WINEPREFIX", OSTROD_WINEPREFIX, 1);
-    setenv("WINEDEBUG", "-all", 1);
-    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
-    if (!fs::exists(OSTROD_WIN32_HOST))
-        GTEST_SKIP() << OSTROD_WIN32_HOST << " is missing: no win32 build (./run test builds it)";
+    if (!WineReady()) GTEST_SKIP() << OSTROD_WIN32_HOST << " is missing: no win32 build (./run test builds it)";
     const Folder native = Prepare("native");
     const Outcome nativeRun = Run(native, {OSTROD_HOST}, As::Root);
     const Folder wine = Prepare("wine");
@@ -647,6 +651,40 @@ std::string RowName(const testing::TestParamInfo<Row>& row) { return Identifier(
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostFiles, testing::ValuesIn(Rows()), RowName);
 INSTANTIATE_TEST_SUITE_P(Rows, HostFilesUnderWine, testing::ValuesIn(WineRows()), RowName);
+
+// A file that standard output writes to, named again as --log: written into through standard
+// output, the rows and the log both there, natively and under wine alike. (Under wine /dev/stdout
+// names the wine server's own standard output, so the file is named as it is.)
+TEST(HostFilesStandardOutput, AnOutputThatIsItsFileGetsTheLogAndTheRowsUnderWineAsNatively) {
+    if (!WineReady()) GTEST_SKIP() << OSTROD_WIN32_HOST << " is missing: no win32 build (./run test builds it)";
+    const test_support::ScratchFolder folder("reliability-host-standard-output");
+    const fs::path& root = folder.Root();
+    std::ofstream(root / "m.json") << kMesh;
+    std::ofstream(root / "s.script") << "rows\nclick 0\nrows\n";
+    const std::vector<std::string> arguments{"m.json", "--script", "s.script", "--log"};
+    std::vector<std::string> apart{OSTROD_HOST};
+    apart.insert(apart.end(), arguments.begin(), arguments.end());
+    apart.push_back("log.txt");
+    const test_support::Outcome reference = test_support::RunProgram({.argv = apart, .folder = root});
+    ASSERT_EQ(reference.status, kDone) << reference.err;
+    const std::string log = Slurp(root / "log.txt");
+    ASSERT_NE(log.find("endEdit"), std::string::npos) << log;
+    std::map<std::string, std::string> written;
+    for (const std::vector<std::string>& program :
+         {std::vector<std::string>{OSTROD_HOST}, std::vector<std::string>{"wine", OSTROD_WIN32_HOST}}) {
+        std::vector<std::string> argv{"bash", "-c", "exec \"$@\" > o.txt", "bash"};
+        argv.insert(argv.end(), program.begin(), program.end());
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        argv.push_back("o.txt");
+        const test_support::Outcome run = test_support::RunProgram({.argv = argv, .folder = root});
+        EXPECT_EQ(run.status, kDone) << program.back() << ": " << run.err;
+        written[program.front()] = Slurp(root / "o.txt");
+    }
+    const std::string& native = written[OSTROD_HOST];
+    EXPECT_EQ(native.size(), reference.out.size() + log.size());
+    EXPECT_TRUE(native.starts_with("beginEdit") && native.find(kRows) != std::string::npos) << native;
+    EXPECT_EQ(written["wine"], native) << "under wine the file differs from the native run's";
+}
 
 // The mesh written by a run that is killed at any moment: the old file or the new one, whole,
 // and nothing else in the folder.

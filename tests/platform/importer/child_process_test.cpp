@@ -12,11 +12,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "platform/files/located_problem.h"
 #include "platform/importer/child_process.h"
 #include "tests/platform/importer/import_fixture.h"
 #include "tests/support/slurp.h"
@@ -28,9 +30,32 @@ namespace {
 using importer::ChildAnswerIn;
 using importer::ChildAnswerOut;
 using importer::ChildLimits;
-using importer::ChildOutcome;
-using importer::RunInChild;
 using namespace std::chrono_literals;
+
+// What came back: the answer, or the words of what happened.
+struct ChildOutcome {
+    std::optional<std::string> answer;
+    std::string failure;
+};
+
+ChildOutcome OutcomeOf(const std::function<std::string()>& work, const ChildLimits& limits) {
+    try {
+        return {importer::RunInChild(work, limits), {}};
+    } catch (const files::ProblemError& failure) {
+        return {std::nullopt, failure.Problem().message};
+    }
+}
+
+// The same for an answer taken as it comes: nothing, or the words of what happened.
+std::optional<std::string> FailureOf(const std::function<void(ChildAnswerOut&)>& work,
+                                     const std::function<void(ChildAnswerIn&)>& take, const ChildLimits& limits) {
+    try {
+        importer::RunInChild(work, take, limits);
+        return std::nullopt;
+    } catch (const files::ProblemError& failure) {
+        return failure.Problem().message;
+    }
+}
 
 ChildLimits Short() {
     ChildLimits limits;
@@ -41,10 +66,10 @@ ChildLimits Short() {
 TEST(ChildProcess, TheAnswerComesBackWhole) {
     std::string big(5'000'000, '\0');
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7919 % 251);
-    const ChildOutcome outcome = RunInChild([&] { return big; }, Short());
+    const ChildOutcome outcome = OutcomeOf([&] { return big; }, Short());
     ASSERT_TRUE(outcome.answer.has_value()) << outcome.failure;
     EXPECT_TRUE(*outcome.answer == big);
-    EXPECT_EQ(RunInChild([] { return std::string(); }, Short()).answer, std::string());
+    EXPECT_EQ(OutcomeOf([] { return std::string(); }, Short()).answer, std::string());
 }
 
 struct Ending {
@@ -62,7 +87,7 @@ TEST_P(Endings, EndTheChildAloneAndSayWhatHappened) {
     limits.time = 300ms;
     limits.answerBytes = 1000;
     const auto started = std::chrono::steady_clock::now();
-    const ChildOutcome outcome = RunInChild(GetParam().work, limits);
+    const ChildOutcome outcome = OutcomeOf(GetParam().work, limits);
     EXPECT_FALSE(outcome.answer.has_value());
     EXPECT_EQ(outcome.failure, GetParam().failure);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
@@ -100,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ChildProcess, AnAnswerSentInPiecesIsTakenAsItComes) {
     constexpr std::size_t kPiece = 1'000'000;
     std::string taken;
-    const std::optional<std::string> failure = RunInChild(
+    const std::optional<std::string> failure = FailureOf(
         [](ChildAnswerOut& out) {
             out.Begin(3 * kPiece);
             for (const char c : {'a', 'b', 'c'}) out.Write(std::string(kPiece, c));
@@ -118,7 +143,7 @@ TEST(ChildProcess, AnAnswerSentInPiecesIsTakenAsItComes) {
 // A caller that has what it wants is done at once; the child, its writes refused, ends alone.
 TEST(ChildProcess, ACallerMayTakeLessThanTheWholeAnswer) {
     const auto started = std::chrono::steady_clock::now();
-    const std::optional<std::string> failure = RunInChild(
+    const std::optional<std::string> failure = FailureOf(
         [](ChildAnswerOut& out) {
             out.Begin(std::uint64_t(1) << 30);
             const std::string piece(1 << 20, 'x');
@@ -138,7 +163,7 @@ TEST(ChildProcess, WhatTheCallerThrowsWhileTakingTheAnswerComesOut) {
         out.Begin(5);
         out.Write("bytes");
     };
-    EXPECT_THROW(RunInChild(
+    EXPECT_THROW(importer::RunInChild(
                      work, [](ChildAnswerIn&) { throw std::runtime_error("no"); }, Short()),
                  std::runtime_error);
 }
@@ -158,7 +183,7 @@ TEST_P(Midways, EndTheChildAloneAndSayWhatHappened) {
     ChildLimits limits = Short();
     limits.time = 300ms;
     std::size_t taken = 0;
-    const std::optional<std::string> failure = RunInChild(
+    const std::optional<std::string> failure = FailureOf(
         [](ChildAnswerOut& out) {
             out.Begin(1000);
             out.Write(std::string(10, 'x'));
@@ -189,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(ChildProcess, Midways,
 TEST(ChildProcess, AnAnswerOfExactlyTheLimitComesBackAndOneByteMoreIsStopped) {
     ChildLimits limits = Short();
     limits.answerBytes = 1000;
-    EXPECT_EQ(RunInChild([] { return std::string(1000, 'x'); }, limits).answer, std::string(1000, 'x'));
-    const ChildOutcome over = RunInChild([] { return std::string(1001, 'x'); }, limits);
+    EXPECT_EQ(OutcomeOf([] { return std::string(1000, 'x'); }, limits).answer, std::string(1000, 'x'));
+    const ChildOutcome over = OutcomeOf([] { return std::string(1001, 'x'); }, limits);
     EXPECT_FALSE(over.answer.has_value());
     EXPECT_EQ(over.failure, "answered more than 1000 bytes and was stopped");
 }
@@ -204,10 +229,10 @@ TEST(ChildProcess, TheChildCannotMapMoreThanItsAddressSpaceLimit) {
         munmap(at, bytes);
         return std::string("mapped");
     };
-    EXPECT_EQ(RunInChild([&] { return tryMap(std::size_t(1) << 30); }, limits).answer, "refused");
-    EXPECT_EQ(RunInChild([&] { return tryMap(std::size_t(64) << 20); }, limits).answer, "mapped");
+    EXPECT_EQ(OutcomeOf([&] { return tryMap(std::size_t(1) << 30); }, limits).answer, "refused");
+    EXPECT_EQ(OutcomeOf([&] { return tryMap(std::size_t(64) << 20); }, limits).answer, "mapped");
     limits.addressSpace = 0;
-    EXPECT_EQ(RunInChild([&] { return tryMap(std::size_t(1) << 30); }, limits).answer, "mapped");
+    EXPECT_EQ(OutcomeOf([&] { return tryMap(std::size_t(1) << 30); }, limits).answer, "mapped");
 }
 
 // The wall-clock limit is far off: only the processor time stops the work.
@@ -215,7 +240,7 @@ TEST(ChildProcess, WorkBeyondItsProcessorTimeIsStopped) {
     ChildLimits limits = Short();
     limits.time = 20s;
     limits.processorTime = 1s;
-    const ChildOutcome outcome = RunInChild(
+    const ChildOutcome outcome = OutcomeOf(
         []() -> std::string {
             volatile unsigned long spin = 0;
             for (;;) spin = spin + 1;
@@ -227,7 +252,7 @@ TEST(ChildProcess, WorkBeyondItsProcessorTimeIsStopped) {
 
 // The system kills it when the caller goes (the host program's tests kill the caller).
 TEST(ChildProcess, TheChildIsSetToDieWithItsCaller) {
-    const ChildOutcome outcome = RunInChild(
+    const ChildOutcome outcome = OutcomeOf(
         [] {
             int signal = 0;
             prctl(PR_GET_PDEATHSIG, &signal);
@@ -249,7 +274,7 @@ TEST(ChildProcess, TheChildWritesNothingIntoTheCallersOutputAndRepeatsNothingOfI
     dup2(file, STDOUT_FILENO);
     close(file);
     std::printf("buffered before;");
-    const ChildOutcome outcome = RunInChild(
+    const ChildOutcome outcome = OutcomeOf(
         [] {
             std::printf("from the child;");
             std::fflush(stdout);

@@ -57,15 +57,18 @@ std::vector<std::string> CheckModelFile(const std::uint8_t* data, std::size_t si
 
 std::vector<std::string> CheckAnswer(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    auto decoded = importer::DecodeAnswer(bytes);
-    const importer::WireAnswer* answer = std::get_if<importer::WireAnswer>(&decoded);
-    if (answer == nullptr) return {};
+    importer::WireAnswer answer;
+    try {
+        answer = importer::DecodeAnswer(bytes);
+    } catch (const files::ProblemError&) {
+        return {};
+    }
     std::vector<std::string> problems;
     std::string again;
-    if (const auto* refusal = std::get_if<importer::WireRefusal>(answer)) {
+    if (const auto* refusal = std::get_if<files::LocatedProblem>(&answer)) {
         again = importer::EncodeRefusal(refusal->message);
     } else {
-        const importer::ImportedModel& model = std::get<importer::ImportedModel>(*answer);
+        const importer::ImportedModel& model = std::get<importer::ImportedModel>(answer);
         again = importer::EncodeAnswer(importer::DraftOfModel(model));
         CheckWritable(model.mesh, problems);
     }

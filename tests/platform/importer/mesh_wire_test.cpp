@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/located_problem.h"
 #include "platform/importer/mesh_wire.h"
 #include "platform/modeler/mesh_file.h"
 #include "tests/platform/importer/import_fixture.h"
@@ -20,10 +21,9 @@ namespace import_test {
 namespace {
 
 using importer::DecodeAnswer;
-using importer::DecodeError;
 using importer::MeshDraft;
 using importer::WireAnswer;
-using importer::WireRefusal;
+using WireRefusal = files::LocatedProblem;
 
 MeshDraft SmallDraft() {
     MeshDraft draft;
@@ -51,15 +51,21 @@ std::string Written(const WireAnswer& answer) {
 }
 
 WireAnswer Decoded(const std::string& bytes) {
-    auto decoded = DecodeAnswer(bytes);
-    if (const DecodeError* error = std::get_if<DecodeError>(&decoded)) ADD_FAILURE() << error->message;
-    return std::get_if<WireAnswer>(&decoded) ? std::get<WireAnswer>(decoded) : WireAnswer{WireRefusal{"-"}};
+    try {
+        return DecodeAnswer(bytes);
+    } catch (const files::ProblemError& error) {
+        ADD_FAILURE() << error.Problem().message;
+        return WireAnswer{WireRefusal{{}, 0, "-"}};
+    }
 }
 
 std::string RefusedWith(const std::string& bytes) {
-    auto decoded = DecodeAnswer(bytes);
-    const DecodeError* error = std::get_if<DecodeError>(&decoded);
-    return error ? error->message : "(taken)";
+    try {
+        DecodeAnswer(bytes);
+        return "(taken)";
+    } catch (const files::ProblemError& error) {
+        return error.Problem().message;
+    }
 }
 
 TEST(MeshWire, AModelComesBackAsItWasSentAndIsTheOneFormThatWritesIt) {
@@ -104,9 +110,12 @@ private:
 
 std::string RefusedAsItComes(const std::string& bytes, std::uint64_t length, std::size_t step = 3) {
     Trickle source(bytes, step);
-    auto decoded = DecodeAnswer(source, length);
-    const DecodeError* error = std::get_if<DecodeError>(&decoded);
-    return error ? error->message : "(taken)";
+    try {
+        DecodeAnswer(source, length);
+        return "(taken)";
+    } catch (const files::ProblemError& error) {
+        return error.Problem().message;
+    }
 }
 
 // Many points, more polygons than the reader's buffer holds, tags and a text of the longest kind.
@@ -131,9 +140,7 @@ TEST(MeshWire, AnAnswerReadAsItComesIsTheAnswerHeldWhole) {
     const std::string whole = Written(Decoded(bytes));
     for (const std::size_t step : {std::size_t(1) << 20, std::size_t(4093), std::size_t(1)}) {
         Trickle source(bytes, step);
-        auto decoded = DecodeAnswer(source, bytes.size());
-        ASSERT_TRUE(std::holds_alternative<WireAnswer>(decoded)) << std::get<DecodeError>(decoded).message;
-        EXPECT_EQ(Written(std::get<WireAnswer>(decoded)), whole) << "a step of " << step;
+        EXPECT_EQ(Written(DecodeAnswer(source, bytes.size())), whole) << "a step of " << step;
         EXPECT_EQ(source.Given(), bytes.size());
     }
 }
@@ -142,8 +149,7 @@ TEST(MeshWire, AnAnswerReadAsItComesIsTheAnswerHeldWhole) {
 TEST(MeshWire, AnAnswerReadAsItComesEndsAtItsLength) {
     const std::string bytes = importer::EncodeAnswer(SmallDraft());
     Trickle source(bytes + "more", 5);
-    auto decoded = DecodeAnswer(source, bytes.size());
-    EXPECT_TRUE(std::holds_alternative<WireAnswer>(decoded));
+    EXPECT_TRUE(std::holds_alternative<importer::ImportedModel>(DecodeAnswer(source, bytes.size())));
     EXPECT_EQ(source.Given(), bytes.size());
 }
 

@@ -116,7 +116,7 @@ std::string ImportRefusal(const std::string& path, const importer::ChildLimits& 
     try {
         importer::ImportInChild(path, limits);
         return "(imported)";
-    } catch (const importer::ImportRefused& refused) {
+    } catch (const files::ProblemError& refused) {
         return refused.what();
     }
 }

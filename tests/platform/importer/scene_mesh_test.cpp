@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/located_problem.h"
 #include "platform/importer/mesh_wire.h"
 #include "platform/importer/scene_mesh.h"
 #include "platform/modeler/mesh.h"
@@ -323,7 +324,7 @@ TEST_P(Refusals, SayWhatIsWrong) {
     try {
         MeshFromScene(rig.scene.Scene());
         FAIL() << "the scene was taken";
-    } catch (const importer::ImportRefused& refused) {
+    } catch (const files::ProblemError& refused) {
         EXPECT_STREQ(refused.what(), GetParam().message);
     }
 }
@@ -336,9 +337,9 @@ TEST(SceneMesh, ANodeTreeThatReachesANodeTwiceOrLacksAChildIsRefused) {
     aiNode* spine = rig.scene.NodeAt(rig.spine);
     aiNode* head = spine->mChildren[0];
     spine->mChildren[0] = rig.scene.NodeAt(rig.hip);
-    EXPECT_THROW(MeshFromScene(rig.scene.Scene()), importer::ImportRefused);
+    EXPECT_THROW(MeshFromScene(rig.scene.Scene()), files::ProblemError);
     spine->mChildren[0] = nullptr;
-    EXPECT_THROW(MeshFromScene(rig.scene.Scene()), importer::ImportRefused);
+    EXPECT_THROW(MeshFromScene(rig.scene.Scene()), files::ProblemError);
     spine->mChildren[0] = head;
 }
 
@@ -363,7 +364,7 @@ TEST(SceneMesh, WhereParentLinksAndChildListsDisagreeTheLinksAreFollowedAndSaidS
     try {
         MeshFromScene(scene.Scene());
         FAIL() << "the scene was taken";
-    } catch (const importer::ImportRefused& refused) {
+    } catch (const files::ProblemError& refused) {
         EXPECT_STREQ(refused.what(), "the nodes' parent links go round in a loop");
     }
 }

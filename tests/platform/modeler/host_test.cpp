@@ -429,7 +429,8 @@ TEST_F(HostTest, ChangesNamingUnknownIdsAreSkippedAsFaults) {
     edit->movePoint(edit->state, 777, &at);
     edit->setPolygonTag(edit->state, 778, kBone, "x");
     End(edit);
-    EXPECT_EQ(host_.Faults().size(), 2u);
+    EXPECT_EQ(host_.Faults(), (std::vector<std::string>{"edit #1: moved point 777 is not in the mesh: change skipped",
+                                                        "edit #1: polygon 778 is not in the mesh: change skipped"}));
 }
 
 using HostDeathTest = HostTest;

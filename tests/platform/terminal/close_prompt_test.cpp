@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/located_problem.h"
 #include "platform/terminal/close_prompt.h"
 #include "platform/terminal/screen_text.h"
 
@@ -127,10 +128,10 @@ TEST_F(ClosePromptTest, RefusesANameThatCannotBeWrittenAtOnce) {
 // The program that writes the file may know more against a name (one of its other outputs).
 TEST_F(ClosePromptTest, TakesNoNameTheProgramRefuses) {
     std::vector<std::string> asked;
-    const term::SaveCheck check = [&](const std::string& path) -> std::optional<std::string> {
+    const term::SaveCheck check = [&](const std::string& path) {
         asked.push_back(path);
-        if (path == Path("taken.json") || path == Path("log.txt")) return path + " is this run's --log";
-        return std::nullopt;
+        if (path == Path("taken.json") || path == Path("log.txt"))
+            throw files::ProblemError(path + " is this run's --log");
     };
     for (const char* refused : {"taken.json", "log.txt"}) {
         SCOPED_TRACE(refused);
