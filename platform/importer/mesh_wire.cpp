@@ -4,6 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "platform/modeler/mesh_file.h"
 
@@ -145,24 +153,22 @@ void ReadPoints(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
     }
 }
 
-// `ids`: scratch for the polygon's points, kept from one polygon to the next. The corners, whose
-// bytes the count has already been checked against, are read where they lie. Answers its type.
-TagType ReadPolygon(Reader& in, modeler::Mesh& mesh, std::vector<PointId>& ids) {
+// `places`: scratch for the polygon's point indices, kept from one polygon to the next. The
+// corners, whose bytes the count has already been checked against, are read where they lie.
+// Answers its type.
+TagType ReadPolygon(Reader& in, modeler::Mesh& mesh, std::vector<std::uint32_t>& places) {
     const TagType type = in.Code("a polygon type");
     const std::uint32_t corners = in.Count(modeler::kMaxPolygonPoints, sizeof(std::uint32_t), "corners");
-    const std::vector<modeler::Point>& points = mesh.Points();
-    ids.resize(corners);
+    const std::size_t points = mesh.Points().size();
+    places.resize(corners);
     in.Need(corners * sizeof(std::uint32_t));
-    const char* at = in.Here();
-    for (std::uint32_t c = 0; c < corners; ++c) {
-        std::uint32_t index;
-        std::memcpy(&index, at + c * sizeof index, sizeof index);
-        if (index >= points.size())
-            in.FailAt(in.At() + (c + 1) * sizeof index, "point index " + std::to_string(index) + " is out of range");
-        ids[c] = points[index].id;
-    }
+    if (corners > 0) std::memcpy(places.data(), in.Here(), corners * sizeof(std::uint32_t));
+    for (std::uint32_t c = 0; c < corners; ++c)
+        if (places[c] >= points)
+            in.FailAt(in.At() + (c + 1) * sizeof(std::uint32_t),
+                      "point index " + std::to_string(places[c]) + " is out of range");
     in.Skip(corners * sizeof(std::uint32_t));
-    const PolygonId id = mesh.AddPolygon(type, std::span<const PointId>(ids));
+    const PolygonId id = mesh.AddPolygonOfPlaces(type, std::span<const std::uint32_t>(places));
     const std::uint32_t tagCount = in.Count(kMaxWireTags, kLeastTagBytes, "tags");
     if (tagCount == 0) return type;
     const std::size_t place = mesh.PlaceOf(id);
@@ -179,7 +185,7 @@ TagType ReadPolygon(Reader& in, modeler::Mesh& mesh, std::vector<PointId>& ids) 
 // A polygon as most are: of the type of the one before, with no tags, its bytes all in the buffer
 // and its corners all in range. Such a polygon is taken in one step, having passed every check
 // ReadPolygon makes; for any other, false, with nothing read or taken.
-bool ReadPlainPolygon(Reader& in, modeler::Mesh& mesh, TagType type, PointId* ids) {
+bool ReadPlainPolygon(Reader& in, modeler::Mesh& mesh, TagType type, std::uint32_t* places) {
     std::uint32_t head[2];
     if (in.Held() < sizeof head) return false;
     std::memcpy(head, in.Here(), sizeof head);
@@ -190,24 +196,48 @@ bool ReadPlainPolygon(Reader& in, modeler::Mesh& mesh, TagType type, PointId* id
     std::uint32_t tags;
     std::memcpy(&tags, at + corners * sizeof(std::uint32_t), sizeof tags);
     if (tags != 0) return false;
-    const std::vector<modeler::Point>& points = mesh.Points();
-    for (std::uint32_t c = 0; c < corners; ++c) {
-        std::uint32_t index;
-        std::memcpy(&index, at + c * sizeof index, sizeof index);
-        if (index >= points.size()) return false;
-        ids[c] = points[index].id;
-    }
-    mesh.AddPolygon(type, std::span<const PointId>(ids, corners));
+    std::memcpy(places, at, corners * sizeof(std::uint32_t));
+    const std::size_t points = mesh.Points().size();
+    for (std::uint32_t c = 0; c < corners; ++c)
+        if (places[c] >= points) return false;
+    mesh.AddPolygonOfPlaces(type, std::span<const std::uint32_t>(places, corners));
     in.Skip(bytes);
     return true;
 }
 
 void ReadPolygons(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
-    std::vector<PointId> plain(modeler::kMaxPolygonPoints), ids;
+    std::vector<std::uint32_t> plain(modeler::kMaxPolygonPoints), places;
     TagType type = 0;  // of the polygon before, checked
     for (std::uint32_t p = 0; p < count; ++p)
-        if (p == 0 || !ReadPlainPolygon(in, mesh, type, plain.data())) type = ReadPolygon(in, mesh, ids);
+        if (p == 0 || !ReadPlainPolygon(in, mesh, type, plain.data())) type = ReadPolygon(in, mesh, places);
 }
+
+// The memory of the mesh's room, made present on a thread of its own while the answer is read
+// into it: the system hands over fresh pages there, in large steps, rather than one page at a
+// time in the way of the reading. Where the system cannot, the pages come as they are written.
+// Making a page present leaves what it holds as it is, so the thread touches nothing the reading
+// sees, even where a list outgrew its room.
+class RoomReadier {
+public:
+    void Ready(modeler::Mesh& mesh) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        std::vector<std::span<std::byte>> room = mesh.Room();
+        threads_.emplace_back([room = std::move(room)] {
+            for (const std::span<std::byte> bytes : room) {
+                const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+                const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
+                const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size()) & ~(page - 1);
+                if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+            }
+        });
+#else
+        (void)mesh;
+#endif
+    }
+
+private:
+    std::vector<std::jthread> threads_;  // joined when the reading ends, however it ends
+};
 
 ImportedModel ReadModel(Reader& in) {
     ImportedModel model;
@@ -217,10 +247,13 @@ ImportedModel ReadModel(Reader& in) {
     for (std::uint32_t f = 0; f < files; ++f) model.filesRead.push_back(in.Text());
     const std::uint32_t points = in.Count(modeler::kMaxMeshElements, kPointBytes, "points");
     // The polygons' count comes after the points; each has at least its three words.
+    RoomReadier readier;
     model.mesh.MakeRoom(points, 0, 0);
+    readier.Ready(model.mesh);
     ReadPoints(in, points, model.mesh);
     const std::uint32_t polygons = in.Count(modeler::kMaxMeshElements, kLeastPolygonBytes, "polygons");
     model.mesh.MakeRoom(0, polygons, std::size_t(polygons) * 3);
+    readier.Ready(model.mesh);
     ReadPolygons(in, polygons, model.mesh);
     return model;
 }

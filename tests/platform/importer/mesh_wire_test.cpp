@@ -145,6 +145,22 @@ TEST(MeshWire, AnAnswerReadAsItComesIsTheAnswerHeldWhole) {
     }
 }
 
+// The mesh read is the one made from the draft to each point's id and count of uses, whole or as
+// it comes (polygons taken in one step and one by one alike).
+TEST(MeshWire, AnAnswerReadCountsEachPointsUsesAsTheMeshItCameFrom) {
+    const std::string bytes = importer::EncodeAnswer(LargeDraft());
+    const importer::ImportedModel made = importer::ToModel(LargeDraft());
+    Trickle source(bytes, 4093);
+    for (const WireAnswer& answer : {Decoded(bytes), DecodeAnswer(source, bytes.size())}) {
+        const std::vector<modeler::Point>& points = std::get<importer::ImportedModel>(answer).mesh.Points();
+        ASSERT_EQ(points.size(), made.mesh.Points().size());
+        for (std::size_t p = 0; p < points.size(); ++p) {
+            ASSERT_EQ(points[p].id, made.mesh.Points()[p].id) << "point " << p;
+            ASSERT_EQ(points[p].uses, made.mesh.Points()[p].uses) << "point " << p;
+        }
+    }
+}
+
 // The source holds the answer and more: the answer is read and nothing after it.
 TEST(MeshWire, AnAnswerReadAsItComesEndsAtItsLength) {
     const std::string bytes = importer::EncodeAnswer(SmallDraft());
