@@ -1,6 +1,8 @@
 #include "platform/importer/assimp_import.h"
 
 #include <exception>
+#include <optional>
+#include <stdexcept>
 #include <variant>
 
 #include <assimp/config.h>
@@ -29,10 +31,11 @@ void TellRefusals(const std::vector<std::string>& refusals, std::vector<std::str
 }
 
 // The importer reads the model's files through its own I/O system, which it owns once given.
-MeshDraft DraftOf(const std::string& path, Assimp::Importer& importer) {
+const aiScene& ReadScene(const std::string& path, Assimp::Importer& importer, const ModelFolderIO*& folder) {
     ConfigureImporter(importer);
     ModelFolderIO* files = new ModelFolderIO(path);
     importer.SetIOHandler(files);
+    folder = files;
     const aiScene* scene = importer.ReadFile(path, kReadFlags);
     if (scene == nullptr) {
         std::string message = RefusalOfAssimp(importer.GetErrorString());
@@ -44,28 +47,75 @@ MeshDraft DraftOf(const std::string& path, Assimp::Importer& importer) {
     }
     if (files->FilesOpened().size() > kMaxWireFiles)
         throw files::ProblemError("it reads more than " + std::to_string(kMaxWireFiles) + " files");
-    MeshDraft draft = DraftFromScene(*scene);
+    return *scene;
+}
+
+// The notices of the files refused, then the mesh's own.
+std::vector<std::string> NoticesOf(const ModelFolderIO& files, const std::vector<std::string>& mesh) {
     std::vector<std::string> notices;
-    TellRefusals(files->Refusals(), notices);
-    draft.notices.insert(draft.notices.begin(), notices.begin(), notices.end());
+    TellRefusals(files.Refusals(), notices);
+    notices.insert(notices.end(), mesh.begin(), mesh.end());
+    return notices;
+}
+
+MeshDraft DraftOf(const std::string& path, Assimp::Importer& importer) {
+    const ModelFolderIO* files = nullptr;
+    MeshDraft draft = DraftFromScene(ReadScene(path, importer, files));
+    draft.notices = NoticesOf(*files, draft.notices);
     draft.filesRead = files->FilesOpened();
     return draft;
 }
 
-// Runs in the child. Its importer, and the scene with it, is never freed: the child ends as soon as
-// the answer is sent, and the system takes the memory back whole faster than assimp gives it back
-// piece by piece.
-std::string ImportInAnswer(const std::string& path) {
-    try {
-        return EncodeAnswer(DraftOf(path, *new Assimp::Importer));
-    } catch (const files::ProblemError& refused) {
-        return EncodeRefusal(refused.Problem().message);
-    } catch (const std::bad_alloc&) {
-        return EncodeRefusal(kOutOfMemory);
-    } catch (const std::exception& error) {
-        return EncodeRefusal(std::string("the import failed: ") + error.what());
-    }
+// The answer's bytes as the writer hands them on, straight into the pipe.
+class AnswerSink : public WireSink {
+public:
+    explicit AnswerSink(ChildAnswerOut& out) : out_(out) {}
+    void Take(std::string_view bytes) override { out_.Write(bytes); }
+
+private:
+    ChildAnswerOut& out_;
+};
+
+void AnswerWith(ChildAnswerOut& out, const std::string& answer) {
+    out.Begin(answer.size());
+    out.Write(answer);
 }
+
+// Runs in the child: the mesh is written into the answer as it is made, straight from the scene,
+// once every check has been made; a refusal is its own answer. The importer, the scene and the
+// mesh's plan are never freed: the child ends as soon as the answer is sent, and the system takes
+// the memory back whole faster than assimp gives it back piece by piece.
+void AnswerImport(const std::string& path, ChildAnswerOut& out) {
+    std::string refusal;
+    try {
+        const ModelFolderIO* files = nullptr;
+        const SceneMesh& mesh = *new SceneMesh(ReadScene(path, *new Assimp::Importer, files));
+        const WireModelShape shape = mesh.AnswerShape(NoticesOf(*files, mesh.Notices()), files->FilesOpened());
+        AnswerSink sink(out);
+        out.Begin(WireModelLength(shape));
+        WireModelWriter writer(shape, sink);
+        mesh.WriteInto(writer);
+        return;
+    } catch (const files::ProblemError& refused) {
+        refusal = refused.Problem().message;
+    } catch (const std::bad_alloc&) {
+        refusal = kOutOfMemory;
+    } catch (const std::exception& error) {
+        refusal = std::string("the import failed: ") + error.what();
+    }
+    if (out.Begun()) throw std::logic_error("the answer was begun");  // the child ends with no answer
+    AnswerWith(out, EncodeRefusal(refusal));
+}
+
+// The answer's bytes for the decoder as they come from the child.
+class AnswerSource : public WireSource {
+public:
+    explicit AnswerSource(ChildAnswerIn& in) : in_(in) {}
+    std::size_t Give(char* into, std::size_t most) override { return in_.Read(into, most); }
+
+private:
+    ChildAnswerIn& in_;
+};
 
 }  // namespace
 
@@ -91,18 +141,24 @@ ImportedModel ImportHere(const std::string& path) {
 }
 
 ImportedModel ImportInChild(const std::string& path, const ChildLimits& limits) {
-    std::string bytes;
+    // What is wrong with an answer the child sent is told apart from what happened to the child.
+    WireAnswer answer;
+    std::optional<std::string> nonsense;
     try {
-        bytes = RunInChild([&] { return ImportInAnswer(path); }, limits);
+        RunInChild([&](ChildAnswerOut& out) { AnswerImport(path, out); },
+                   [&](ChildAnswerIn& in) {
+                       AnswerSource source(in);
+                       try {
+                           answer = DecodeAnswer(source, in.Length());
+                       } catch (const files::ProblemError& wrong) {
+                           nonsense = wrong.Problem().message;
+                       }
+                   },
+                   limits);
     } catch (const files::ProblemError& failure) {
         throw files::ProblemError("importing " + failure.Problem().message);
     }
-    WireAnswer answer;
-    try {
-        answer = DecodeAnswer(bytes);
-    } catch (const files::ProblemError& nonsense) {
-        throw files::ProblemError("importing sent an answer that makes no sense (" + nonsense.Problem().message + ")");
-    }
+    if (nonsense) throw files::ProblemError("importing sent an answer that makes no sense (" + *nonsense + ")");
     // The child's problem, raised again on this side.
     if (files::LocatedProblem* refusal = std::get_if<files::LocatedProblem>(&answer))
         throw files::ProblemError(std::move(*refusal));

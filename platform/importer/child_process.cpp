@@ -101,19 +101,17 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
 
 // The answer goes framed: its length in eight bytes, then the bytes, so that the caller takes it
 // into a buffer of the right size and knows it whole the moment the last byte is in.
-[[noreturn]] void RunChild(int fd, const std::function<std::string()>& work, const ChildLimits& limits, pid_t caller) {
+[[noreturn]] void RunChild(int fd, const std::function<void(ChildAnswerOut&)>& work, const ChildLimits& limits,
+                           pid_t caller) {
     SetUpChild(limits, caller);
-    std::string answer;
+    ChildAnswerOut out(fd);
     try {
-        answer = work();
+        work(out);
     } catch (...) {
         _exit(kChildThrew);
     }
-    const std::uint64_t length = answer.size();
-    const bool sent = WriteAll(fd, reinterpret_cast<const char*>(&length), sizeof length) &&
-                      WriteAll(fd, answer.data(), answer.size());
     close(fd);  // the caller hears the end now, while the child's memory is still being given back
-    _exit(sent ? 0 : kChildCannotAnswer);
+    _exit(0);
 }
 
 int MillisecondsLeft(Clock::time_point deadline) {
@@ -130,34 +128,6 @@ bool WaitFor(int fd, Clock::time_point deadline, int& error) {
         if (ready < 0 && errno == EINTR) continue;
         error = ready < 0 ? errno : 0;
         return false;
-    }
-}
-
-enum class Reading { Whole, Ended, TimedOut, TooLong, Failed };
-
-Reading ReadAnswer(int fd, Clock::time_point deadline, std::size_t most, std::string& answer, int& error) {
-    std::uint64_t length = 0;
-    bool framed = false;
-    std::size_t got = 0;
-    for (;;) {
-        char* into = framed ? answer.data() + got : reinterpret_cast<char*>(&length) + got;
-        const std::size_t want = framed ? answer.size() - got : sizeof length - got;
-        if (framed && want == 0) return Reading::Whole;
-        if (!WaitFor(fd, deadline, error)) return error != 0 ? Reading::Failed : Reading::TimedOut;
-        const ssize_t count = read(fd, into, want);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            error = errno;
-            return Reading::Failed;
-        }
-        if (count == 0) return Reading::Ended;
-        got += std::size_t(count);
-        if (!framed && got == sizeof length) {
-            if (length > most) return Reading::TooLong;
-            answer.resize(std::size_t(length));
-            framed = true;
-            got = 0;
-        }
     }
 }
 
@@ -204,7 +174,59 @@ std::string DescribeEnd(int status, const ChildLimits& limits) {
 
 }  // namespace
 
-std::string RunInChild(const std::function<std::string()>& work, const ChildLimits& limits) {
+void ChildAnswerOut::Begin(std::uint64_t length) {
+    begun_ = true;
+    if (!WriteAll(fd_, reinterpret_cast<const char*>(&length), sizeof length)) _exit(kChildCannotAnswer);
+}
+
+void ChildAnswerOut::Write(std::string_view bytes) {
+    if (!WriteAll(fd_, bytes.data(), bytes.size())) _exit(kChildCannotAnswer);
+}
+
+void ChildAnswerIn::Stop(State state, int error) {
+    state_ = state;
+    error_ = error;
+    throw Stopped{};
+}
+
+// False, the state set, when the length does not come whole or is more than `most`.
+bool ChildAnswerIn::ReadLength(std::size_t most) {
+    std::size_t got = 0;
+    try {
+        while (got < sizeof length_) {
+            int error = 0;
+            if (!WaitFor(fd_, deadline_, error)) Stop(error != 0 ? State::Failed : State::TimedOut, error);
+            const ssize_t count = read(fd_, reinterpret_cast<char*>(&length_) + got, sizeof length_ - got);
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0) Stop(State::Failed, errno);
+            if (count == 0) Stop(State::Ended);
+            got += std::size_t(count);
+        }
+        if (length_ > most) Stop(State::TooLong);
+    } catch (const Stopped&) {
+        return false;
+    }
+    return true;
+}
+
+std::size_t ChildAnswerIn::Read(char* into, std::size_t most) {
+    const std::uint64_t left = length_ - got_;
+    if (left == 0 || most == 0) return 0;
+    for (;;) {
+        int error = 0;
+        if (!WaitFor(fd_, deadline_, error)) Stop(error != 0 ? State::Failed : State::TimedOut, error);
+        const ssize_t count = read(fd_, into, std::size_t(std::min<std::uint64_t>(most, left)));
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) Stop(State::Failed, errno);
+        if (count == 0) Stop(State::Ended);
+        got_ += std::uint64_t(count);
+        if (got_ == length_) state_ = State::Whole;
+        return std::size_t(count);
+    }
+}
+
+void RunInChild(const std::function<void(ChildAnswerOut&)>& work, const std::function<void(ChildAnswerIn&)>& take,
+                const ChildLimits& limits) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw files::ProblemError(std::string("could not start: ") + strerror(errno));
     fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);  // fewer turns for a large answer; the default will do
@@ -223,30 +245,59 @@ std::string RunInChild(const std::function<std::string()>& work, const ChildLimi
     }
     close(ends[1]);
     const Clock::time_point deadline = Clock::now() + limits.time;
-    std::string answer;
-    int error = 0;
-    const Reading reading = ReadAnswer(ends[0], deadline, limits.answerBytes, answer, error);
-    close(ends[0]);
-    if (reading == Reading::Whole) {
-        // A whole answer is all the caller needs: the child is reaped on a thread of its own while
-        // the system takes its memory back, which for a large import takes a while.
+    ChildAnswerIn in(ends[0], deadline);
+    // Once the caller has what it wanted of the answer, the child is reaped on a thread of its
+    // own while the system takes its memory back, which for a large import takes a while.
+    const auto reapLater = [&] {
+        close(ends[0]);
         std::thread([child, deadline] {
             bool killed = false;
             Reap(child, deadline, killed);
         }).detach();
-        return answer;
+    };
+    if (in.ReadLength(limits.answerBytes)) {
+        try {
+            take(in);
+            reapLater();
+            return;
+        } catch (const ChildAnswerIn::Stopped&) {
+        } catch (...) {
+            reapLater();
+            throw;
+        }
     }
-    const bool heard = reading == Reading::Ended;
+    close(ends[0]);
+    using State = ChildAnswerIn::State;
+    const bool heard = in.state_ == State::Ended;
     bool killed = false;
     const int status = Reap(child, heard ? deadline : Clock::now(), killed);
-    if (reading == Reading::TimedOut || (killed && heard))
+    if (in.state_ == State::TimedOut || (killed && heard))
         throw files::ProblemError("took longer than " + Seconds(limits.time) + " and was stopped");
-    if (reading == Reading::TooLong)
+    if (in.state_ == State::TooLong)
         throw files::ProblemError("answered more than " + std::to_string(limits.answerBytes) +
                                   " bytes and was stopped");
-    if (reading == Reading::Failed) throw files::ProblemError(std::string("could not be heard: ") + strerror(error));
+    if (in.state_ == State::Failed)
+        throw files::ProblemError(std::string("could not be heard: ") + strerror(in.error_));
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) throw files::ProblemError("ended before its answer was whole");
     throw files::ProblemError(DescribeEnd(status, limits));
+}
+
+// The whole answer in one piece, read into a buffer of its length.
+std::string RunInChild(const std::function<std::string()>& work, const ChildLimits& limits) {
+    std::string answer;
+    RunInChild(
+        [&](ChildAnswerOut& out) {
+            const std::string made = work();
+            out.Begin(made.size());
+            out.Write(made);
+        },
+        [&](ChildAnswerIn& in) {
+            answer.resize(std::size_t(in.Length()));
+            std::size_t got = 0;
+            while (got < answer.size()) got += in.Read(answer.data() + got, answer.size() - got);
+        },
+        limits);
+    return answer;
 }
 
 }  // namespace importer

@@ -1,5 +1,7 @@
 // Running a piece of work in a child process of its own, its answer coming back over a pipe, so
-// that a crash, a hang or runaway memory inside the work ends only the child.
+// that a crash, a hang or runaway memory inside the work ends only the child. The answer's length
+// comes first, then its bytes as the work makes them, and the caller may take them as they come,
+// on its own processor, while the child is still making the rest.
 //
 // The child starts as a copy of the caller (fork, no exec): the work is any function of this
 // program. Its standard input is empty and its standard output is thrown away, so it can neither
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace importer {
 
@@ -35,5 +38,52 @@ struct ChildLimits {
 // What the work answered, when the child ended normally. Otherwise throws files::ProblemError,
 // placed in no file, saying what happened ("crashed (signal 11, ...)").
 std::string RunInChild(const std::function<std::string()>& work, const ChildLimits& limits);
+
+// The child's end of the answer: its length, once, then its bytes in order. A child whose caller
+// stopped listening ends at the write that finds it out.
+class ChildAnswerOut {
+public:
+    explicit ChildAnswerOut(int fd) : fd_(fd) {}
+    void Begin(std::uint64_t length);
+    void Write(std::string_view bytes);
+    bool Begun() const { return begun_; }
+
+private:
+    int fd_;
+    bool begun_ = false;
+};
+
+// The caller's end: the answer's bytes as they come, within the time limit. A child that ends or
+// goes silent before its answer is whole stops the reading: RunInChild says what happened.
+class ChildAnswerIn {
+public:
+    std::uint64_t Length() const { return length_; }
+    // Some of the next bytes, at most `most` of them, into `into`: how many, 0 once the answer is
+    // whole, and otherwise waits for at least one.
+    std::size_t Read(char* into, std::size_t most);
+
+private:
+    friend void RunInChild(const std::function<void(ChildAnswerOut&)>& work,
+                           const std::function<void(ChildAnswerIn&)>& take, const ChildLimits& limits);
+    ChildAnswerIn(int fd, std::chrono::steady_clock::time_point deadline) : fd_(fd), deadline_(deadline) {}
+    enum class State { Reading, Whole, Ended, TimedOut, TooLong, Failed };
+    struct Stopped {};
+    bool ReadLength(std::size_t most);
+    [[noreturn]] void Stop(State state, int error = 0);
+
+    int fd_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::uint64_t length_ = 0;
+    std::uint64_t got_ = 0;
+    State state_ = State::Reading;
+    int error_ = 0;
+};
+
+// The work writes its answer into the child's end and `take` reads it, here, as it comes. Returns
+// when the answer came and `take` returned (having read all of it, or as much as it wanted);
+// otherwise throws files::ProblemError, placed in no file, saying what happened to the child, in
+// the same words as the other RunInChild. What `take` itself throws passes on as it is.
+void RunInChild(const std::function<void(ChildAnswerOut&)>& work, const std::function<void(ChildAnswerIn&)>& take,
+                const ChildLimits& limits);
 
 }  // namespace importer

@@ -1,8 +1,17 @@
 #include "platform/importer/mesh_wire.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "platform/modeler/mesh_file.h"
 
@@ -16,38 +25,52 @@ constexpr std::size_t kPointBytes = 3 * sizeof(double);
 constexpr std::size_t kLeastPolygonBytes = 3 * sizeof(std::uint32_t);
 constexpr std::size_t kLeastTagBytes = 2 * sizeof(std::uint32_t);
 constexpr std::size_t kLeastTextBytes = sizeof(std::uint32_t);
+// What a streamed answer is read into, a piece at a time: room for the longest item (a text).
+constexpr std::size_t kReadBufferBytes = std::size_t(1) << 18;
+static_assert(kReadBufferBytes >= kLeastTextBytes + kMaxWireText);
 
-class Writer {
+static_assert(sizeof(Vec3) == kPointBytes, "points cross as one block of doubles");
+
+class StringSink : public WireSink {
 public:
-    void Bytes(const void* data, std::size_t size) {
-        if (size > 0) out_.append(static_cast<const char*>(data), size);
-    }
-    void U8(std::uint8_t value) { Bytes(&value, sizeof value); }
-    void U32(std::uint32_t value) { Bytes(&value, sizeof value); }
-    void Text(const std::string& text) {
-        U32(static_cast<std::uint32_t>(text.size()));
-        Bytes(text.data(), text.size());
-    }
-    void Reserve(std::size_t size) { out_.reserve(size); }
+    explicit StringSink(std::size_t length) { out_.reserve(length); }
+    void Take(std::string_view bytes) override { out_.append(bytes); }
     std::string Take() { return std::move(out_); }
 
 private:
     std::string out_;
 };
 
+// The bytes of an answer, held whole or read from a source as they are needed, with where the
+// reading stands in the answer as a whole.
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    explicit Reader(std::string_view bytes)
+        : length_(bytes.size()), start_(bytes.data()), at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+    Reader(WireSource& source, std::uint64_t length) : source_(&source), length_(length), buffer_(kReadBufferBytes) {
+        start_ = at_ = end_ = buffer_.data();
+    }
 
-    [[noreturn]] void Fail(const std::string& message) const { FailAt(at_, message); }
-    [[noreturn]] void FailAt(std::size_t at, const std::string& message) const {
+    [[noreturn]] void Fail(const std::string& message) const { FailAt(At(), message); }
+    [[noreturn]] void FailAt(std::uint64_t at, const std::string& message) const {
         throw files::ProblemError("at byte " + std::to_string(at) + ": " + message);
     }
-    std::size_t At() const { return at_; }
+    std::uint64_t At() const { return passed_ + std::uint64_t(at_ - start_); }
+    std::uint64_t Left() const { return length_ - At(); }
+    // Makes the next `size` bytes readable at Here(), at most the buffer's size of them.
+    void Need(std::size_t size) {
+        if (std::size_t(end_ - at_) >= size) return;
+        if (Left() < size) Fail("the answer ends early");
+        Refill(size);
+    }
+    const char* Here() const { return at_; }
+    std::size_t Held() const { return std::size_t(end_ - at_); }  // readable at Here() without a refill
+    void Skip(std::size_t size) { at_ += size; }
+
     void Take(void* into, std::size_t size) {
-        if (bytes_.size() - at_ < size) Fail("the answer ends early");
+        Need(size);
         if (size == 0) return;  // an empty list has no memory to copy into
-        std::memcpy(into, bytes_.data() + at_, size);
+        std::memcpy(into, at_, size);
         at_ += size;
     }
     std::uint8_t U8() { return Value<std::uint8_t>(); }
@@ -56,13 +79,13 @@ public:
     std::uint32_t Count(std::size_t limit, std::size_t least, const char* what) {
         const std::uint32_t count = U32();
         if (count > limit) Fail(std::string("more than ") + std::to_string(limit) + " " + what);
-        if (std::uint64_t(count) * least > bytes_.size() - at_)
-            Fail("too few bytes left for " + std::to_string(count) + " " + what);
+        if (std::uint64_t(count) * least > Left()) Fail("too few bytes left for " + std::to_string(count) + " " + what);
         return count;
     }
     std::string Text() {
         const std::uint32_t size = Count(kMaxWireText, 1, "bytes of a text");
-        std::string text(bytes_.substr(at_, size));
+        Need(size);
+        std::string text(at_, size);
         at_ += size;
         if (text.find('\0') != std::string::npos) Fail("a text holds a NUL");
         return text;
@@ -76,7 +99,7 @@ public:
         return code;
     }
     void End() const {
-        if (at_ != bytes_.size()) Fail("bytes follow the answer");
+        if (Left() != 0) Fail("bytes follow the answer");
     }
 
 private:
@@ -87,37 +110,68 @@ private:
         return value;
     }
 
-    std::string_view bytes_;
-    std::size_t at_ = 0;
+    // What is left in the buffer moves to its start, and the source fills the rest as far as the
+    // answer goes: no byte past the answer's length is read.
+    void Refill(std::size_t size) {
+        if (source_ == nullptr) Fail("the answer ends early");
+        const std::size_t kept = std::size_t(end_ - at_);
+        passed_ += std::uint64_t(at_ - start_);
+        std::memmove(buffer_.data(), at_, kept);
+        start_ = at_ = buffer_.data();
+        end_ = at_ + kept;
+        while (std::size_t(end_ - at_) < size) {
+            const std::uint64_t unread = Left() - std::uint64_t(end_ - at_);
+            const std::size_t room = std::size_t(buffer_.data() + buffer_.size() - end_);
+            char* into = buffer_.data() + (end_ - buffer_.data());
+            const std::size_t got = source_->Give(into, std::size_t(std::min<std::uint64_t>(room, unread)));
+            if (got == 0) Fail("the answer ends early");
+            end_ += got;
+        }
+    }
+
+    WireSource* source_ = nullptr;
+    std::uint64_t length_;
+    std::vector<char> buffer_;
+    std::uint64_t passed_ = 0;  // bytes of the answer before start_
+    const char* start_;
+    const char* at_;
+    const char* end_;
 };
 
-static_assert(sizeof(Vec3) == kPointBytes, "points cross as one block of doubles");
-
 // The answer is taken straight into the host's mesh, checked as it goes: nothing is built twice.
-// A point that is not finite is refused where it ends.
+// A point that is not finite is refused where it ends. The points the buffer holds are taken
+// where they lie.
 void ReadPoints(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
     for (std::uint32_t p = 0; p < count; ++p) {
         Vec3 point;
-        in.Take(&point, kPointBytes);
+        if (in.Held() < kPointBytes) in.Need(kPointBytes);
+        std::memcpy(&point, in.Here(), kPointBytes);
+        in.Skip(kPointBytes);
         if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
             in.FailAt(in.At(), "a coordinate is not a finite number");
         mesh.AddPoint(point);
     }
 }
 
-// `ids`: scratch for the polygon's points, kept from one polygon to the next.
-void ReadPolygon(Reader& in, modeler::Mesh& mesh, std::vector<PointId>& ids) {
+// `places`: scratch for the polygon's point indices, kept from one polygon to the next. The
+// corners, whose bytes the count has already been checked against, are read where they lie.
+// Answers its type.
+TagType ReadPolygon(Reader& in, modeler::Mesh& mesh, std::vector<std::uint32_t>& places) {
     const TagType type = in.Code("a polygon type");
     const std::uint32_t corners = in.Count(modeler::kMaxPolygonPoints, sizeof(std::uint32_t), "corners");
-    const std::vector<modeler::Point>& points = mesh.Points();
-    ids.resize(corners);
-    for (std::uint32_t c = 0; c < corners; ++c) {
-        const std::uint32_t index = in.U32();
-        if (index >= points.size()) in.Fail("point index " + std::to_string(index) + " is out of range");
-        ids[c] = points[index].id;
-    }
-    const std::size_t place = mesh.PlaceOf(mesh.AddPolygon(type, std::span<const PointId>(ids)));
+    const std::size_t points = mesh.Points().size();
+    places.resize(corners);
+    in.Need(corners * sizeof(std::uint32_t));
+    if (corners > 0) std::memcpy(places.data(), in.Here(), corners * sizeof(std::uint32_t));
+    for (std::uint32_t c = 0; c < corners; ++c)
+        if (places[c] >= points)
+            in.FailAt(in.At() + (c + 1) * sizeof(std::uint32_t),
+                      "point index " + std::to_string(places[c]) + " is out of range");
+    in.Skip(corners * sizeof(std::uint32_t));
+    const PolygonId id = mesh.AddPolygonOfPlaces(type, std::span<const std::uint32_t>(places));
     const std::uint32_t tagCount = in.Count(kMaxWireTags, kLeastTagBytes, "tags");
+    if (tagCount == 0) return type;
+    const std::size_t place = mesh.PlaceOf(id);
     TagType previous = 0;
     for (std::uint32_t t = 0; t < tagCount; ++t) {
         const TagType code = in.Code("a tag code");
@@ -125,7 +179,65 @@ void ReadPolygon(Reader& in, modeler::Mesh& mesh, std::vector<PointId>& ids) {
         mesh.SetPolygonTag(place, code, in.Text());
         previous = code;
     }
+    return type;
 }
+
+// A polygon as most are: of the type of the one before, with no tags, its bytes all in the buffer
+// and its corners all in range. Such a polygon is taken in one step, having passed every check
+// ReadPolygon makes; for any other, false, with nothing read or taken.
+bool ReadPlainPolygon(Reader& in, modeler::Mesh& mesh, TagType type, std::uint32_t* places) {
+    std::uint32_t head[2];
+    if (in.Held() < sizeof head) return false;
+    std::memcpy(head, in.Here(), sizeof head);
+    const std::uint32_t corners = head[1];
+    const std::size_t bytes = (3 + std::size_t(corners)) * sizeof(std::uint32_t);
+    if (head[0] != type || corners > modeler::kMaxPolygonPoints || in.Held() < bytes) return false;
+    const char* const at = in.Here() + sizeof head;
+    std::uint32_t tags;
+    std::memcpy(&tags, at + corners * sizeof(std::uint32_t), sizeof tags);
+    if (tags != 0) return false;
+    std::memcpy(places, at, corners * sizeof(std::uint32_t));
+    const std::size_t points = mesh.Points().size();
+    for (std::uint32_t c = 0; c < corners; ++c)
+        if (places[c] >= points) return false;
+    mesh.AddPolygonOfPlaces(type, std::span<const std::uint32_t>(places, corners));
+    in.Skip(bytes);
+    return true;
+}
+
+void ReadPolygons(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
+    std::vector<std::uint32_t> plain(modeler::kMaxPolygonPoints), places;
+    TagType type = 0;  // of the polygon before, checked
+    for (std::uint32_t p = 0; p < count; ++p)
+        if (p == 0 || !ReadPlainPolygon(in, mesh, type, plain.data())) type = ReadPolygon(in, mesh, places);
+}
+
+// The memory of the mesh's room, made present on a thread of its own while the answer is read
+// into it: the system hands over fresh pages there, in large steps, rather than one page at a
+// time in the way of the reading. Where the system cannot, the pages come as they are written.
+// Making a page present leaves what it holds as it is, so the thread touches nothing the reading
+// sees, even where a list outgrew its room.
+class RoomReadier {
+public:
+    void Ready(modeler::Mesh& mesh) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        std::vector<std::span<std::byte>> room = mesh.Room();
+        threads_.emplace_back([room = std::move(room)] {
+            for (const std::span<std::byte> bytes : room) {
+                const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+                const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
+                const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size()) & ~(page - 1);
+                if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+            }
+        });
+#else
+        (void)mesh;
+#endif
+    }
+
+private:
+    std::vector<std::jthread> threads_;  // joined when the reading ends, however it ends
+};
 
 ImportedModel ReadModel(Reader& in) {
     ImportedModel model;
@@ -135,61 +247,18 @@ ImportedModel ReadModel(Reader& in) {
     for (std::uint32_t f = 0; f < files; ++f) model.filesRead.push_back(in.Text());
     const std::uint32_t points = in.Count(modeler::kMaxMeshElements, kPointBytes, "points");
     // The polygons' count comes after the points; each has at least its three words.
+    RoomReadier readier;
     model.mesh.MakeRoom(points, 0, 0);
+    readier.Ready(model.mesh);
     ReadPoints(in, points, model.mesh);
     const std::uint32_t polygons = in.Count(modeler::kMaxMeshElements, kLeastPolygonBytes, "polygons");
     model.mesh.MakeRoom(0, polygons, std::size_t(polygons) * 3);
-    std::vector<PointId> ids;
-    for (std::uint32_t p = 0; p < polygons; ++p) ReadPolygon(in, model.mesh, ids);
+    readier.Ready(model.mesh);
+    ReadPolygons(in, polygons, model.mesh);
     return model;
 }
 
-std::size_t EncodedSize(const MeshDraft& draft) {
-    std::size_t size = kMagic.size() + 1 + 4 * sizeof(std::uint32_t) + draft.points.size() * kPointBytes +
-                       draft.polygons.size() * kLeastPolygonBytes + draft.corners.size() * sizeof(std::uint32_t);
-    for (const std::string& notice : draft.notices) size += kLeastTextBytes + notice.size();
-    for (const std::string& file : draft.filesRead) size += kLeastTextBytes + file.size();
-    for (const auto& tag : draft.tags) size += kLeastTagBytes + tag.second.size();
-    return size;
-}
-
-}  // namespace
-
-std::string EncodeAnswer(const MeshDraft& draft) {
-    Writer out;
-    out.Reserve(EncodedSize(draft));
-    out.Bytes(kMagic.data(), kMagic.size());
-    out.U8(kModel);
-    out.U32(static_cast<std::uint32_t>(draft.notices.size()));
-    for (const std::string& notice : draft.notices) out.Text(notice);
-    out.U32(static_cast<std::uint32_t>(draft.filesRead.size()));
-    for (const std::string& file : draft.filesRead) out.Text(file);
-    out.U32(static_cast<std::uint32_t>(draft.points.size()));
-    out.Bytes(draft.points.data(), draft.points.size() * kPointBytes);
-    out.U32(static_cast<std::uint32_t>(draft.polygons.size()));
-    for (const DraftPolygon& polygon : draft.polygons) {
-        out.U32(polygon.type);
-        out.U32(polygon.cornerCount);
-        out.Bytes(draft.corners.data() + polygon.firstCorner, polygon.cornerCount * sizeof(std::uint32_t));
-        out.U32(polygon.tagCount);
-        for (std::uint32_t t = 0; t < polygon.tagCount; ++t) {
-            out.U32(draft.tags[polygon.firstTag + t].first);
-            out.Text(draft.tags[polygon.firstTag + t].second);
-        }
-    }
-    return out.Take();
-}
-
-std::string EncodeRefusal(const std::string& message) {
-    Writer out;
-    out.Bytes(kMagic.data(), kMagic.size());
-    out.U8(kRefusal);
-    out.Text(message.substr(0, std::min(message.find('\0'), kMaxWireText)));
-    return out.Take();
-}
-
-WireAnswer DecodeAnswer(std::string_view bytes) {
-    Reader in(bytes);
+WireAnswer Decode(Reader& in) {
     char magic[kMagic.size()];
     in.Take(magic, sizeof magic);
     if (std::string_view(magic, sizeof magic) != kMagic) in.Fail("not an import answer");
@@ -199,6 +268,110 @@ WireAnswer DecodeAnswer(std::string_view bytes) {
         kind == kModel ? WireAnswer{ReadModel(in)} : WireAnswer{files::LocatedProblem{{}, 0, in.Text()}};
     in.End();
     return answer;
+}
+
+}  // namespace
+
+std::uint64_t WireModelLength(const WireModelShape& shape) {
+    std::uint64_t length = kMagic.size() + 1 + 4 * sizeof(std::uint32_t) + std::uint64_t(shape.points) * kPointBytes +
+                           std::uint64_t(shape.polygons) * kLeastPolygonBytes +
+                           std::uint64_t(shape.corners) * sizeof(std::uint32_t) +
+                           std::uint64_t(shape.tags) * kLeastTagBytes + shape.tagBytes;
+    for (const std::string& notice : shape.notices) length += kLeastTextBytes + notice.size();
+    for (const std::string& file : shape.filesRead) length += kLeastTextBytes + file.size();
+    return length;
+}
+
+WireModelWriter::WireModelWriter(const WireModelShape& shape, WireSink& sink)
+    : sink_(sink), polygons_(shape.polygons), buffer_(kBufferBytes) {
+    Bytes(kMagic.data(), kMagic.size());
+    const std::uint8_t kind = kModel;
+    Bytes(&kind, sizeof kind);
+    U32(static_cast<std::uint32_t>(shape.notices.size()));
+    for (const std::string& notice : shape.notices) Text(notice);
+    U32(static_cast<std::uint32_t>(shape.filesRead.size()));
+    for (const std::string& file : shape.filesRead) Text(file);
+    U32(static_cast<std::uint32_t>(shape.points));
+}
+
+void WireModelWriter::Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count,
+                              const std::pair<TagType, std::string>* tags, std::uint32_t tagCount) {
+    if (!polygonsBegun_) BeginPolygons();
+    U32(type);
+    U32(count);
+    Bytes(corners, count * sizeof(std::uint32_t));
+    U32(tagCount);
+    for (std::uint32_t t = 0; t < tagCount; ++t) {
+        U32(tags[t].first);
+        Text(tags[t].second);
+    }
+}
+
+void WireModelWriter::Finish() {
+    if (!polygonsBegun_) BeginPolygons();
+    Flush();
+}
+
+void WireModelWriter::Bytes(const void* bytes, std::size_t size) {
+    const char* from = static_cast<const char*>(bytes);
+    while (size > 0) {
+        if (used_ == kBufferBytes) Flush();
+        const std::size_t piece = std::min(size, kBufferBytes - used_);
+        Put(from, piece);
+        from += piece;
+        size -= piece;
+    }
+}
+
+void WireModelWriter::Text(const std::string& text) {
+    U32(static_cast<std::uint32_t>(text.size()));
+    Bytes(text.data(), text.size());
+}
+
+void WireModelWriter::BeginPolygons() {
+    polygonsBegun_ = true;
+    U32(static_cast<std::uint32_t>(polygons_));
+}
+
+void WireModelWriter::Flush() {
+    if (used_ > 0) sink_.Take(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+}
+
+std::string EncodeAnswer(const MeshDraft& draft) {
+    WireModelShape shape{draft.notices, draft.filesRead};
+    shape.points = draft.points.size();
+    shape.polygons = draft.polygons.size();
+    shape.corners = draft.corners.size();
+    shape.tags = draft.tags.size();
+    for (const auto& tag : draft.tags) shape.tagBytes += tag.second.size();
+    StringSink sink(WireModelLength(shape));
+    WireModelWriter out(shape, sink);
+    for (const Vec3& point : draft.points) out.Point(point);
+    for (const DraftPolygon& polygon : draft.polygons)
+        out.Polygon(polygon.type, draft.corners.data() + polygon.firstCorner, polygon.cornerCount,
+                    draft.tags.data() + polygon.firstTag, polygon.tagCount);
+    out.Finish();
+    return sink.Take();
+}
+
+std::string EncodeRefusal(const std::string& message) {
+    const std::string text = message.substr(0, std::min(message.find('\0'), kMaxWireText));
+    std::string out(kMagic);
+    out.push_back(char(kRefusal));
+    const std::uint32_t size = static_cast<std::uint32_t>(text.size());
+    out.append(reinterpret_cast<const char*>(&size), sizeof size);
+    return out + text;
+}
+
+WireAnswer DecodeAnswer(std::string_view bytes) {
+    Reader in(bytes);
+    return Decode(in);
+}
+
+WireAnswer DecodeAnswer(WireSource& source, std::uint64_t length) {
+    Reader in(source, length);
+    return Decode(in);
 }
 
 }  // namespace importer

@@ -1,6 +1,7 @@
-// The import's answer as it crosses from the child process to the host program: the mesh draft,
-// or a refusal with its message, in a compact binary form. What comes back is the host's mesh,
-// made straight from the bytes as they are read.
+// The import's answer as it crosses from the child process to the host program: the mesh, or a
+// refusal with its message, in a compact binary form. It is written in one pass as the mesh is
+// made, a piece at a time, its length known before its first byte; what comes back is the host's
+// mesh, made straight from the bytes as they arrive.
 //
 // The reader takes the bytes as outside input. It checks every count against the bytes that are
 // left before it allocates, and every value against what a mesh file may hold (indices in range,
@@ -18,9 +19,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/files/located_problem.h"
 #include "platform/importer/imported_model.h"
@@ -40,8 +45,98 @@ using WireAnswer = std::variant<ImportedModel, files::LocatedProblem>;
 std::string EncodeAnswer(const MeshDraft& draft);
 std::string EncodeRefusal(const std::string& message);
 
+// Where an answer's bytes go as they are written: a piece at a time, in order.
+class WireSink {
+public:
+    virtual void Take(std::string_view bytes) = 0;
+
+protected:
+    ~WireSink() = default;
+};
+
+// What a model's answer holds before its points, and how much follows: enough to know the
+// answer's length before its first byte is written.
+struct WireModelShape {
+    std::vector<std::string> notices;
+    std::vector<std::string> filesRead;
+    std::size_t points = 0;
+    std::size_t polygons = 0;
+    std::size_t corners = 0;   // of every polygon
+    std::size_t tags = 0;      // of every polygon
+    std::size_t tagBytes = 0;  // of their texts
+};
+std::uint64_t WireModelLength(const WireModelShape& shape);
+
+// Writes a model's answer in order, into the sink a buffer at a time: the shape's head when made,
+// then every point, then every polygon, as many as the shape says; Finish hands on the rest.
+class WireModelWriter {
+public:
+    WireModelWriter(const WireModelShape& shape, WireSink& sink);
+    void Point(const Vec3& position) {
+        if (kBufferBytes - used_ < sizeof position) Flush();
+        std::memcpy(buffer_.data() + used_, &position, sizeof position);
+        used_ += sizeof position;
+    }
+    // A polygon without tags of that many corners, all but its corners written: answers where the
+    // corners go, `count` point indices of four bytes each, set with SetCorner.
+    char* PolygonCorners(TagType type, std::uint32_t count) {
+        if (!polygonsBegun_) BeginPolygons();
+        const std::size_t bytes = (3 + std::size_t(count)) * sizeof(std::uint32_t);
+        if (kBufferBytes - used_ < bytes) Flush();
+        char* const at = buffer_.data() + used_;
+        const std::uint32_t head[] = {type, count}, noTags = 0;
+        std::memcpy(at, head, sizeof head);
+        std::memcpy(at + sizeof head + count * sizeof(std::uint32_t), &noTags, sizeof noTags);
+        used_ += bytes;
+        return at + sizeof head;
+    }
+    static void SetCorner(char* corners, std::uint32_t c, std::uint32_t point) {
+        std::memcpy(corners + c * sizeof point, &point, sizeof point);
+    }
+    void Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count) {
+        char* const at = PolygonCorners(type, count);
+        for (std::uint32_t c = 0; c < count; ++c) SetCorner(at, c, corners[c]);
+    }
+    // Tags in code order.
+    void Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count,
+                 const std::pair<TagType, std::string>* tags, std::uint32_t tagCount);
+    void Finish();
+
+private:
+    static constexpr std::size_t kBufferBytes = std::size_t(1) << 16;
+    void Put(const void* bytes, std::size_t size) {  // within the room made
+        if (size == 0) return;
+        std::memcpy(buffer_.data() + used_, bytes, size);
+        used_ += size;
+    }
+    void Bytes(const void* bytes, std::size_t size);
+    void U32(std::uint32_t value) { Bytes(&value, sizeof value); }
+    void Text(const std::string& text);
+    void BeginPolygons();
+    void Flush();
+
+    WireSink& sink_;
+    std::size_t polygons_;
+    bool polygonsBegun_ = false;
+    std::size_t used_ = 0;
+    std::vector<char> buffer_;
+};
+
 // Throws files::ProblemError, placed in no file, saying what is wrong with bytes that are no
 // answer ("at byte N: ...").
 WireAnswer DecodeAnswer(std::string_view bytes);
+
+// Where an answer's bytes come from as they arrive: up to `most` of them into `into`, how many;
+// 0 when there are no more. What stops the bytes coming (a child that died) throws its own.
+class WireSource {
+public:
+    virtual std::size_t Give(char* into, std::size_t most) = 0;
+
+protected:
+    ~WireSource() = default;
+};
+
+// The same from an answer of `length` bytes, read from the source as they come and checked alike.
+WireAnswer DecodeAnswer(WireSource& source, std::uint64_t length);
 
 }  // namespace importer

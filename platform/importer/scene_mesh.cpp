@@ -3,67 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/files/located_problem.h"
 #include "platform/importer/bind_pose.h"
+#include "platform/importer/position_join.h"
 #include "platform/importer/scene_joints.h"
 #include "platform/importer/scene_nodes.h"
 #include "platform/modeler/mesh_file.h"
 
 namespace importer {
 namespace {
-
-// A vertex's own coordinates, bit for bit, with -0 taken as 0: "the same position" is the same
-// numbers, as in the file, before any transform.
-std::uint32_t Bits(float value) {
-    if (value == 0.0f) value = 0.0f;
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-bool SamePosition(const aiVector3D& a, const aiVector3D& b) {
-    return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z);
-}
-
-std::size_t PositionHash(const aiVector3D& p) {
-    std::uint64_t h = Bits(p.x) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ (h >> 29) ^ Bits(p.y)) * 0xBF58476D1CE4E5B9ull;
-    h = (h ^ (h >> 31) ^ Bits(p.z)) * 0x94D049BB133111EBull;
-    return std::size_t(h ^ (h >> 32));
-}
-
-// Joins the vertices of one mesh that have the same position: an open-addressed table of vertex
-// numbers, each the first of its position, kept small (four bytes a slot, at least one and a half
-// slots a vertex) because a mesh of many vertices makes it larger than the caches.
-class PositionJoin {
-public:
-    void Reset(const aiVector3D* vertices, std::size_t count) {
-        std::size_t size = kLeastSlots;
-        while (size < count + count / 2) size *= 2;
-        slots_.assign(size, kEmpty);
-        mask_ = size - 1;
-        vertices_ = vertices;
-    }
-    // The first vertex met with the same position as vertex v: v itself when there is none yet.
-    std::uint32_t FirstOf(std::uint32_t v) {
-        const aiVector3D& position = vertices_[v];
-        for (std::size_t at = PositionHash(position) & mask_;; at = (at + 1) & mask_) {
-            if (slots_[at] == kEmpty) return slots_[at] = v;
-            if (SamePosition(vertices_[slots_[at]], position)) return slots_[at];
-        }
-    }
-
-private:
-    static constexpr std::size_t kLeastSlots = 16;
-    static constexpr std::uint32_t kEmpty = ~std::uint32_t(0);
-    std::vector<std::uint32_t> slots_;
-    std::size_t mask_ = 0;
-    const aiVector3D* vertices_ = nullptr;
-};
 
 bool Finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -98,77 +49,131 @@ struct ChildLists {
     }
 };
 
+// Where a mesh shown by a node has its vertices' points: from pointOf[first] on, one per vertex.
+struct MeshInstance {
+    const aiMesh* mesh;
+    std::size_t node;   // index into SceneNodes::nodes, for its world transform
+    std::size_t first;  // into Plan::pointOf
+};
+
+struct OstrodPlan {
+    std::uint32_t start, tip;  // point indices
+    std::uint32_t firstTag;    // into Plan::tags
+    std::uint32_t tagCount;
+};
+
+}  // namespace
+
 // Points and polygons in the order the mesh has them: mesh instances as the nodes are walked, then
-// the joints.
-class DraftBuilder {
-public:
-    explicit DraftBuilder(const aiScene& scene) : scene_(scene) {}
+// the joints. Every check is made here, in that order, before anything is written.
+struct SceneMesh::Plan {
+    explicit Plan(const aiScene& read) : scene(read), nodes(FlattenNodes(read)) {}
 
-    // Room for what the walk will add, so that the lists grow once.
-    void MakeRoom(std::size_t points, std::size_t polygons, std::size_t corners) {
-        draft_.points.reserve(points);
-        draft_.polygons.reserve(polygons);
-        draft_.corners.reserve(corners);
-    }
-
-    void AddMeshInstance(unsigned index, const Affine& world) {
-        if (index >= scene_.mNumMeshes || scene_.mMeshes == nullptr || scene_.mMeshes[index] == nullptr)
+    void AddMeshInstance(unsigned index, std::size_t node) {
+        if (index >= scene.mNumMeshes || scene.mMeshes == nullptr || scene.mMeshes[index] == nullptr)
             throw files::ProblemError("a node shows mesh " + std::to_string(index) + ", which the scene does not have");
-        const aiMesh& mesh = *scene_.mMeshes[index];
-        AddVertices(mesh, index, world);
-        AddFaces(mesh, index);
+        const aiMesh& mesh = *scene.mMeshes[index];
+        instances.push_back(MeshInstance{&mesh, node, pointOf.size()});
+        AddVertices(mesh, index, nodes.world[node]);
+        CheckFaces(mesh, index, instances.back().first);
     }
 
-    void AddJoints(const SceneNodes& nodes, const JointTree& tree, const BindPose& pose) {
+    void AddJoints(const JointTree& tree, const BindPose& pose) {
         const std::vector<Joint>& joints = tree.joints;
         std::vector<Vec3> places(joints.size());
         for (std::size_t j = 0; j < joints.size(); ++j) {
             places[j] = Origin(pose.frames[j]);
             if (!Finite(places[j]))
-                throw files::ProblemError("joint " + NameOf(nodes, joints[j]) +
-                                          ": its position is not a finite number");
+                throw files::ProblemError("joint " + NameOf(joints[j]) + ": its position is not a finite number");
         }
         const double size = RigSize(places);
-        NoteDisagreements(nodes, tree, pose, size);
-        std::vector<std::uint32_t> pointOf(joints.size()), tipOf(joints.size());
+        NoteDisagreements(tree, pose, size);
+        std::vector<std::uint32_t> pointOfJoint(joints.size()), tipOf(joints.size());
         for (std::size_t j = 0; j < joints.size(); ++j) {
-            pointOf[j] = Point(places[j]);
+            pointOfJoint[j] = Point(places[j]);
             if (joints[j].children > 0) continue;
-            const Vec3 tip = Tip(nodes, joints, places, pose, j, size);
+            const Vec3 tip = Tip(joints, places, pose, j, size);
             if (!Finite(tip))
-                throw files::ProblemError("joint " + NameOf(nodes, joints[j]) + ": its tip is not a finite number");
+                throw files::ProblemError("joint " + NameOf(joints[j]) + ": its tip is not a finite number");
             tipOf[j] = Point(tip);
         }
         const ChildLists children(joints);
         for (std::size_t j = 0; j < joints.size(); ++j) {
             const std::string name = nodes.nodes[std::size_t(joints[j].node)]->mName.C_Str();
-            if (joints[j].children == 0) AddOstrod(pointOf[j], tipOf[j], name, joints[j].weighted);
+            if (joints[j].children == 0) AddOstrod(pointOfJoint[j], tipOf[j], name, joints[j].weighted);
             for (std::uint32_t c = children.first[j]; c < children.first[j + 1]; ++c)
-                AddOstrod(pointOf[j], pointOf[children.list[c]], name, joints[j].weighted && c == children.first[j]);
+                AddOstrod(pointOfJoint[j], pointOfJoint[children.list[c]], name,
+                          joints[j].weighted && c == children.first[j]);
         }
     }
 
-    MeshDraft Take(const SceneNodes& nodes, const JointTree& tree) {
+    void TakeNotices(const JointTree& tree) {
+        std::vector<std::string> all;
         if (nodes.relinked > 0)
-            draft_.notices.push_back("the node tree's child lists and parent links disagree for " +
-                                     std::to_string(nodes.relinked) + " node(s): the parent links are followed");
-        draft_.notices.insert(draft_.notices.end(), tree.notices.begin(), tree.notices.end());
-        draft_.notices.insert(draft_.notices.end(), notices_.begin(), notices_.end());
-        if (tree.joints.empty()) draft_.notices.push_back(kNoJoints);
-        return std::move(draft_);
+            all.push_back("the node tree's child lists and parent links disagree for " +
+                          std::to_string(nodes.relinked) + " node(s): the parent links are followed");
+        all.insert(all.end(), tree.notices.begin(), tree.notices.end());
+        all.insert(all.end(), notices.begin(), notices.end());
+        if (tree.joints.empty()) all.push_back(kNoJoints);
+        notices = std::move(all);
     }
 
-private:
-    // Fills pointOf_: each vertex's point, a position met before in this mesh taking that point.
+    // Each instance's vertices where a point starts, then the joints' points.
+    template <typename Out>
+    void WritePoints(Out& out) const {
+        std::uint32_t next = 0;
+        for (const MeshInstance& instance : instances) {
+            const aiMesh& mesh = *instance.mesh;
+            const Affine& world = nodes.world[instance.node];
+            const std::uint32_t* points = pointOf.data() + instance.first;
+            for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+                if (points[v] != next) continue;
+                out.Point(Apply(world, mesh.mVertices[v]));
+                ++next;
+            }
+        }
+        for (const Vec3& point : jointPoints) out.Point(point);
+    }
+
+    // The faces of every instance, then the Ostrods; each face's corners are put where `out` holds
+    // them.
+    template <typename Out>
+    void WritePolygons(Out& out) const {
+        for (const MeshInstance& instance : instances) {
+            const aiMesh& mesh = *instance.mesh;
+            const std::uint32_t* points = pointOf.data() + instance.first;
+            for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+                const aiFace& face = mesh.mFaces[f];
+                const unsigned count = face.mNumIndices;
+                if (count == 0) continue;
+                const unsigned* indices = face.mIndices;
+                char* const corners = out.PolygonCorners(TypeOf(count), count);
+                for (unsigned c = 0; c < count; ++c) WireModelWriter::SetCorner(corners, c, points[indices[c]]);
+            }
+        }
+        for (const OstrodPlan& ostrod : ostrods) {
+            const std::uint32_t ends[] = {ostrod.start, ostrod.tip};
+            out.Polygon(kBoneType, ends, 2, tags.data() + ostrod.firstTag, ostrod.tagCount);
+        }
+    }
+
+    static TagType TypeOf(unsigned corners) {
+        return corners >= 3 ? kFaceType : corners == 2 ? kLineType : kVertexType;
+    }
+
+    // pointOf for the mesh's vertices: each vertex's point, a position met before in this mesh
+    // taking that point.
     void AddVertices(const aiMesh& mesh, unsigned index, const Affine& world) {
         if (mesh.mNumVertices > 0 && mesh.mVertices == nullptr)
             throw files::ProblemError(MeshName(mesh, index) + " has no list of its vertices");
-        pointOf_.resize(mesh.mNumVertices);
-        joined_.Reset(mesh.mVertices, mesh.mNumVertices);
+        const std::size_t base = pointOf.size();
+        pointOf.resize(base + mesh.mNumVertices);
+        std::uint32_t* points = pointOf.data() + base;
+        join.Join(mesh.mVertices, mesh.mNumVertices, points);
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-            const std::uint32_t first = joined_.FirstOf(v);
+            const std::uint32_t first = points[v];  // before v, and made a point already, or v
             if (first != v) {
-                pointOf_[v] = pointOf_[first];
+                points[v] = points[first];
                 continue;
             }
             const Vec3 position = Apply(world, mesh.mVertices[v]);
@@ -176,13 +181,15 @@ private:
                 throw files::ProblemError(MeshName(mesh, index) + ", vertex " + std::to_string(v) +
                                           ": a coordinate is not a finite number");
             CountPoint();
-            pointOf_[v] = draft_.AddPoint(position);
+            Reach(position);
+            points[v] = std::uint32_t(meshPoints++);
         }
     }
 
-    void AddFaces(const aiMesh& mesh, unsigned index) {
+    void CheckFaces(const aiMesh& mesh, unsigned index, std::size_t base) {
         if (mesh.mNumFaces > 0 && mesh.mFaces == nullptr)
             throw files::ProblemError(MeshName(mesh, index) + " has no list of its faces");
+        const std::size_t vertices = pointOf.size() - base;
         for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
             const aiFace& face = mesh.mFaces[f];
             const auto where = [&] { return MeshName(mesh, index) + ", face " + std::to_string(f); };
@@ -191,47 +198,59 @@ private:
             if (face.mNumIndices > modeler::kMaxPolygonPoints)
                 throw files::ProblemError(where() + " has " + std::to_string(face.mNumIndices) + " corners; at most " +
                                           std::to_string(modeler::kMaxPolygonPoints) + " are held");
-            corners_.resize(face.mNumIndices);
             for (unsigned c = 0; c < face.mNumIndices; ++c) {
-                if (face.mIndices[c] >= pointOf_.size())
+                if (face.mIndices[c] >= vertices)
                     throw files::ProblemError(where() + " names vertex " + std::to_string(face.mIndices[c]) +
-                                              " of a mesh of " + std::to_string(pointOf_.size()));
-                corners_[c] = pointOf_[face.mIndices[c]];
+                                              " of a mesh of " + std::to_string(vertices));
             }
-            const TagType type = face.mNumIndices >= 3 ? kFaceType : face.mNumIndices == 2 ? kLineType : kVertexType;
             CountPolygon();
-            draft_.AddPolygon(type, corners_.data(), face.mNumIndices);
+            ++faces;
+            faceCorners += face.mNumIndices;
         }
     }
 
-    static std::string NameOf(const SceneNodes& nodes, const Joint& joint) {
+    std::string NameOf(const Joint& joint) const {
         return "\"" + std::string(nodes.nodes[std::size_t(joint.node)]->mName.C_Str()) + "\"";
     }
 
     std::uint32_t Point(const Vec3& position) {
         CountPoint();
-        return draft_.AddPoint(position);
+        jointPoints.push_back(position);
+        return std::uint32_t(meshPoints + jointPoints.size() - 1);
     }
 
     void AddOstrod(std::uint32_t start, std::uint32_t tip, const std::string& name, bool weighted) {
-        std::vector<std::pair<TagType, std::string>> tags;  // in code order: "BNWT" < "BONE" < "PART"
+        const std::uint32_t first = std::uint32_t(tags.size());
+        // In code order: "BNWT" < "BONE" < "PART".
         if (weighted) tags.emplace_back(kWeightTag, name);
         tags.emplace_back(kBoneTag, name);
         tags.emplace_back(kPartTag, name);
-        const std::uint32_t ends[] = {start, tip};
         CountPolygon();
-        draft_.AddPolygon(kBoneType, ends, 2, std::move(tags));
+        ostrods.push_back(OstrodPlan{start, tip, first, std::uint32_t(tags.size()) - first});
+        tagBytes += (tags.size() - first) * name.size();
+    }
+
+    // The box around the mesh's points, grown by each as it comes.
+    void Reach(const Vec3& p) {
+        if (meshPoints == 0) {
+            low = high = p;
+            return;
+        }
+        low = Vec3{std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = Vec3{std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
 
     // The extent of the joints; where they all stand in one place, of the mesh; else 1.
     double RigSize(const std::vector<Vec3>& places) const {
         if (const double joints = Extent(places.data(), places.size()); joints > 0) return joints;
-        if (const double mesh = Extent(draft_.points.data(), draft_.points.size()); mesh > 0) return mesh;
+        if (meshPoints > 0) {
+            if (const double mesh = Length(Vec3{high.x - low.x, high.y - low.y, high.z - low.z}); mesh > 0) return mesh;
+        }
         return 1.0;
     }
 
-    static Vec3 Tip(const SceneNodes& nodes, const std::vector<Joint>& joints, const std::vector<Vec3>& places,
-                    const BindPose& pose, std::size_t j, double size) {
+    Vec3 Tip(const std::vector<Joint>& joints, const std::vector<Vec3>& places, const BindPose& pose, std::size_t j,
+             double size) const {
         const Joint& joint = joints[j];
         if (joint.end >= 0)
             return Apply(pose.frames[j], Origin(AffineOf(nodes.nodes[std::size_t(joint.end)]->mTransformation)));
@@ -249,65 +268,117 @@ private:
         return Vec3{at.x + axis.x * away, at.y + axis.y * away, at.z + axis.z * away};
     }
 
-    void NoteDisagreements(const SceneNodes& nodes, const JointTree& tree, const BindPose& pose, double size) {
+    void NoteDisagreements(const JointTree& tree, const BindPose& pose, double size) {
         std::vector<std::string> names;
         for (std::size_t j = 0; j < tree.joints.size(); ++j)
             if (pose.disagreement[j] > kBindDisagreement * size)
                 names.push_back(nodes.nodes[std::size_t(tree.joints[j].node)]->mName.C_Str());
         if (!names.empty())
-            notices_.push_back("meshes bind these joints at different places, the first mesh's place is taken: " +
-                               ListOfNames(names));
+            notices.push_back("meshes bind these joints at different places, the first mesh's place is taken: " +
+                              ListOfNames(names));
     }
 
+    std::size_t Points() const { return meshPoints + jointPoints.size(); }
+    std::size_t Polygons() const { return faces + ostrods.size(); }
+
     void CountPoint() const {
-        if (draft_.points.size() == modeler::kMaxMeshElements)
+        if (Points() == modeler::kMaxMeshElements)
             throw files::ProblemError("more than " + std::to_string(modeler::kMaxMeshElements) + " points");
     }
     void CountPolygon() const {
-        if (draft_.polygons.size() == modeler::kMaxMeshElements)
+        if (Polygons() == modeler::kMaxMeshElements)
             throw files::ProblemError("more than " + std::to_string(modeler::kMaxMeshElements) + " polygons");
     }
 
-    const aiScene& scene_;
-    MeshDraft draft_;
-    std::vector<std::string> notices_;
-    // Scratch of the mesh and face being added, kept to spare allocations.
-    std::vector<std::uint32_t> pointOf_;
-    PositionJoin joined_;
-    std::vector<std::uint32_t> corners_;
+    const aiScene& scene;
+    const SceneNodes nodes;
+    std::vector<MeshInstance> instances;
+    std::vector<std::uint32_t> pointOf;  // per vertex of every instance, in order: its point
+    std::size_t meshPoints = 0;
+    Vec3 low{}, high{};  // the box around the mesh's points
+    std::size_t faces = 0, faceCorners = 0;
+    std::vector<Vec3> jointPoints;
+    std::vector<OstrodPlan> ostrods;
+    std::vector<std::pair<TagType, std::string>> tags;  // the Ostrods', each one's in code order
+    std::size_t tagBytes = 0;
+    std::vector<std::string> notices;
+    PositionJoin join;  // scratch of the mesh being joined
+};
+
+namespace {
+
+// Where a draft takes what is written, as the answer's writer would.
+struct DraftOut {
+    MeshDraft& draft;
+    void Point(const Vec3& position) { draft.AddPoint(position); }
+    char* PolygonCorners(TagType type, std::uint32_t count) {
+        const std::size_t first = draft.corners.size();
+        draft.AddPolygon(type, nullptr, 0);
+        draft.polygons.back().cornerCount = count;
+        draft.corners.resize(first + count);
+        return reinterpret_cast<char*>(draft.corners.data() + first);
+    }
+    void Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count,
+                 const std::pair<TagType, std::string>* tags, std::uint32_t tagCount) {
+        draft.AddPolygon(type, corners, count, {tags, tags + tagCount});
+    }
 };
 
 }  // namespace
 
-MeshDraft DraftFromScene(const aiScene& scene) {
-    const SceneNodes nodes = FlattenNodes(scene);
+SceneMesh::SceneMesh(const aiScene& scene) : plan_(std::make_unique<Plan>(scene)) {
+    Plan& plan = *plan_;
+    const SceneNodes& nodes = plan.nodes;
     const JointTree tree = FindJoints(scene, nodes);
-    const std::vector<Joint>& joints = tree.joints;
-    DraftBuilder builder(scene);
-    std::size_t vertices = 0, faces = 0;
     for (const aiNode* node : nodes.nodes) {
         if (node->mNumMeshes > 0 && node->mMeshes == nullptr)
             throw files::ProblemError("node \"" + std::string(node->mName.C_Str()) + "\" has no list of its meshes");
-        for (unsigned m = 0; m < node->mNumMeshes; ++m) {
-            const unsigned index = node->mMeshes[m];
-            if (index >= scene.mNumMeshes || scene.mMeshes == nullptr || scene.mMeshes[index] == nullptr) continue;
-            vertices += scene.mMeshes[index]->mNumVertices;
-            faces += scene.mMeshes[index]->mNumFaces;
-        }
     }
-    // A guess for the corners, triangles being the most common face; the points' and polygons'
-    // counts are at most these, and bounded as a mesh file is.
-    // A joint makes at most two points (its own and a tip); the Ostrods are as many as the joints
-    // and the leaves together.
-    builder.MakeRoom(std::min(vertices, modeler::kMaxMeshElements) + 2 * joints.size(),
-                     std::min(faces, modeler::kMaxMeshElements) + 2 * joints.size(),
-                     3 * std::min(faces, modeler::kMaxMeshElements) + 4 * joints.size());
     for (std::size_t i = 0; i < nodes.nodes.size(); ++i) {
         const aiNode& node = *nodes.nodes[i];
-        for (unsigned m = 0; m < node.mNumMeshes; ++m) builder.AddMeshInstance(node.mMeshes[m], nodes.world[i]);
+        for (unsigned m = 0; m < node.mNumMeshes; ++m) plan.AddMeshInstance(node.mMeshes[m], i);
     }
-    builder.AddJoints(nodes, tree, PoseJoints(scene, nodes, tree));
-    return builder.Take(nodes, tree);
+    plan.AddJoints(tree, PoseJoints(scene, nodes, tree));
+    plan.TakeNotices(tree);
+    plan.join = PositionJoin();  // its table is not needed any more
+}
+
+SceneMesh::~SceneMesh() = default;
+
+const std::vector<std::string>& SceneMesh::Notices() const { return plan_->notices; }
+
+WireModelShape SceneMesh::AnswerShape(std::vector<std::string> notices, std::vector<std::string> filesRead) const {
+    WireModelShape shape{std::move(notices), std::move(filesRead)};
+    shape.points = plan_->Points();
+    shape.polygons = plan_->Polygons();
+    shape.corners = plan_->faceCorners + 2 * plan_->ostrods.size();
+    shape.tags = plan_->tags.size();
+    shape.tagBytes = plan_->tagBytes;
+    return shape;
+}
+
+void SceneMesh::WriteInto(WireModelWriter& out) const {
+    plan_->WritePoints(out);
+    plan_->WritePolygons(out);
+    out.Finish();
+}
+
+void SceneMesh::WriteInto(MeshDraft& draft) const {
+    const Plan& plan = *plan_;
+    draft.points.reserve(draft.points.size() + plan.Points());
+    draft.polygons.reserve(draft.polygons.size() + plan.Polygons());
+    draft.corners.reserve(draft.corners.size() + plan.faceCorners + 2 * plan.ostrods.size());
+    DraftOut out{draft};
+    plan.WritePoints(out);
+    plan.WritePolygons(out);
+}
+
+MeshDraft DraftFromScene(const aiScene& scene) {
+    const SceneMesh mesh(scene);
+    MeshDraft draft;
+    mesh.WriteInto(draft);
+    draft.notices = mesh.Notices();
+    return draft;
 }
 
 ImportedModel MeshFromScene(const aiScene& scene) { return ToModel(DraftFromScene(scene)); }

@@ -23,10 +23,15 @@
 // extent of the mesh, and 1 for a mesh of no extent either.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <assimp/scene.h>
 
 #include "platform/importer/imported_model.h"
 #include "platform/importer/mesh_draft.h"
+#include "platform/importer/mesh_wire.h"
 
 namespace importer {
 
@@ -43,10 +48,33 @@ constexpr const char* kNoJoints = "no joints found";
 constexpr double kBindDisagreement = 1e-6;
 constexpr double kMadeTipPart = 0.01;  // of the rig's size
 
+// The scene worked out as the host's mesh and checked whole before any of it is written: every
+// vertex's point, every count, the joints' points and Ostrods. It is then written in one pass, into
+// a draft or straight into the import's answer, the same points and polygons either way. It reads
+// the scene as it writes, so the scene must outlive it.
+//
 // Throws files::ProblemError, placed in no file, for a scene the host cannot hold: a face naming
 // a vertex its mesh does not have, a coordinate that is not finite, more points or polygons than
 // a mesh file holds.
-MeshDraft DraftFromScene(const aiScene& scene);
+class SceneMesh {
+public:
+    explicit SceneMesh(const aiScene& scene);
+    SceneMesh(const SceneMesh&) = delete;
+    SceneMesh& operator=(const SceneMesh&) = delete;
+    ~SceneMesh();
+
+    const std::vector<std::string>& Notices() const;
+    // The shape of its answer with these notices and files read.
+    WireModelShape AnswerShape(std::vector<std::string> notices, std::vector<std::string> filesRead) const;
+    void WriteInto(WireModelWriter& out) const;  // out made from AnswerShape
+    void WriteInto(MeshDraft& draft) const;      // the points and polygons only
+
+private:
+    struct Plan;
+    std::unique_ptr<Plan> plan_;
+};
+
+MeshDraft DraftFromScene(const aiScene& scene);     // with the notices
 ImportedModel MeshFromScene(const aiScene& scene);  // the draft made the host's mesh
 
 }  // namespace importer

@@ -24,6 +24,11 @@ constexpr std::uint32_t kPolygonIdInverse = InverseOf(kPolygonIdFactor);
 
 const Tags kNoTags;
 
+template <typename List>
+std::span<std::byte> RoomOf(List& list) {
+    return std::as_writable_bytes(std::span(list.data() + list.size(), list.capacity() - list.size()));
+}
+
 PolygonId PolygonIdAt(std::size_t place) { return Mesh::IdAt(place); }
 
 }  // namespace
@@ -55,6 +60,8 @@ void SerialIndex::Set(std::uint32_t id, std::size_t index) {
     at_[serial] = index == Mesh::kNone ? kNone : std::uint32_t(index);
 }
 
+std::span<std::byte> SerialIndex::Room() { return RoomOf(at_); }
+
 Mesh::Mesh() : pointIndex_(kPointIdFactor) {}
 Mesh::Mesh(const Mesh& other) = default;
 Mesh::Mesh(Mesh&& other) noexcept = default;
@@ -84,6 +91,20 @@ PolygonId Mesh::AddPolygon(TagType type, std::span<const PointId> points) {
     return PolygonIdAt(polygons_.size() - 1);
 }
 
+PolygonId Mesh::AddPolygonOfPlaces(TagType type, std::span<const std::uint32_t> places) {
+    if (corners_.size() + places.size() >= kApart) throw std::length_error("more than 2^31 point uses in one mesh");
+    const std::size_t first = corners_.size();
+    polygons_.push_back(Slot{type, std::uint32_t(first), std::uint32_t(places.size())});
+    corners_.resize(first + places.size());
+    PointId* const ids = corners_.data() + first;
+    for (std::size_t c = 0; c < places.size(); ++c) {
+        Point& point = points_[places[c]];
+        ++point.uses;
+        ids[c] = point.id;
+    }
+    return PolygonIdAt(polygons_.size() - 1);
+}
+
 PolygonId Mesh::AddPolygon(TagType type, const std::vector<PointId>& points, Tags tags) {
     const PolygonId id = AddPolygon(type, std::span<const PointId>(points));
     if (!tags.empty()) tagged_.emplace_back(std::uint32_t(polygons_.size() - 1), std::move(tags));
@@ -108,6 +129,10 @@ void Mesh::MakeRoom(std::size_t points, std::size_t polygons, std::size_t uses) 
     AdviseRoom(points_);
     AdviseRoom(polygons_);
     AdviseRoom(corners_);
+}
+
+std::vector<std::span<std::byte>> Mesh::Room() {
+    return {RoomOf(points_), pointIndex_.Room(), RoomOf(polygons_), RoomOf(corners_)};
 }
 
 std::size_t Mesh::PlaceOf(PolygonId id) const {

@@ -143,6 +143,7 @@ public:
     static constexpr std::uint32_t kNone = ~std::uint32_t(0);
     explicit SerialIndex(std::uint32_t factor);
     void Reserve(std::size_t serials) { at_.reserve(serials + 1); }
+    std::span<std::byte> Room();  // beyond what it holds
     void Set(std::uint32_t id, std::size_t index);
     // The place; ~size_t(0) (Mesh::kNone) when not set.
     std::size_t Find(std::uint32_t id) const {
@@ -172,12 +173,20 @@ public:
     PointId AddPoint(const Vec3& position);
     PolygonId AddPolygon(TagType type, std::span<const PointId> points);
     PolygonId AddPolygon(TagType type, const std::vector<PointId>& points, Tags tags = {});
+    // The same as AddPolygon with the ids of the points at these places of Points(), each within
+    // it (the caller checks): a mesh made whole from indices (an import's answer) finds each point
+    // where it lies, not by its id.
+    PolygonId AddPolygonOfPlaces(TagType type, std::span<const std::uint32_t> places);
     // An id for a point made later (by an edit), taken from the point sequence now.
     PointId ReservePointId();
     void InsertPoint(PointId id, const Vec3& position);  // at the end of the scan order
     // Room for that many points, polygons and point uses in all, so that a mesh made whole at once
     // (an import) grows its lists once.
     void MakeRoom(std::size_t points, std::size_t polygons, std::size_t uses = 0);
+    // The memory of the room there is beyond what the lists hold, as ranges of bytes, for a mesh
+    // about to be filled to that room to have made present ahead of the filling. A list that grows
+    // beyond its room leaves its range behind.
+    std::vector<std::span<std::byte>> Room();
 
     const std::vector<Point>& Points() const { return points_; }
     PolygonRange Polygons() const { return PolygonRange(*this); }

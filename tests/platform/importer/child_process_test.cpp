@@ -27,6 +27,8 @@
 namespace import_test {
 namespace {
 
+using importer::ChildAnswerIn;
+using importer::ChildAnswerOut;
 using importer::ChildLimits;
 using namespace std::chrono_literals;
 
@@ -41,6 +43,17 @@ ChildOutcome OutcomeOf(const std::function<std::string()>& work, const ChildLimi
         return {importer::RunInChild(work, limits), {}};
     } catch (const files::ProblemError& failure) {
         return {std::nullopt, failure.Problem().message};
+    }
+}
+
+// The same for an answer taken as it comes: nothing, or the words of what happened.
+std::optional<std::string> FailureOf(const std::function<void(ChildAnswerOut&)>& work,
+                                     const std::function<void(ChildAnswerIn&)>& take, const ChildLimits& limits) {
+    try {
+        importer::RunInChild(work, take, limits);
+        return std::nullopt;
+    } catch (const files::ProblemError& failure) {
+        return failure.Problem().message;
     }
 }
 
@@ -107,6 +120,96 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"answer too long", [] { return std::string(5000, 'x'); },
                "answered more than 1000 bytes and was stopped"}),
     NamedCase());
+
+// The answer sent in pieces as the work makes them, and taken in pieces as they come.
+TEST(ChildProcess, AnAnswerSentInPiecesIsTakenAsItComes) {
+    constexpr std::size_t kPiece = 1'000'000;
+    std::string taken;
+    const std::optional<std::string> failure = FailureOf(
+        [](ChildAnswerOut& out) {
+            out.Begin(3 * kPiece);
+            for (const char c : {'a', 'b', 'c'}) out.Write(std::string(kPiece, c));
+        },
+        [&](ChildAnswerIn& in) {
+            EXPECT_EQ(in.Length(), 3 * kPiece);
+            char buffer[4096];
+            while (const std::size_t got = in.Read(buffer, sizeof buffer)) taken.append(buffer, got);
+        },
+        Short());
+    EXPECT_EQ(failure, std::nullopt);
+    EXPECT_TRUE(taken == std::string(kPiece, 'a') + std::string(kPiece, 'b') + std::string(kPiece, 'c'));
+}
+
+// A caller that has what it wants is done at once; the child, its writes refused, ends alone.
+TEST(ChildProcess, ACallerMayTakeLessThanTheWholeAnswer) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::optional<std::string> failure = FailureOf(
+        [](ChildAnswerOut& out) {
+            out.Begin(std::uint64_t(1) << 30);
+            const std::string piece(1 << 20, 'x');
+            for (;;) out.Write(piece);
+        },
+        [](ChildAnswerIn& in) {
+            char buffer[10];
+            EXPECT_GT(in.Read(buffer, sizeof buffer), 0u);
+        },
+        Short());
+    EXPECT_EQ(failure, std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+}
+
+TEST(ChildProcess, WhatTheCallerThrowsWhileTakingTheAnswerComesOut) {
+    const auto work = [](ChildAnswerOut& out) {
+        out.Begin(5);
+        out.Write("bytes");
+    };
+    EXPECT_THROW(importer::RunInChild(
+                     work, [](ChildAnswerIn&) { throw std::runtime_error("no"); }, Short()),
+                 std::runtime_error);
+}
+
+struct Midway {
+    const char* name;
+    void (*then)();
+    const char* failure;
+};
+
+void PrintTo(const Midway& c, std::ostream* out) { *out << c.name; }
+
+class Midways : public ::testing::TestWithParam<Midway> {};
+
+// The child begins an answer of 1,000 bytes, sends 10 of them, and then goes wrong.
+TEST_P(Midways, EndTheChildAloneAndSayWhatHappened) {
+    ChildLimits limits = Short();
+    limits.time = 300ms;
+    std::size_t taken = 0;
+    const std::optional<std::string> failure = FailureOf(
+        [](ChildAnswerOut& out) {
+            out.Begin(1000);
+            out.Write(std::string(10, 'x'));
+            GetParam().then();
+        },
+        [&](ChildAnswerIn& in) {
+            char buffer[64];
+            while (const std::size_t got = in.Read(buffer, sizeof buffer)) taken += got;
+        },
+        limits);
+    EXPECT_EQ(failure, GetParam().failure);
+    EXPECT_EQ(taken, 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChildProcess, Midways,
+                         ::testing::Values(Midway{"segmentation fault", [] { std::raise(SIGSEGV); },
+                                                  "crashed (signal 11, Segmentation fault)"},
+                                           Midway{"exit 0", [] { _exit(0); }, "ended before its answer was whole"},
+                                           Midway{"exception", [] { throw std::runtime_error("no"); },
+                                                  "failed: an exception escaped it"},
+                                           Midway{"hang",
+                                                  [] {
+                                                      for (;;) std::this_thread::sleep_for(1s);
+                                                  },
+                                                  "took longer than 0.3 s and was stopped"}),
+                         NamedCase());
 
 TEST(ChildProcess, AnAnswerOfExactlyTheLimitComesBackAndOneByteMoreIsStopped) {
     ChildLimits limits = Short();

@@ -3,11 +3,14 @@
 // refused with where they went wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/files/located_problem.h"
 #include "platform/importer/mesh_wire.h"
@@ -85,6 +88,95 @@ TEST(MeshWire, AnAnswerCutShortAtAnyByteIsRefused) {
         EXPECT_NE(RefusedWith(bytes.substr(0, size)), "(taken)") << "cut to " << size << " bytes";
 }
 
+// The bytes of an answer as a pipe may hand them on: a few at a time. It is never asked for a byte
+// past the length it is read with.
+class Trickle : public importer::WireSource {
+public:
+    Trickle(std::string bytes, std::size_t step) : bytes_(std::move(bytes)), step_(step) {}
+    std::size_t Give(char* into, std::size_t most) override {
+        EXPECT_GT(most, 0u);
+        const std::size_t size = std::min({most, step_, bytes_.size() - at_});
+        std::memcpy(into, bytes_.data() + at_, size);
+        at_ += size;
+        return size;
+    }
+    std::size_t Given() const { return at_; }
+
+private:
+    std::string bytes_;
+    std::size_t step_;
+    std::size_t at_ = 0;
+};
+
+std::string RefusedAsItComes(const std::string& bytes, std::uint64_t length, std::size_t step = 3) {
+    Trickle source(bytes, step);
+    try {
+        DecodeAnswer(source, length);
+        return "(taken)";
+    } catch (const files::ProblemError& error) {
+        return error.Problem().message;
+    }
+}
+
+// Many points, more polygons than the reader's buffer holds, tags and a text of the longest kind.
+MeshDraft LargeDraft() {
+    MeshDraft draft = SmallDraft();
+    draft.notices.push_back(std::string(importer::kMaxWireText, 'n'));
+    for (std::uint32_t p = 0; p < 20'000; ++p) draft.AddPoint({p * 0.5, -double(p), 1.0 / (p + 1)});
+    for (std::uint32_t p = 0; p + 2 < 20'000; ++p) {
+        const std::uint32_t face[] = {p, p + 1, p + 2};
+        draft.AddPolygon(TagMake("FACE"), face, 3);
+    }
+    const std::uint32_t bone[] = {0, 19'999};
+    std::vector<std::pair<TagType, std::string>> tags;
+    for (char c = 'A'; c < 'A' + char(importer::kMaxWireTags); ++c)
+        tags.emplace_back(TagMake('T', 'A', 'G', c), std::string(importer::kMaxWireText, c));
+    draft.AddPolygon(TagMake("BONE"), bone, 2, tags);
+    return draft;
+}
+
+TEST(MeshWire, AnAnswerReadAsItComesIsTheAnswerHeldWhole) {
+    const std::string bytes = importer::EncodeAnswer(LargeDraft());
+    const std::string whole = Written(Decoded(bytes));
+    for (const std::size_t step : {std::size_t(1) << 20, std::size_t(4093), std::size_t(1)}) {
+        Trickle source(bytes, step);
+        EXPECT_EQ(Written(DecodeAnswer(source, bytes.size())), whole) << "a step of " << step;
+        EXPECT_EQ(source.Given(), bytes.size());
+    }
+}
+
+// The mesh read is the one made from the draft to each point's id and count of uses, whole or as
+// it comes (polygons taken in one step and one by one alike).
+TEST(MeshWire, AnAnswerReadCountsEachPointsUsesAsTheMeshItCameFrom) {
+    const std::string bytes = importer::EncodeAnswer(LargeDraft());
+    const importer::ImportedModel made = importer::ToModel(LargeDraft());
+    Trickle source(bytes, 4093);
+    for (const WireAnswer& answer : {Decoded(bytes), DecodeAnswer(source, bytes.size())}) {
+        const std::vector<modeler::Point>& points = std::get<importer::ImportedModel>(answer).mesh.Points();
+        ASSERT_EQ(points.size(), made.mesh.Points().size());
+        for (std::size_t p = 0; p < points.size(); ++p) {
+            ASSERT_EQ(points[p].id, made.mesh.Points()[p].id) << "point " << p;
+            ASSERT_EQ(points[p].uses, made.mesh.Points()[p].uses) << "point " << p;
+        }
+    }
+}
+
+// The source holds the answer and more: the answer is read and nothing after it.
+TEST(MeshWire, AnAnswerReadAsItComesEndsAtItsLength) {
+    const std::string bytes = importer::EncodeAnswer(SmallDraft());
+    Trickle source(bytes + "more", 5);
+    EXPECT_TRUE(std::holds_alternative<importer::ImportedModel>(DecodeAnswer(source, bytes.size())));
+    EXPECT_EQ(source.Given(), bytes.size());
+}
+
+TEST(MeshWire, AnAnswerWhoseBytesStopComingBeforeItsLengthIsRefusedAtAnyByte) {
+    const std::string bytes = importer::EncodeAnswer(SmallDraft());
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+        EXPECT_NE(RefusedAsItComes(bytes.substr(0, size), bytes.size()), "(taken)") << "cut to " << size << " bytes";
+    // Byte 30 is within the notice, whose text starts at byte 17.
+    EXPECT_EQ(RefusedAsItComes(bytes.substr(0, 30), bytes.size()), "at byte 17: the answer ends early");
+}
+
 // A code is four printable characters, space and tilde the first and the last of them.
 TEST(MeshWire, CodesOfTheFirstAndLastPrintableCharactersComeBack) {
     MeshDraft draft;
@@ -117,10 +209,14 @@ std::string OnePolygon() {
 }
 
 template <typename T>
-std::string With(std::size_t at, T value) {
-    std::string bytes = OnePolygon();
+std::string Spoilt(std::string bytes, std::size_t at, T value) {
     std::memcpy(bytes.data() + at, &value, sizeof value);
     return bytes;
+}
+
+template <typename T>
+std::string With(std::size_t at, T value) {
+    return Spoilt(OnePolygon(), at, value);
 }
 
 struct Spoiled {
@@ -134,6 +230,10 @@ void PrintTo(const Spoiled& c, std::ostream* out) { *out << c.name; }
 class SpoiledAnswers : public ::testing::TestWithParam<Spoiled> {};
 
 TEST_P(SpoiledAnswers, AreRefusedWhereTheyGoWrong) { EXPECT_EQ(RefusedWith(GetParam().bytes), GetParam().message); }
+
+TEST_P(SpoiledAnswers, AreRefusedWhereTheyGoWrongWhenReadAsTheyCome) {
+    EXPECT_EQ(RefusedAsItComes(GetParam().bytes, GetParam().bytes.size()), GetParam().message);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     MeshWire, SpoiledAnswers,
@@ -171,6 +271,52 @@ INSTANTIATE_TEST_SUITE_P(
         Spoiled{"text longer than the bytes", With<std::uint32_t>(kFirstTag + 4, 100),
                 "at byte 73: too few bytes left for 100 bytes of a text"},
         Spoiled{"bytes after the answer", OnePolygon() + "x", "at byte 83: bytes follow the answer"}),
+    NamedCase());
+
+// Polygons after the first, of its type and without tags, are read the quick way; spoiled, they
+// are refused just as the first one is. Byte offsets of the second of two faces of one corner.
+constexpr std::size_t kSecondType = 65;
+constexpr std::size_t kSecondCorners = 69;
+constexpr std::size_t kSecondCorner = 73;
+constexpr std::size_t kSecondTagCount = 77;
+
+std::string TwoFaces() {
+    MeshDraft draft;
+    const std::uint32_t corner = draft.AddPoint({1, 2, 3});
+    draft.AddPolygon(TagMake("FACE"), &corner, 1);
+    draft.AddPolygon(TagMake("FACE"), &corner, 1);
+    return importer::EncodeAnswer(draft);
+}
+
+template <typename T>
+std::string SecondWith(std::size_t at, T value) {
+    return Spoilt(TwoFaces(), at, value);
+}
+
+class SpoiledSecondPolygons : public ::testing::TestWithParam<Spoiled> {};
+
+TEST_P(SpoiledSecondPolygons, AreRefusedWhereTheyGoWrong) {
+    EXPECT_EQ(RefusedWith(GetParam().bytes), GetParam().message);
+    EXPECT_EQ(RefusedAsItComes(GetParam().bytes, GetParam().bytes.size(), 1), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeshWire, SpoiledSecondPolygons,
+    ::testing::Values(
+        Spoiled{"type not printable", SecondWith<std::uint32_t>(kSecondType, TagMake('F', 'A', 'C', '\x7F')),
+                "at byte 69: a polygon type is not four printable characters"},
+        Spoiled{"too many corners", SecondWith<std::uint32_t>(kSecondCorners, 1024),
+                "at byte 73: more than 1023 corners"},
+        Spoiled{"corners the bytes cannot hold", SecondWith<std::uint32_t>(kSecondCorners, 3),
+                "at byte 73: too few bytes left for 3 corners"},
+        Spoiled{"corner out of range", SecondWith<std::uint32_t>(kSecondCorner, 1),
+                "at byte 77: point index 1 is out of range"},
+        Spoiled{"too many tags", SecondWith<std::uint32_t>(kSecondTagCount, 17), "at byte 81: more than 16 tags"},
+        Spoiled{"tags the bytes cannot hold", SecondWith<std::uint32_t>(kSecondTagCount, 1),
+                "at byte 81: too few bytes left for 1 tags"},
+        Spoiled{"cut within the second", TwoFaces().substr(0, kSecondTagCount + 2),
+                "at byte 77: the answer ends early"},
+        Spoiled{"a second of another type", SecondWith<std::uint32_t>(kSecondType, TagMake("LINE")), "(taken)"}),
     NamedCase());
 
 }  // namespace

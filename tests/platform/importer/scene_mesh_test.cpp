@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/files/located_problem.h"
+#include "platform/importer/mesh_wire.h"
 #include "platform/importer/scene_mesh.h"
 #include "platform/modeler/mesh.h"
+#include "platform/modeler/mesh_file.h"
 #include "tests/platform/importer/import_fixture.h"
 #include "tests/platform/importer/scene_builder.h"
 
@@ -400,6 +404,74 @@ TEST(SceneMesh, AChainOfAnyDepthIsReadWithoutRecursion) {
     ASSERT_EQ(model.mesh.Polygons().size(), std::size_t(kDepth));
     EXPECT_EQ(model.mesh.Points().back().position.y, double(kDepth + 1));
     EXPECT_EQ(model.mesh.Polygons().back().tags.at(importer::kBoneTag), "j" + std::to_string(kDepth - 1));
+}
+
+// The answer as the child writes it: straight from the scene, with no draft in between.
+std::string AnswerWrittenFrom(const aiScene& scene, const std::vector<std::string>& filesRead) {
+    struct Bytes : importer::WireSink {
+        std::string bytes;
+        void Take(std::string_view piece) override { bytes.append(piece); }
+    } sink;
+    const importer::SceneMesh mesh(scene);
+    const importer::WireModelShape shape = mesh.AnswerShape(mesh.Notices(), filesRead);
+    importer::WireModelWriter out(shape, sink);
+    mesh.WriteInto(out);
+    EXPECT_EQ(sink.bytes.size(), importer::WireModelLength(shape));
+    return sink.bytes;
+}
+
+// A grid of that many squares a side, each of two triangles, its vertices given twice over: once
+// by the squares above the diagonal, once by those below.
+void Grid(SceneBuilder& scene, unsigned side) {
+    std::vector<aiVector3D> vertices;
+    std::vector<std::vector<unsigned>> faces;
+    for (unsigned half = 0; half < 2; ++half) {
+        const unsigned first = unsigned(vertices.size());
+        for (unsigned y = 0; y <= side; ++y)
+            for (unsigned x = 0; x <= side; ++x) vertices.emplace_back(float(x), float(y), 0);
+        for (unsigned y = 0; y < side; ++y) {
+            for (unsigned x = 0; x < side; ++x) {
+                const unsigned at = first + y * (side + 1) + x;
+                faces.push_back(half == 0 ? std::vector<unsigned>{at, at + 1, at + side + 2}
+                                          : std::vector<unsigned>{at, at + side + 2, at + side + 1});
+            }
+        }
+    }
+    scene.Show(scene.Node("grid", SceneBuilder::kRoot, {1, 2, 3}), scene.Mesh(vertices, faces, "grid"));
+}
+
+// The same points, polygons, tags and notices, byte for byte, in the scenes of the tests above and
+// on a mesh large enough for the answer to be written in many pieces.
+TEST(SceneMesh, TheAnswerWrittenStraightFromTheSceneIsTheAnswerOfItsDraft) {
+    const auto same = [](const aiScene& scene, const char* name) {
+        importer::MeshDraft draft = importer::DraftFromScene(scene);
+        draft.filesRead = {"/models/rig.gltf", "/models/rig.bin"};
+        EXPECT_EQ(AnswerWrittenFrom(scene, draft.filesRead), importer::EncodeAnswer(draft)) << name;
+    };
+    Rig rig;
+    rig.BindAll();
+    rig.scene.Bone(rig.mesh, "ghost");
+    same(rig.scene.Scene(), "a rig with a bone that names no node");
+
+    SceneBuilder shown;
+    const int body = shown.Node("body", SceneBuilder::kRoot, {10, 0, 0}, 2);
+    const int arm = shown.Node("arm", body, {0, 5, 0});
+    const int a = shown.Mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {-0.0f, 0, 0}}, {{0, 1, 2}, {3, 4}, {2}, {}});
+    shown.Show(body, a);
+    shown.Show(arm, a);
+    shown.Show(arm, shown.Mesh({{1, 0, 0}}, {{0}}));
+    shown.Show(arm, shown.Mesh({}, {}));
+    same(shown.Scene(), "meshes shown twice, joined vertices, lines, a vertex, an empty face and an empty mesh");
+
+    SceneBuilder large;
+    Grid(large, 300);
+    std::vector<unsigned> ring(modeler::kMaxPolygonPoints);
+    for (unsigned c = 0; c < ring.size(); ++c) ring[c] = c;
+    large.Show(large.Node("ring"), large.Mesh(std::vector<aiVector3D>(ring.size(), {1, 1, 1}), {ring}));
+    const int hip = large.Node(std::string(1023, 'h'), SceneBuilder::kRoot, {0, 1, 0});
+    large.Node("spine", hip, {0, 1, 0});
+    SceneBuilder::BindAt(large.Bone(0, std::string(1023, 'h')), {0, 1, 0});
+    same(large.Scene(), "a grid of 180,000 triangles, a face of the most corners and a long joint name");
 }
 
 }  // namespace

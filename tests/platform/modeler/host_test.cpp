@@ -344,6 +344,35 @@ TEST_F(HostTest, ListsHandedOutStayAsTheyBeganWhenTheEditEndsInAScan) {
     EXPECT_EQ(lists, (std::vector<std::vector<PointId>>{{a_, b_}, {a_, c_}, {a_, b_, c_}}));
 }
 
+// A polygon given by the places of its points is the one given by their ids, uses counted alike,
+// a point named twice twice; and the room made is the lists' memory beyond what they hold, to
+// the last byte, none once they are full.
+TEST(Mesh, APolygonOfPlacesIsThePolygonOfTheirIdsAndTheRoomIsWhatIsLeft) {
+    Mesh byIds, byPlaces;
+    byPlaces.MakeRoom(3, 2, 5);
+    for (Mesh* mesh : {&byIds, &byPlaces})
+        for (int p = 0; p < 3; ++p) mesh->AddPoint({double(p), 0, 0});
+    const std::vector<PointId> ids{byIds.Points()[2].id, byIds.Points()[0].id, byIds.Points()[2].id};
+    byIds.AddPolygon(kBone, ids);
+    byIds.AddPolygon(kBone, std::vector<PointId>{});
+    const std::uint32_t places[] = {2, 0, 2};
+    EXPECT_EQ(byPlaces.AddPolygonOfPlaces(kBone, places), Mesh::IdAt(0));
+    EXPECT_EQ(byPlaces.AddPolygonOfPlaces(kBone, {}), Mesh::IdAt(1));
+    ASSERT_EQ(byPlaces.Polygons().size(), 2u);
+    for (std::size_t place = 0; place < 2; ++place) EXPECT_EQ(byPlaces.PointsOf(place), byIds.PointsOf(place));
+    for (std::size_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(byPlaces.Points()[p].id, byIds.Points()[p].id);
+        EXPECT_EQ(byPlaces.Points()[p].uses, byIds.Points()[p].uses) << "point " << p;
+    }
+    EXPECT_EQ(byPlaces.Points()[2].uses, 2);
+    // Three points and two polygons fill their room; of the five uses made room for, two are left.
+    const std::vector<std::span<std::byte>> room = byPlaces.Room();
+    ASSERT_EQ(room.size(), 4u);  // points, their index, polygons, uses
+    for (std::size_t list = 0; list < 3; ++list) EXPECT_EQ(room[list].size(), 0u) << "list " << list;
+    EXPECT_EQ(room[3].size(), 2 * sizeof(PointId));
+    EXPECT_EQ(room[3].data(), reinterpret_cast<const std::byte*>(byPlaces.PointsOf(1).data()));
+}
+
 // A list set later lives apart: the shared list, and every view of it, stays as it was.
 TEST(Mesh, AListSetLaterLivesApartAndTagsKeepTheirPolygons) {
     Mesh mesh;

@@ -1,0 +1,31 @@
+// Joining the vertices of a mesh that have the same position: each vertex is told the first
+// vertex with its position, itself when it is the first. "The same position" is the same numbers,
+// bit for bit, as in the file before any transform, with -0 taken as 0.
+//
+// An open-addressed table of vertex numbers, each the first of its position, kept small (four
+// bytes a slot, at least one and a half slots a vertex): a mesh of many vertices makes it larger
+// than the caches, and then every read of it, and of a vertex a slot names, is a trip to memory.
+// So the slot a vertex will look at is fetched a few vertices ahead, for those trips to overlap
+// instead of following one another; and a slot keeps, in the bits its vertex number leaves free, a
+// few bits of its position's hash, so that a vertex is read only where those bits agree (nearly
+// always the same position), not for every slot passed on the way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <assimp/vector3.h>
+
+namespace importer {
+
+class PositionJoin {
+public:
+    // firstOf has count entries; count is less than 2^32.
+    void Join(const aiVector3D* vertices, std::size_t count, std::uint32_t* firstOf);
+
+private:
+    std::vector<std::uint32_t> slots_;  // kept from one mesh to the next
+};
+
+}  // namespace importer
