@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/files/large_pages.h"
+#include "platform/files/fresh_memory.h"
 #include "platform/files/located_problem.h"
 #include "platform/files/text_lines.h"
 

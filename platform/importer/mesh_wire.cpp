@@ -9,10 +9,9 @@
 #include <vector>
 
 #if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
 #endif
 
+#include "platform/files/fresh_memory.h"
 #include "platform/modeler/mesh_file.h"
 
 namespace importer {
@@ -220,19 +219,9 @@ void ReadPolygons(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
 class RoomReadier {
 public:
     void Ready(modeler::Mesh& mesh) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-        std::vector<std::span<std::byte>> room = mesh.Room();
-        threads_.emplace_back([room = std::move(room)] {
-            for (const std::span<std::byte> bytes : room) {
-                const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-                const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
-                const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size()) & ~(page - 1);
-                if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-            }
+        threads_.emplace_back([room = mesh.Room()] {
+            for (const std::span<std::byte> bytes : room) files::MakePresent(bytes.data(), bytes.size());
         });
-#else
-        (void)mesh;
-#endif
     }
 
 private:

@@ -3,7 +3,7 @@
 // kept across edits; an edit that gives polygons new points mends just their records.
 #include "platform/modeler/host_edit.h"
 
-#include "platform/files/large_pages.h"
+#include "platform/files/fresh_memory.h"
 
 namespace modeler {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/files/large_pages.h"
+#include "platform/files/fresh_memory.h"
 
 namespace modeler {
 namespace {
@@ -24,9 +24,16 @@ constexpr std::uint32_t kPolygonIdInverse = InverseOf(kPolygonIdFactor);
 
 const Tags kNoTags;
 
+// The room a list has past its end, as bytes.
 template <typename List>
 std::span<std::byte> RoomOf(List& list) {
     return std::as_writable_bytes(std::span(list.data() + list.size(), list.capacity() - list.size()));
+}
+
+// Room made at once for a large mesh is filled from its start as the mesh is read.
+template <typename T>
+void AdviseRoom(const std::vector<T>& list) {
+    files::AdviseLargePages(list.data(), list.capacity() * sizeof(T));
 }
 
 PolygonId PolygonIdAt(std::size_t place) { return Mesh::IdAt(place); }
@@ -110,16 +117,6 @@ PolygonId Mesh::AddPolygon(TagType type, const std::vector<PointId>& points, Tag
     if (!tags.empty()) tagged_.emplace_back(std::uint32_t(polygons_.size() - 1), std::move(tags));
     return id;
 }
-
-namespace {
-
-// Room made at once for a large mesh is filled from its start as the mesh is read.
-template <typename T>
-void AdviseRoom(const std::vector<T>& list) {
-    files::AdviseLargePages(list.data(), list.capacity() * sizeof(T));
-}
-
-}  // namespace
 
 void Mesh::MakeRoom(std::size_t points, std::size_t polygons, std::size_t uses) {
     points_.reserve(points_.size() + points);

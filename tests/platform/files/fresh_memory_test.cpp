@@ -1,7 +1,10 @@
 // Large pages asked for a large block: the system's map of the process marks the block's whole
 // 2 MB pages as advised (smaps' "hg" flag) from kLargePagesFrom bytes on and not one byte below,
-// and what the block holds stays as it was.
+// and what the block holds stays as it was. A block made present: its whole pages are there
+// (mincore) before anything writes them, the part pages at its ends are not, and written bytes
+// stay.
 #include <sys/mman.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,8 +12,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "platform/files/large_pages.h"
+#include "platform/files/fresh_memory.h"
 
 namespace {
 
@@ -81,6 +85,51 @@ TEST(LargePages, AreAskedForABlockFromTheirSizeOnAndItsBytesStay) {
         EXPECT_EQ(block[c.bytes - 1], 0x5A);
         EXPECT_EQ(std::memchr(block, 0, c.bytes), nullptr);
     }
+}
+
+// Whether each of the count pages from that one on is present; empty if the system does not say.
+std::vector<bool> Present(const char* firstPage, std::size_t count) {
+    std::vector<unsigned char> flags(count);
+    if (mincore(const_cast<char*>(firstPage), count * std::size_t(getpagesize()), flags.data()) != 0) return {};
+    std::vector<bool> present;
+    for (const unsigned char flag : flags) present.push_back((flag & 1) != 0);
+    return present;
+}
+
+TEST(PresentPages, AreTheBlocksWholePagesOnlyAndItsBytesStay) {
+#if !defined(MADV_POPULATE_WRITE)
+    GTEST_SKIP() << "this system cannot be asked to make pages present";
+#endif
+    const std::size_t page = std::size_t(getpagesize());
+    Mapping mapping(8 * page);
+    ASSERT_NE(mapping.Block(), nullptr);
+    // The 2 MB boundary inside the mapping: the pages from there on are the mapping's own, and
+    // nothing has touched them.
+    char* const pages = mapping.Block() - 4096;
+    pages[4 * page] = 0x5A;  // one page written already
+    struct Case {
+        const char* name;
+        std::size_t from, to;       // the block, in bytes from the first page
+        std::vector<bool> present;  // the first eight pages after it
+    };
+    const Case cases[] = {
+        {"less than a page", 1, page - 1, {false, false, false, false, true, false, false, false}},
+        {"part pages at both ends",
+         page / 2,
+         3 * page + page / 2,
+         {false, true, true, false, true, false, false, false}},
+        {"whole pages exactly", 5 * page, 7 * page, {false, true, true, false, true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        files::MakePresent(pages + c.from, c.to - c.from);
+        const std::vector<bool> present = Present(pages, 8);
+        if (present.empty()) GTEST_SKIP() << "this system does not say which pages are present";
+        EXPECT_EQ(present, c.present) << c.name;
+        EXPECT_EQ(pages[4 * page], 0x5A) << c.name;
+    }
+    // Read only now: reading a page makes it present.
+    EXPECT_EQ(pages[page], 0);
+    EXPECT_EQ(pages[6 * page], 0);
 }
 
 }  // namespace
