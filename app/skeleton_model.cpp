@@ -93,14 +93,23 @@ Side SideOfName(const std::string& name) {
 }
 
 std::vector<DrawnOstrod> OstrodsOf(const modeler::Mesh& mesh) {
+    // The hierarchy is the Ostrods' alone, so it is given only them, in scan order: the outline of
+    // every polygon of a large mesh would be many megabytes made for a few hundred Ostrods.
     const modeler::PolygonRange polygons = mesh.Polygons();
     std::vector<hierarchy_model::PolygonOutline> outlines;
-    outlines.reserve(polygons.size());
-    for (const modeler::Polygon& polygon : polygons) outlines.push_back({polygon.type, polygon.points});
+    std::vector<std::size_t> places;
+    std::size_t place = 0;
+    for (const modeler::Polygon& polygon : polygons) {
+        if (polygon.type == hierarchy_model::kOstrodType) {
+            outlines.push_back({polygon.type, polygon.points});
+            places.push_back(place);
+        }
+        ++place;
+    }
     const hierarchy_model::OstrodHierarchy hierarchy(outlines);
     std::vector<DrawnOstrod> drawn;
     for (std::size_t at = 0; at < hierarchy.Count(); ++at) {
-        const modeler::Polygon polygon = polygons[hierarchy.PolygonOf(at)];
+        const modeler::Polygon polygon = polygons[places[hierarchy.PolygonOf(at)]];
         DrawnOstrod ostrod;
         for (std::size_t end = 0; end < std::min<std::size_t>(2, polygon.points.size()); ++end) {
             const modeler::Point* point = mesh.FindPoint(polygon.points[end]);

@@ -29,13 +29,14 @@ constexpr const char* kScanBudgetSize = "1000/100000";  // the size the goal is 
 constexpr const char* kSlowestCase = "FreePointPassInNoOrder";
 constexpr double kSessionGoal = 1.1;
 // The characters' open-and-close, a whole process with the mesh written: at most this long, and at
-// most this much memory at its peak, by the body's size.
+// most this much memory at its peak, by the body's size: so many MB, or so many times its file.
 struct CharacterGoal {
     const char* size;
     double ms;
     double peakMb;
+    double peakFileTimes;
 };
-constexpr CharacterGoal kCharacterGoals[] = {{"100k", 60, 40}, {"1M", 500, 200}};
+constexpr CharacterGoal kCharacterGoals[] = {{"100k", 60, 40, 0}, {"1M", 500, 0, 3}};
 // Mesh files on their own: MB/s of the file's bytes.
 constexpr double kParseGoalMbPerS = 400;
 constexpr double kWriteGoalMbPerS = 300;
@@ -124,9 +125,17 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
             for (const CharacterGoal& goal : kCharacterGoals) {
                 if (!row.size.ends_with(std::string("-") + goal.size + "/open-close")) continue;
                 floor = goal.ms;
-                char text[64];
-                std::snprintf(text, sizeof text, "goal: at most %.0f ms; peak %.1f MB (goal %.0f)", goal.ms,
-                              Counter(row, "peak_MB"), goal.peakMb);
+                const double peak = Counter(row, "peak_MB");
+                const double file = Counter(row, "file_MB");
+                const double most = goal.peakFileTimes > 0 ? goal.peakFileTimes * file : goal.peakMb;
+                char text[96];
+                if (goal.peakFileTimes > 0)
+                    std::snprintf(text, sizeof text,
+                                  "goal: at most %.0f ms; peak %.1f MB (goal %.0fx the %.1f MB file: %.0f)%s", goal.ms,
+                                  peak, goal.peakFileTimes, file, most, peak > most ? " >" : "");
+                else
+                    std::snprintf(text, sizeof text, "goal: at most %.0f ms; peak %.1f MB (goal %.0f)%s", goal.ms, peak,
+                                  most, peak > most ? " >" : "");
                 needs = text;
             }
         } else if (row.action == "Session") {
@@ -231,6 +240,7 @@ int main(int argc, char** argv) {
                 one.size = row.size + "/" + session;
                 one.ms = entry.value(std::string(session) + "_ms", 0.0);
                 one.counters["peak_MB"] = entry.value(std::string(session) + "_peak_MB", 0.0);
+                one.counters["file_MB"] = entry.value("file_MB", 0.0);
                 add(one);
             }
             continue;

@@ -6,10 +6,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <deque>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 #if !defined(_WIN32)
-#include <future>
+#include <exception>
+#include <semaphore>
 #include <thread>
 #endif
 #include <nlohmann/json.hpp>
@@ -123,12 +126,26 @@ void CheckWritable(const Mesh& mesh, const std::string& file) {
     }
 }
 
+// A piece of the output made apart: the room it was made in and how much of it the text takes.
+// Once the text has gone out the room makes the next piece, so that the pieces of a large mesh
+// are made in a few rooms of memory the system has already handed over, not each in a fresh one.
+struct Piece {
+    std::unique_ptr<char[]> room;
+    std::size_t size = 0;
+    std::size_t used = 0;
+    std::string_view Text() const { return {room.get(), used}; }
+};
+
 // The output as it is made: a piece of text, handed to the file whenever it fills, or all of it
 // kept when there is no file. The room is taken uninitialised: nothing is written twice.
 class Writer {
 public:
     // Without a file, `bound` is room for the whole text, taken at once.
     Writer(files::OutputFile* out, std::size_t bound) : out_(out) { Grow(out ? kPieceBytes : bound); }
+    // A piece made in the room of one gone out, or in a new one; growing as it needs.
+    explicit Writer(Piece room) : out_(nullptr), text_(std::move(room.room)), size_(room.size), at_(text_.get()) {
+        if (!text_) Grow(kPieceBytes);
+    }
 
     // Room for `bytes` more at the returned place.
     char* Room(std::size_t bytes) {
@@ -172,6 +189,12 @@ public:
         if (!out_) return std::string(text_.get(), Used());
         out_->Write(std::string_view(text_.get(), Used()));
         return {};
+    }
+    // A piece's text in the room it was made in.
+    Piece TakePiece() {
+        const std::size_t used = Used();
+        at_ = nullptr;
+        return Piece{std::move(text_), std::exchange(size_, 0), used};
     }
 
 private:
@@ -257,50 +280,102 @@ void WritePolygons(const Mesh& mesh, std::size_t from, std::size_t to, Writer& o
         WritePolygon(mesh, *polygon, place == 0 ? "\n    " : ",\n    ", out);
 }
 
-// The text is made in pieces of about this many points or polygons, each a few hundred kilobytes.
-constexpr std::size_t kPieceElements = 16384;
+// The text is made in pieces of about this many points or polygons, each a few hundred kilobytes,
+// so that a 100,000-polygon mesh is some forty pieces and their rooms are used several times.
+constexpr std::size_t kPieceElements = 4096;
 
-// Pieces are made side by side on the processor's cores, a few at a time, and go out in their
-// order, so that the text is the same as one made in one go and never held whole. The PE32
-// build's compiler has no threads: there the pieces are made one after another.
+// Pieces are made side by side on the processor's cores and go out in their order, so that the
+// text is the same as one made in one go and never held whole. Each of a few workers makes every
+// few-th piece in a room of its own, the same room each time: the pieces of a large mesh take a
+// few rooms' worth of memory, and no thread is started or ended per piece (a thread's end has the
+// system take its stack's memory back, which stops every core the process runs on). The PE32
+// build's compiler has no threads: there the pieces are made one after another in one room.
 class PieceLine {
 public:
-    // A piece still being made when the line is left (a piece that threw) is waited for by its
-    // future.
+    using Make = std::function<void(Writer&)>;
+
     explicit PieceLine(Writer& out) : out_(out) {}
     PieceLine(const PieceLine&) = delete;
     PieceLine& operator=(const PieceLine&) = delete;
+#if !defined(_WIN32)
+    // A piece still being made when the line is left (after a piece threw) is waited for.
+    ~PieceLine() {
+        for (const std::unique_ptr<Worker>& worker : workers_) {
+            if (worker->busy) worker->done.acquire();
+            worker->make = nullptr;
+            worker->go.release();
+            worker->thread.join();
+        }
+    }
+#endif
 
-    template <typename Make>
     void Add(Make make) {
 #if defined(_WIN32)
-        Writer piece(nullptr, kPieceBytes);
+        Writer piece(std::move(room_));
         make(piece);
-        out_.AddPiece(piece.Finish());
+        room_ = piece.TakePiece();
+        out_.AddPiece(room_.Text());
 #else
-        if (waiting_.size() == Ways()) Next();
-        waiting_.push_back(std::async(std::launch::async, [make] {
-            Writer piece(nullptr, kPieceBytes);
-            make(piece);
-            return piece.Finish();
-        }));
+        const std::size_t slot = added_++ % Ways();
+        if (slot == workers_.size()) workers_.push_back(std::make_unique<Worker>());
+        Worker& worker = *workers_[slot];
+        if (worker.busy) GoOut(worker);
+        worker.make = std::move(make);
+        worker.busy = true;
+        worker.go.release();
 #endif
     }
+    // Every piece added goes out.
     void Drain() {
 #if !defined(_WIN32)
-        while (!waiting_.empty()) Next();
+        for (std::size_t i = 0; i < workers_.size(); ++i) {
+            Worker& worker = *workers_[(added_ + i) % workers_.size()];
+            if (worker.busy) GoOut(worker);
+        }
 #endif
     }
 
 private:
 #if !defined(_WIN32)
+    // Makes a piece each time it is told to go, until it is told to go with nothing to make.
+    struct Worker {
+        Worker() : thread([this] { Run(); }) {}
+        void Run() {
+            for (;;) {
+                go.acquire();
+                if (!make) return;
+                try {
+                    Writer piece(std::move(room));
+                    make(piece);
+                    room = piece.TakePiece();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                done.release();
+            }
+        }
+        Make make;
+        Piece room;
+        std::exception_ptr failure;
+        bool busy = false;
+        std::binary_semaphore go{0};
+        std::binary_semaphore done{0};
+        std::thread thread;  // last: it starts once the rest is made
+    };
+
     static std::size_t Ways() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostWays); }
-    void Next() {
-        out_.AddPiece(waiting_.front().get());
-        waiting_.pop_front();
+    // The worker's piece, once made, goes out; a piece that failed throws here, in its turn.
+    void GoOut(Worker& worker) {
+        worker.done.acquire();
+        worker.busy = false;
+        if (worker.failure) std::rethrow_exception(std::exchange(worker.failure, nullptr));
+        out_.AddPiece(worker.room.Text());
     }
     static constexpr std::size_t kMostWays = 8;
-    std::deque<std::future<std::string>> waiting_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::size_t added_ = 0;
+#else
+    Piece room_;
 #endif
     Writer& out_;
 };

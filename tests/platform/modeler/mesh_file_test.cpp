@@ -129,10 +129,12 @@ TEST(MeshFile, WritesNumbersAsTheJsonLibraryDoes) {
     EXPECT_LT(differing, int(values.size()) / 100);
 }
 
-// The text is made in pieces of 16,384 points or polygons, side by side: a mesh of one piece, of
-// one piece and one more, and of several, each comes out as the plain line-by-line form.
+// The text is made in pieces of 4,096 points or polygons, side by side, by up to eight workers
+// that each make every eighth piece in the room of their last: a mesh of one piece, of one piece
+// and one more, and of so many that every worker makes several, each comes out as the plain
+// line-by-line form.
 TEST(MeshFile, ALargeMeshIsWrittenInPiecesThatJoinIntoTheOneText) {
-    for (const std::size_t count : {std::size_t(16384), std::size_t(16385), std::size_t(40000)}) {
+    for (const std::size_t count : {std::size_t(4096), std::size_t(4097), std::size_t(8 * 4096 * 2 + 5)}) {
         SCOPED_TRACE(count);
         Mesh mesh;
         std::string points;
@@ -145,7 +147,7 @@ TEST(MeshFile, ALargeMeshIsWrittenInPiecesThatJoinIntoTheOneText) {
         }
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t a = i, b = (i * 7 + 1) % count;
-            const bool named = i % 16384 == 16383 || i % 16384 == 0;  // at the pieces' edges
+            const bool named = i % 4096 == 4095 || i % 4096 == 0;  // at the pieces' edges
             mesh.AddPolygon(TagMake("FACE"), {mesh.Points()[a].id, mesh.Points()[b].id},
                             named ? Tags{{TagMake("BONE"), "n" + std::to_string(i)}} : Tags{});
             polygons += (i ? ",\n    " : "\n    ") + std::string("{\"type\": \"FACE\", \"points\": [") +
