@@ -174,7 +174,7 @@ public:
     PolygonId AddPolygon(TagType type, std::span<const PointId> points);
     PolygonId AddPolygon(TagType type, const std::vector<PointId>& points, Tags tags = {});
     // The same as AddPolygon with the ids of the points at these places of Points(), each within
-    // it (the caller checks): a mesh made whole from indices (an import's answer) finds each point
+    // it (the caller checks): a mesh made whole from indices (a mesh file, an import's answer) finds each point
     // where it lies, not by its id.
     PolygonId AddPolygonOfPlaces(TagType type, std::span<const std::uint32_t> places);
     // An id for a point made later (by an edit), taken from the point sequence now.

@@ -196,7 +196,8 @@ private:
             }
         }
         if (!typed || !pointed) return false;
-        const PolygonId id = mesh_.AddPolygon(CodeOf(type), std::span<const PointId>(corners_, cornerCount_));
+        const PolygonId id =
+            mesh_.AddPolygonOfPlaces(CodeOf(type), std::span<const std::uint32_t>(corners_, cornerCount_));
         if (tagged) tags_.MoveOnto(mesh_, mesh_.PlaceOf(id));
         return true;
     }
@@ -205,12 +206,11 @@ private:
         od::array list;
         if (value.get_array().get(list)) return false;
         cornerCount_ = 0;
-        const std::vector<Point>& points = mesh_.Points();
+        const std::size_t points = mesh_.Points().size();
         for (auto element : list) {
             std::uint64_t index;
-            if (element.get_uint64().get(index) || index >= points.size() || cornerCount_ == kMaxPolygonPoints)
-                return false;
-            corners_[cornerCount_++] = points[index].id;
+            if (element.get_uint64().get(index) || index >= points || cornerCount_ == kMaxPolygonPoints) return false;
+            corners_[cornerCount_++] = std::uint32_t(index);
         }
         return true;
     }
@@ -232,7 +232,7 @@ private:
 
     od::parser parser_;
     Mesh mesh_;
-    PointId corners_[kMaxPolygonPoints];  // the polygon being read
+    std::uint32_t corners_[kMaxPolygonPoints];  // the places of the points of the polygon being read
     std::size_t cornerCount_ = 0;
     QuickTags tags_;  // its tags
 };
