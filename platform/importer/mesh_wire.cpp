@@ -74,11 +74,13 @@ public:
     }
     std::uint8_t U8() { return Value<std::uint8_t>(); }
     std::uint32_t U32() { return Value<std::uint32_t>(); }
-    // A count of items each at least least bytes long, refused when the bytes left cannot hold them.
-    std::uint32_t Count(std::size_t limit, std::size_t least, const char* what) {
+    // A count of items each at least least bytes long, refused when the bytes left cannot hold them
+    // beside `before` bytes that come ahead of them.
+    std::uint32_t Count(std::size_t limit, std::size_t least, const char* what, std::uint64_t before = 0) {
         const std::uint32_t count = U32();
         if (count > limit) Fail(std::string("more than ") + std::to_string(limit) + " " + what);
-        if (std::uint64_t(count) * least > Left()) Fail("too few bytes left for " + std::to_string(count) + " " + what);
+        if (std::uint64_t(count) * least + before > Left())
+            Fail("too few bytes left for " + std::to_string(count) + " " + what);
         return count;
     }
     std::string Text() {
@@ -139,16 +141,24 @@ private:
 
 // The answer is taken straight into the host's mesh, checked as it goes: nothing is built twice.
 // A point that is not finite is refused where it ends. The points the buffer holds are taken
-// where they lie.
+// a batch at a time.
 void ReadPoints(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
-    for (std::uint32_t p = 0; p < count; ++p) {
-        Vec3 point;
+    std::vector<Vec3> batch(kReadBufferBytes / kPointBytes);
+    for (std::uint32_t p = 0; p < count;) {
         if (in.Held() < kPointBytes) in.Need(kPointBytes);
-        std::memcpy(&point, in.Here(), kPointBytes);
-        in.Skip(kPointBytes);
-        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
-            in.FailAt(in.At(), "a coordinate is not a finite number");
-        mesh.AddPoint(point);
+        const std::size_t size = std::min({std::size_t(count - p), in.Held() / kPointBytes, batch.size()});
+        std::memcpy(batch.data(), in.Here(), size * kPointBytes);
+        for (std::size_t b = 0; b < size; ++b) {
+            const Vec3& point = batch[b];
+            if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
+                mesh.AddPoints(std::span<const Vec3>(batch.data(), b));
+                in.Skip((b + 1) * kPointBytes);
+                in.FailAt(in.At(), "a coordinate is not a finite number");
+            }
+        }
+        mesh.AddPoints(std::span<const Vec3>(batch.data(), size));
+        in.Skip(size * kPointBytes);
+        p += std::uint32_t(size);
     }
 }
 
@@ -181,34 +191,53 @@ TagType ReadPolygon(Reader& in, modeler::Mesh& mesh, std::vector<std::uint32_t>&
     return type;
 }
 
-// A polygon as most are: of the type of the one before, with no tags, its bytes all in the buffer
-// and its corners all in range. Such a polygon is taken in one step, having passed every check
-// ReadPolygon makes; for any other, false, with nothing read or taken.
-bool ReadPlainPolygon(Reader& in, modeler::Mesh& mesh, TagType type, std::uint32_t* places) {
+// Polygons as most are: of the type of the one before, with no tags, of the corner count of the
+// first of them, their bytes all in the buffer and their corners all in range. As many of them
+// as come one after another, up to `most`, are taken in one step, having passed every check
+// ReadPolygon makes; answers how many. The first that is not such a polygon is left unread.
+std::size_t ReadPlainPolygons(Reader& in, modeler::Mesh& mesh, TagType type, std::size_t most,
+                              std::vector<std::uint32_t>& places) {
     std::uint32_t head[2];
-    if (in.Held() < sizeof head) return false;
+    if (in.Held() < sizeof head) return 0;
     std::memcpy(head, in.Here(), sizeof head);
     const std::uint32_t corners = head[1];
+    if (head[0] != type || corners > modeler::kMaxPolygonPoints) return 0;
     const std::size_t bytes = (3 + std::size_t(corners)) * sizeof(std::uint32_t);
-    if (head[0] != type || corners > modeler::kMaxPolygonPoints || in.Held() < bytes) return false;
-    const char* const at = in.Here() + sizeof head;
-    std::uint32_t tags;
-    std::memcpy(&tags, at + corners * sizeof(std::uint32_t), sizeof tags);
-    if (tags != 0) return false;
-    std::memcpy(places, at, corners * sizeof(std::uint32_t));
+    const std::size_t polygons = std::min(most, in.Held() / bytes);
+    places.resize(polygons * corners);
     const std::size_t points = mesh.Points().size();
-    for (std::uint32_t c = 0; c < corners; ++c)
-        if (places[c] >= points) return false;
-    mesh.AddPolygonOfPlaces(type, std::span<const std::uint32_t>(places, corners));
-    in.Skip(bytes);
-    return true;
+    const char* at = in.Here();
+    std::uint32_t* into = places.data();
+    std::size_t taken = 0;
+    for (; taken < polygons; ++taken, at += bytes, into += corners) {
+        std::uint32_t polygon[2], tags;
+        std::memcpy(polygon, at, sizeof polygon);
+        std::memcpy(&tags, at + sizeof polygon + corners * sizeof(std::uint32_t), sizeof tags);
+        if (polygon[0] != type || polygon[1] != corners || tags != 0) break;
+        bool inRange = true;
+        for (std::uint32_t c = 0; c < corners; ++c) {
+            std::memcpy(into + c, at + sizeof polygon + c * sizeof(std::uint32_t), sizeof(std::uint32_t));
+            inRange &= into[c] < points;
+        }
+        if (!inRange) break;
+    }
+    mesh.AddPolygonsOfPlaces(type, corners, taken, places.data());
+    in.Skip(taken * bytes);
+    return taken;
 }
 
 void ReadPolygons(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
-    std::vector<std::uint32_t> plain(modeler::kMaxPolygonPoints), places;
+    std::vector<std::uint32_t> plain, places;
     TagType type = 0;  // of the polygon before, checked
-    for (std::uint32_t p = 0; p < count; ++p)
-        if (p == 0 || !ReadPlainPolygon(in, mesh, type, plain.data())) type = ReadPolygon(in, mesh, places);
+    for (std::uint32_t p = 0; p < count;) {
+        if (p > 0) {
+            const std::size_t taken = ReadPlainPolygons(in, mesh, type, count - p, plain);
+            p += std::uint32_t(taken);
+            if (taken > 0) continue;
+        }
+        type = ReadPolygon(in, mesh, places);
+        ++p;
+    }
 }
 
 // The memory of the mesh's room, made present on a thread of its own while the answer is read
@@ -235,14 +264,13 @@ ImportedModel ReadModel(Reader& in) {
     const std::uint32_t files = in.Count(kMaxWireFiles, kLeastTextBytes, "files read");
     for (std::uint32_t f = 0; f < files; ++f) model.filesRead.push_back(in.Text());
     const std::uint32_t points = in.Count(modeler::kMaxMeshElements, kPointBytes, "points");
-    // The polygons' count comes after the points; each has at least its three words.
+    // Each polygon has at least its three words, after the points.
+    const std::uint32_t polygons =
+        in.Count(modeler::kMaxMeshElements, kLeastPolygonBytes, "polygons", std::uint64_t(points) * kPointBytes);
     RoomReadier readier;
-    model.mesh.MakeRoom(points, 0, 0);
+    model.mesh.MakeRoom(points, polygons, std::size_t(polygons) * 3);
     readier.Ready(model.mesh);
     ReadPoints(in, points, model.mesh);
-    const std::uint32_t polygons = in.Count(modeler::kMaxMeshElements, kLeastPolygonBytes, "polygons");
-    model.mesh.MakeRoom(0, polygons, std::size_t(polygons) * 3);
-    readier.Ready(model.mesh);
     ReadPolygons(in, polygons, model.mesh);
     return model;
 }
@@ -271,8 +299,7 @@ std::uint64_t WireModelLength(const WireModelShape& shape) {
     return length;
 }
 
-WireModelWriter::WireModelWriter(const WireModelShape& shape, WireSink& sink)
-    : sink_(sink), polygons_(shape.polygons), buffer_(kBufferBytes) {
+WireModelWriter::WireModelWriter(const WireModelShape& shape, WireSink& sink) : sink_(sink), buffer_(kBufferBytes) {
     Bytes(kMagic.data(), kMagic.size());
     const std::uint8_t kind = kModel;
     Bytes(&kind, sizeof kind);
@@ -281,11 +308,11 @@ WireModelWriter::WireModelWriter(const WireModelShape& shape, WireSink& sink)
     U32(static_cast<std::uint32_t>(shape.filesRead.size()));
     for (const std::string& file : shape.filesRead) Text(file);
     U32(static_cast<std::uint32_t>(shape.points));
+    U32(static_cast<std::uint32_t>(shape.polygons));
 }
 
 void WireModelWriter::Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count,
                               const std::pair<TagType, std::string>* tags, std::uint32_t tagCount) {
-    if (!polygonsBegun_) BeginPolygons();
     U32(type);
     U32(count);
     Bytes(corners, count * sizeof(std::uint32_t));
@@ -296,10 +323,7 @@ void WireModelWriter::Polygon(TagType type, const std::uint32_t* corners, std::u
     }
 }
 
-void WireModelWriter::Finish() {
-    if (!polygonsBegun_) BeginPolygons();
-    Flush();
-}
+void WireModelWriter::Finish() { Flush(); }
 
 void WireModelWriter::Bytes(const void* bytes, std::size_t size) {
     const char* from = static_cast<const char*>(bytes);
@@ -315,11 +339,6 @@ void WireModelWriter::Bytes(const void* bytes, std::size_t size) {
 void WireModelWriter::Text(const std::string& text) {
     U32(static_cast<std::uint32_t>(text.size()));
     Bytes(text.data(), text.size());
-}
-
-void WireModelWriter::BeginPolygons() {
-    polygonsBegun_ = true;
-    U32(static_cast<std::uint32_t>(polygons_));
 }
 
 void WireModelWriter::Flush() {

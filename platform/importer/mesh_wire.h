@@ -12,9 +12,10 @@
 // Layout, integers little-endian as the machine has them (both ends are this program):
 //   "OSTRODM1", then u8 0 and a text (the refusal), or u8 1 and:
 //   u32 notice count, the notices; u32 count of the files read, their names;
-//   u32 point count, per point three f64;
-//   u32 polygon count, per polygon: u32 type, u32 corner count, u32 point index per corner,
+//   u32 point count, u32 polygon count, per point three f64,
+//   per polygon: u32 type, u32 corner count, u32 point index per corner,
 //   u32 tag count, per tag u32 code and a text.
+// Both counts come before the points, so that the reader makes the whole mesh's room at once.
 //   A text is a u32 byte count and the bytes.
 #pragma once
 
@@ -80,7 +81,6 @@ public:
     // A polygon without tags of that many corners, all but its corners written: answers where the
     // corners go, `count` point indices of four bytes each, set with SetCorner.
     char* PolygonCorners(TagType type, std::uint32_t count) {
-        if (!polygonsBegun_) BeginPolygons();
         const std::size_t bytes = (3 + std::size_t(count)) * sizeof(std::uint32_t);
         if (kBufferBytes - used_ < bytes) Flush();
         char* const at = buffer_.data() + used_;
@@ -103,7 +103,7 @@ public:
     void Finish();
 
 private:
-    static constexpr std::size_t kBufferBytes = std::size_t(1) << 16;
+    static constexpr std::size_t kBufferBytes = std::size_t(1) << 18;
     void Put(const void* bytes, std::size_t size) {  // within the room made
         if (size == 0) return;
         std::memcpy(buffer_.data() + used_, bytes, size);
@@ -112,12 +112,9 @@ private:
     void Bytes(const void* bytes, std::size_t size);
     void U32(std::uint32_t value) { Bytes(&value, sizeof value); }
     void Text(const std::string& text);
-    void BeginPolygons();
     void Flush();
 
     WireSink& sink_;
-    std::size_t polygons_;
-    bool polygonsBegun_ = false;
     std::size_t used_ = 0;
     std::vector<char> buffer_;
 };

@@ -191,8 +191,8 @@ constexpr std::size_t kKind = 8;
 constexpr std::size_t kNotices = 9;
 constexpr std::size_t kFiles = 13;
 constexpr std::size_t kPoints = 17;
-constexpr std::size_t kCoordinate = 21;
-constexpr std::size_t kPolygons = 45;
+constexpr std::size_t kPolygons = 21;
+constexpr std::size_t kCoordinate = 25;
 constexpr std::size_t kType = 49;
 constexpr std::size_t kCorners = 53;
 constexpr std::size_t kCorner = 57;
@@ -249,11 +249,22 @@ INSTANTIATE_TEST_SUITE_P(
         Spoiled{"more points than a mesh", With<std::uint32_t>(kPoints, 4'000'001),
                 "at byte 21: more than 4000000 points"},
         Spoiled{"coordinate not finite", With(kCoordinate, std::numeric_limits<double>::quiet_NaN()),
-                "at byte 45: a coordinate is not a finite number"},
+                "at byte 49: a coordinate is not a finite number"},
         Spoiled{"z not finite", With(kCoordinate + 2 * sizeof(double), std::numeric_limits<double>::infinity()),
-                "at byte 45: a coordinate is not a finite number"},
+                "at byte 49: a coordinate is not a finite number"},
+        // 58 bytes follow the polygons' count: the point's 24 and the polygon's 34. Two polygons of
+        // at least 12 bytes fit beside the point, three do not; nor does one beside two points.
+        Spoiled{"polygons the bytes can just hold", With<std::uint32_t>(kPolygons, 2),
+                "at byte 83: the answer ends early"},
         Spoiled{"polygons the bytes cannot hold", With<std::uint32_t>(kPolygons, 3),
-                "at byte 49: too few bytes left for 3 polygons"},
+                "at byte 25: too few bytes left for 3 polygons"},
+        Spoiled{"polygons the bytes cannot hold beside the points",
+                Spoilt(With<std::uint32_t>(kPoints, 2), kPolygons, std::uint32_t(1)),
+                "at byte 25: too few bytes left for 1 polygons"},
+        Spoiled{"as many polygons as a mesh", With<std::uint32_t>(kPolygons, 4'000'000),
+                "at byte 25: too few bytes left for 4000000 polygons"},
+        Spoiled{"more polygons than a mesh", With<std::uint32_t>(kPolygons, 4'000'001),
+                "at byte 25: more than 4000000 polygons"},
         Spoiled{"type not printable", With<std::uint32_t>(kType, TagMake('B', 'O', 'N', '\n')),
                 "at byte 53: a polygon type is not four printable characters"},
         Spoiled{"type with the control below space", With<std::uint32_t>(kType, TagMake('\x1F', 'O', 'N', 'E')),
@@ -280,17 +291,28 @@ constexpr std::size_t kSecondCorners = 69;
 constexpr std::size_t kSecondCorner = 73;
 constexpr std::size_t kSecondTagCount = 77;
 
-std::string TwoFaces() {
+// That many faces of one corner, all on the one point.
+std::string Faces(int count) {
     MeshDraft draft;
     const std::uint32_t corner = draft.AddPoint({1, 2, 3});
-    draft.AddPolygon(TagMake("FACE"), &corner, 1);
-    draft.AddPolygon(TagMake("FACE"), &corner, 1);
+    for (int f = 0; f < count; ++f) draft.AddPolygon(TagMake("FACE"), &corner, 1);
     return importer::EncodeAnswer(draft);
 }
 
 template <typename T>
 std::string SecondWith(std::size_t at, T value) {
-    return Spoilt(TwoFaces(), at, value);
+    return Spoilt(Faces(2), at, value);
+}
+
+// Polygons that come one after another the quick way are taken together up to the first that is
+// not one of them, which is refused where it goes wrong: byte offsets of the third of three faces.
+constexpr std::size_t kThirdType = 81;
+constexpr std::size_t kThirdCorner = 89;
+constexpr std::size_t kThirdTagCount = 93;
+
+template <typename T>
+std::string ThirdWith(std::size_t at, T value) {
+    return Spoilt(Faces(3), at, value);
 }
 
 class SpoiledSecondPolygons : public ::testing::TestWithParam<Spoiled> {};
@@ -314,9 +336,14 @@ INSTANTIATE_TEST_SUITE_P(
         Spoiled{"too many tags", SecondWith<std::uint32_t>(kSecondTagCount, 17), "at byte 81: more than 16 tags"},
         Spoiled{"tags the bytes cannot hold", SecondWith<std::uint32_t>(kSecondTagCount, 1),
                 "at byte 81: too few bytes left for 1 tags"},
-        Spoiled{"cut within the second", TwoFaces().substr(0, kSecondTagCount + 2),
-                "at byte 77: the answer ends early"},
-        Spoiled{"a second of another type", SecondWith<std::uint32_t>(kSecondType, TagMake("LINE")), "(taken)"}),
+        Spoiled{"cut within the second", Faces(2).substr(0, kSecondTagCount + 2), "at byte 77: the answer ends early"},
+        Spoiled{"a second of another type", SecondWith<std::uint32_t>(kSecondType, TagMake("LINE")), "(taken)"},
+        Spoiled{"third: type not printable", ThirdWith<std::uint32_t>(kThirdType, TagMake('F', 'A', 'C', '\x7F')),
+                "at byte 85: a polygon type is not four printable characters"},
+        Spoiled{"third: corner out of range", ThirdWith<std::uint32_t>(kThirdCorner, 1),
+                "at byte 93: point index 1 is out of range"},
+        Spoiled{"third: too many tags", ThirdWith<std::uint32_t>(kThirdTagCount, 17), "at byte 97: more than 16 tags"},
+        Spoiled{"third: of another type", ThirdWith<std::uint32_t>(kThirdType, TagMake("LINE")), "(taken)"}),
     NamedCase());
 
 }  // namespace
