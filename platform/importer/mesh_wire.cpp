@@ -240,25 +240,15 @@ void ReadPolygons(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
     }
 }
 
-// The memory of the mesh's room, made present on a thread of its own while the answer is read
-// into it: the system hands over fresh pages there, in large steps, rather than one page at a
-// time in the way of the reading. Where the system cannot, the pages come as they are written.
-// Making a page present leaves what it holds as it is, so the thread touches nothing the reading
-// sees, even where a list outgrew its room.
-class RoomReadier {
-public:
-    void Ready(modeler::Mesh& mesh) {
-        threads_.emplace_back([room = mesh.Room()] {
-            for (const std::span<std::byte> bytes : room) files::MakePresent(bytes.data(), bytes.size());
-        });
-    }
+// Whether the mesh's room is still the one it had.
+bool SameRoom(const std::vector<std::span<std::byte>>& a, const std::vector<std::span<std::byte>>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](auto x, auto y) { return x.data() == y.data() && x.size() == y.size(); });
+}
 
-private:
-    std::vector<std::jthread> threads_;  // joined when the reading ends, however it ends
-};
-
-ImportedModel ReadModel(Reader& in) {
+ImportedModel ReadModel(Reader& in, WireRoomAhead* ahead) {
     ImportedModel model;
+    if (ahead != nullptr) model.mesh = std::move(ahead->mesh);
     const std::uint32_t notices = in.Count(kMaxWireNotices, kLeastTextBytes, "notices");
     for (std::uint32_t n = 0; n < notices; ++n) model.notices.push_back(in.Text());
     const std::uint32_t files = in.Count(kMaxWireFiles, kLeastTextBytes, "files read");
@@ -267,22 +257,24 @@ ImportedModel ReadModel(Reader& in) {
     // Each polygon has at least its three words, after the points.
     const std::uint32_t polygons =
         in.Count(modeler::kMaxMeshElements, kLeastPolygonBytes, "polygons", std::uint64_t(points) * kPointBytes);
-    RoomReadier readier;
+    // Room made ahead, and being made present, is made present again only where it was outgrown.
+    MeshRoomReadier readier;
+    const std::vector<std::span<std::byte>> made = model.mesh.Room();
     model.mesh.MakeRoom(points, polygons, std::size_t(polygons) * 3);
-    readier.Ready(model.mesh);
+    if (ahead == nullptr || !SameRoom(made, model.mesh.Room())) readier.Ready(model.mesh);
     ReadPoints(in, points, model.mesh);
     ReadPolygons(in, polygons, model.mesh);
     return model;
 }
 
-WireAnswer Decode(Reader& in) {
+WireAnswer Decode(Reader& in, WireRoomAhead* ahead = nullptr) {
     char magic[kMagic.size()];
     in.Take(magic, sizeof magic);
     if (std::string_view(magic, sizeof magic) != kMagic) in.Fail("not an import answer");
     const std::uint8_t kind = in.U8();
     if (kind != kRefusal && kind != kModel) in.Fail("unknown kind of answer " + std::to_string(kind));
     WireAnswer answer =
-        kind == kModel ? WireAnswer{ReadModel(in)} : WireAnswer{files::LocatedProblem{{}, 0, in.Text()}};
+        kind == kModel ? WireAnswer{ReadModel(in, ahead)} : WireAnswer{files::LocatedProblem{{}, 0, in.Text()}};
     in.End();
     return answer;
 }
@@ -377,9 +369,34 @@ WireAnswer DecodeAnswer(std::string_view bytes) {
     return Decode(in);
 }
 
-WireAnswer DecodeAnswer(WireSource& source, std::uint64_t length) {
+WireAnswer DecodeAnswer(WireSource& source, std::uint64_t length, WireRoomAhead* ahead) {
     Reader in(source, length);
-    return Decode(in);
+    return Decode(in, ahead);
+}
+
+void MeshRoomReadier::Ready(modeler::Mesh& mesh) {
+    threads_.emplace_back([room = mesh.Room()] {
+        for (const std::span<std::byte> bytes : room) files::MakePresent(bytes.data(), bytes.size());
+    });
+}
+
+void WireRoomAhead::Make(const WireRoom& room) {
+    mesh.MakeRoom(room.points, room.polygons, room.polygons * 3);
+    readier.Ready(mesh);
+}
+
+std::string EncodeRoom(const WireRoom& room) {
+    const std::uint32_t counts[] = {std::uint32_t(std::min(room.points, modeler::kMaxMeshElements)),
+                                    std::uint32_t(std::min(room.polygons, modeler::kMaxMeshElements))};
+    return std::string(reinterpret_cast<const char*>(counts), sizeof counts);
+}
+
+std::optional<WireRoom> DecodeRoom(std::string_view note) {
+    std::uint32_t counts[2];
+    if (note.size() != sizeof counts) return std::nullopt;
+    std::memcpy(counts, note.data(), sizeof counts);
+    if (counts[0] > modeler::kMaxMeshElements || counts[1] > modeler::kMaxMeshElements) return std::nullopt;
+    return WireRoom{counts[0], counts[1]};
 }
 
 }  // namespace importer

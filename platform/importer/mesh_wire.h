@@ -22,8 +22,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -133,7 +135,41 @@ protected:
     ~WireSource() = default;
 };
 
-// The same from an answer of `length` bytes, read from the source as they come and checked alike.
-WireAnswer DecodeAnswer(WireSource& source, std::uint64_t length);
+// The room a model's answer is likely to take, sent ahead of the answer while the child still
+// works, so that the caller makes it and has it made present before the answer comes. It is
+// advice only: an answer that needs more grows the mesh's lists as it is read.
+struct WireRoom {
+    std::size_t points = 0;
+    std::size_t polygons = 0;
+};
+std::string EncodeRoom(const WireRoom& room);  // each count at most a mesh's
+// The room a note asks for; none when the note is no room (not two counts, or a count past a
+// mesh's), and then nothing is made ahead.
+std::optional<WireRoom> DecodeRoom(std::string_view note);
+
+// Room made for a mesh about to be filled, and its memory made present on a thread of its own
+// while the mesh is filled or the answer is still to come: the system hands over fresh pages
+// there, in large steps, rather than one page at a time in the way of the reading. Where the
+// system cannot, the pages come as they are written. Making a page present leaves what it holds
+// as it is, so the thread touches nothing the reading sees, even where a list outgrew its room.
+class MeshRoomReadier {
+public:
+    void Ready(modeler::Mesh& mesh);
+
+private:
+    std::vector<std::jthread> threads_;  // joined when it goes, however the reading ended
+};
+
+// The mesh an answer is read into, its room made ahead of the answer; kept (for its thread) until
+// the reading has ended.
+struct WireRoomAhead {
+    void Make(const WireRoom& room);
+    modeler::Mesh mesh;
+    MeshRoomReadier readier;
+};
+
+// The same from an answer of `length` bytes, read from the source as they come and checked alike;
+// a model is read into the room made ahead, when there is one.
+WireAnswer DecodeAnswer(WireSource& source, std::uint64_t length, WireRoomAhead* ahead = nullptr);
 
 }  // namespace importer

@@ -373,6 +373,17 @@ void SceneMesh::WriteInto(MeshDraft& draft) const {
     plan.WritePolygons(out);
 }
 
+WireRoom RoomAhead(const aiScene& scene) {
+    WireRoom room;
+    for (unsigned m = 0; m < scene.mNumMeshes && scene.mMeshes != nullptr; ++m) {
+        if (const aiMesh* mesh = scene.mMeshes[m]) {
+            room.points += mesh->mNumVertices + 2 * std::size_t(mesh->mNumBones);
+            room.polygons += mesh->mNumFaces + 2 * std::size_t(mesh->mNumBones);
+        }
+    }
+    return room;
+}
+
 MeshDraft DraftFromScene(const aiScene& scene) {
     const SceneMesh mesh(scene);
     MeshDraft draft;

@@ -74,6 +74,10 @@ private:
     std::unique_ptr<Plan> plan_;
 };
 
+// The room the scene's mesh is likely to take, from its meshes' counts alone, before any of it is
+// worked out: each mesh once, and for each of its bones a joint's two points and two Ostrods.
+WireRoom RoomAhead(const aiScene& scene);
+
 MeshDraft DraftFromScene(const aiScene& scene);     // with the notices
 ImportedModel MeshFromScene(const aiScene& scene);  // the draft made the host's mesh
 

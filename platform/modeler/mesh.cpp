@@ -122,22 +122,18 @@ PolygonId Mesh::AddPolygonOfPlaces(TagType type, std::span<const std::uint32_t> 
 void Mesh::AddPoints(std::span<const Vec3> positions) {
     const std::size_t first = points_.size();
     pointIndex_.SetSerials(pointSerial_ + 1, first, positions.size());
-    points_.resize(first + positions.size());
-    Point* const points = points_.data() + first;
-    for (std::size_t p = 0; p < positions.size(); ++p) points[p] = Point{++pointSerial_ * kPointIdFactor, positions[p]};
+    for (const Vec3& position : positions) points_.push_back(Point{++pointSerial_ * kPointIdFactor, position});
 }
 
 void Mesh::AddPolygonsOfPlaces(TagType type, std::uint32_t corners, std::size_t polygons, const std::uint32_t* places) {
     const std::size_t uses = std::size_t(corners) * polygons;
     if (corners_.size() + uses >= kApart) throw std::length_error("more than 2^31 point uses in one mesh");
     const std::size_t first = corners_.size();
-    corners_.resize(first + uses);
-    PointId* const ids = corners_.data() + first;
     Point* const points = points_.data();
     for (std::size_t c = 0; c < uses; ++c) {
         Point& point = points[places[c]];
         ++point.uses;
-        ids[c] = point.id;
+        corners_.push_back(point.id);
     }
     for (std::size_t p = 0; p < polygons; ++p)
         polygons_.push_back(Slot{type, std::uint32_t(first + p * corners), corners});

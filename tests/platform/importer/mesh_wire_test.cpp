@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -146,12 +148,24 @@ TEST(MeshWire, AnAnswerReadAsItComesIsTheAnswerHeldWhole) {
 }
 
 // The mesh read is the one made from the draft to each point's id and count of uses, whole or as
-// it comes (polygons taken in one step and one by one alike).
+// it comes (polygons taken in one step and one by one alike), and into room made ahead of it:
+// one smaller than it needs, as large and larger alike.
 TEST(MeshWire, AnAnswerReadCountsEachPointsUsesAsTheMeshItCameFrom) {
     const std::string bytes = importer::EncodeAnswer(LargeDraft());
     const importer::ImportedModel made = importer::ToModel(LargeDraft());
+    std::vector<WireAnswer> answers;
+    answers.push_back(Decoded(bytes));
     Trickle source(bytes, 4093);
-    for (const WireAnswer& answer : {Decoded(bytes), DecodeAnswer(source, bytes.size())}) {
+    answers.push_back(DecodeAnswer(source, bytes.size()));
+    for (const importer::WireRoom room : {importer::WireRoom{0, 0}, importer::WireRoom{20'003, 20'001},
+                                          importer::WireRoom{1, 30'000}, importer::WireRoom{50'000, 50'000}}) {
+        importer::WireRoomAhead ahead;
+        ahead.Make(room);
+        Trickle again(bytes, 4093);
+        answers.push_back(DecodeAnswer(again, bytes.size(), &ahead));
+    }
+    for (const WireAnswer& answer : answers) {
+        EXPECT_EQ(Written(answer), Written(answers.front()));
         const std::vector<modeler::Point>& points = std::get<importer::ImportedModel>(answer).mesh.Points();
         ASSERT_EQ(points.size(), made.mesh.Points().size());
         for (std::size_t p = 0; p < points.size(); ++p) {
@@ -159,6 +173,32 @@ TEST(MeshWire, AnAnswerReadCountsEachPointsUsesAsTheMeshItCameFrom) {
             ASSERT_EQ(points[p].uses, made.mesh.Points()[p].uses) << "point " << p;
         }
     }
+}
+
+// A note is a room when it holds two counts, each at most a mesh's; anything else asks for none.
+TEST(MeshWire, ARoomAheadIsTwoCountsEachAtMostAMeshs) {
+    const auto room = [](std::uint32_t points, std::uint32_t polygons) {
+        const std::uint32_t counts[] = {points, polygons};
+        return importer::DecodeRoom(std::string_view(reinterpret_cast<const char*>(counts), sizeof counts));
+    };
+    const std::optional<importer::WireRoom> full = room(4'000'000, 4'000'000);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(full->points, 4'000'000u);
+    EXPECT_EQ(full->polygons, 4'000'000u);
+    EXPECT_FALSE(room(4'000'001, 0).has_value());
+    EXPECT_FALSE(room(0, 4'000'001).has_value());
+    const std::string note = importer::EncodeRoom({12, 34});
+    EXPECT_FALSE(importer::DecodeRoom(note.substr(0, 7)).has_value());
+    EXPECT_FALSE(importer::DecodeRoom(note + "x").has_value());
+    const std::optional<importer::WireRoom> back = importer::DecodeRoom(note);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->points, 12u);
+    EXPECT_EQ(back->polygons, 34u);
+    // A scene larger than a mesh asks for a mesh's room: the import refuses it once worked out.
+    const std::optional<importer::WireRoom> most = importer::DecodeRoom(importer::EncodeRoom({5'000'000, 4'000'001}));
+    ASSERT_TRUE(most.has_value());
+    EXPECT_EQ(most->points, 4'000'000u);
+    EXPECT_EQ(most->polygons, 4'000'000u);
 }
 
 // The source holds the answer and more: the answer is read and nothing after it.
