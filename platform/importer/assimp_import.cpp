@@ -90,8 +90,9 @@ void AnswerImport(const std::string& path, ChildAnswerOut& out) {
     try {
         const ModelFolderIO* files = nullptr;
         const aiScene& scene = ReadScene(path, *new Assimp::Importer, files);
-        out.Ahead(EncodeRoom(RoomAhead(scene)));  // the caller makes the mesh's room while it is worked out
-        const SceneMesh& mesh = *new SceneMesh(scene);
+        // The caller makes the mesh's room while it is worked out: the polygons', then the points'.
+        out.Ahead(EncodeRoom(RoomAhead(scene)));
+        const SceneMesh& mesh = *new SceneMesh(scene, [&](const WireRoom& points) { out.Ahead(EncodeRoom(points)); });
         const WireModelShape shape = mesh.AnswerShape(NoticesOf(*files, mesh.Notices()), files->FilesOpened());
         AnswerSink sink(out);
         out.Begin(WireModelLength(shape));

@@ -211,12 +211,13 @@ void ChildAnswerIn::ReadWhole(char* into, std::size_t size) {
     }
 }
 
-// False, the state set, when the length does not come whole or is more than `most`; a note ahead
-// of it goes to `ahead` first. A second note reads as a length beyond any answer's.
+// False, the state set, when the length does not come whole or is more than `most`; the notes
+// ahead of it go to `ahead` first. A note past the last one allowed reads as a length beyond any
+// answer's.
 bool ChildAnswerIn::ReadLength(std::size_t most, const std::function<void(std::string_view)>& ahead) {
     try {
         ReadWhole(reinterpret_cast<char*>(&length_), sizeof length_);
-        if (length_ & kAheadMark) {
+        for (std::size_t notes = 0; notes < kMaxAheadNotes && (length_ & kAheadMark); ++notes) {
             const std::uint64_t size = length_ & ~kAheadMark;
             if (size > kMaxAheadBytes) Stop(State::AheadTooLong);
             char note[kMaxAheadBytes];

@@ -39,7 +39,9 @@ struct ChildLimits {
 // placed in no file, saying what happened ("crashed (signal 11, ...)").
 std::string RunInChild(const std::function<std::string()>& work, const ChildLimits& limits);
 
-// At most this many bytes go ahead of an answer (ChildAnswerOut::Ahead).
+// At most this many notes go ahead of an answer, each of at most this many bytes
+// (ChildAnswerOut::Ahead).
+constexpr std::size_t kMaxAheadNotes = 2;
 constexpr std::size_t kMaxAheadBytes = 64;
 
 // The child's end of the answer: its length, once, then its bytes in order. A child whose caller
@@ -47,8 +49,9 @@ constexpr std::size_t kMaxAheadBytes = 64;
 class ChildAnswerOut {
 public:
     explicit ChildAnswerOut(int fd) : fd_(fd) {}
-    // Before Begin, at most once: a note of at most kMaxAheadBytes that the caller takes at once,
-    // ahead of the answer, to make ready for it (the room it will fill) while the work goes on.
+    // Before Begin, at most kMaxAheadNotes times: a note of at most kMaxAheadBytes that the caller
+    // takes at once, ahead of the answer, to make ready for it (the room it will fill) while the
+    // work goes on.
     void Ahead(std::string_view note);
     void Begin(std::uint64_t length);
     void Write(std::string_view bytes);
@@ -87,7 +90,7 @@ private:
     int error_ = 0;
 };
 
-// The work writes its answer into the child's end and `take` reads it, here, as it comes; a note
+// The work writes its answer into the child's end and `take` reads it, here, as it comes; each note
 // the work sends ahead of it is handed to `ahead` (when given) the moment it comes. Returns when
 // the answer came and `take` returned (having read all of it, or as much as it wanted); otherwise
 // throws files::ProblemError, placed in no file, saying what happened to the child, in the same

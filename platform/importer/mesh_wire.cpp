@@ -240,10 +240,14 @@ void ReadPolygons(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
     }
 }
 
-// Whether the mesh's room is still the one it had.
-bool SameRoom(const std::vector<std::span<std::byte>>& a, const std::vector<std::span<std::byte>>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](auto x, auto y) { return x.data() == y.data() && x.size() == y.size(); });
+// The lists' room now that is not the room they had: where a list grew.
+std::vector<std::span<std::byte>> Grown(const std::vector<std::span<std::byte>>& had,
+                                        const std::vector<std::span<std::byte>>& now) {
+    std::vector<std::span<std::byte>> grown;
+    for (std::size_t list = 0; list < now.size(); ++list)
+        if (list >= had.size() || now[list].data() != had[list].data() || now[list].size() != had[list].size())
+            grown.push_back(now[list]);
+    return grown;
 }
 
 ImportedModel ReadModel(Reader& in, WireRoomAhead* ahead) {
@@ -257,11 +261,11 @@ ImportedModel ReadModel(Reader& in, WireRoomAhead* ahead) {
     // Each polygon has at least its three words, after the points.
     const std::uint32_t polygons =
         in.Count(modeler::kMaxMeshElements, kLeastPolygonBytes, "polygons", std::uint64_t(points) * kPointBytes);
-    // Room made ahead, and being made present, is made present again only where it was outgrown.
+    // Room made ahead, and being made present, is left to its thread; what grew is made present here.
     MeshRoomReadier readier;
     const std::vector<std::span<std::byte>> made = model.mesh.Room();
     model.mesh.MakeRoom(points, polygons, std::size_t(polygons) * 3);
-    if (ahead == nullptr || !SameRoom(made, model.mesh.Room())) readier.Ready(model.mesh);
+    readier.Ready(Grown(made, model.mesh.Room()));
     ReadPoints(in, points, model.mesh);
     ReadPolygons(in, polygons, model.mesh);
     return model;
@@ -374,15 +378,17 @@ WireAnswer DecodeAnswer(WireSource& source, std::uint64_t length, WireRoomAhead*
     return Decode(in, ahead);
 }
 
-void MeshRoomReadier::Ready(modeler::Mesh& mesh) {
-    threads_.emplace_back([room = mesh.Room()] {
+void MeshRoomReadier::Ready(std::vector<std::span<std::byte>> room) {
+    if (room.empty()) return;
+    threads_.emplace_back([room = std::move(room)] {
         for (const std::span<std::byte> bytes : room) files::MakePresent(bytes.data(), bytes.size());
     });
 }
 
 void WireRoomAhead::Make(const WireRoom& room) {
+    const std::vector<std::span<std::byte>> made = mesh.Room();
     mesh.MakeRoom(room.points, room.polygons, room.polygons * 3);
-    readier.Ready(mesh);
+    readier.Ready(Grown(made, mesh.Room()));
 }
 
 std::string EncodeRoom(const WireRoom& room) {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -154,16 +155,16 @@ std::optional<WireRoom> DecodeRoom(std::string_view note);
 // as it is, so the thread touches nothing the reading sees, even where a list outgrew its room.
 class MeshRoomReadier {
 public:
-    void Ready(modeler::Mesh& mesh);
+    void Ready(std::vector<std::span<std::byte>> room);  // a mesh's, or some of it
 
 private:
     std::vector<std::jthread> threads_;  // joined when it goes, however the reading ended
 };
 
-// The mesh an answer is read into, its room made ahead of the answer; kept (for its thread) until
-// the reading has ended.
+// The mesh an answer is read into, its room made ahead of the answer; kept (for its threads)
+// until the reading has ended.
 struct WireRoomAhead {
-    void Make(const WireRoom& room);
+    void Make(const WireRoom& room);  // room for at least that many, made present where it grew
     modeler::Mesh mesh;
     MeshRoomReadier readier;
 };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -161,12 +162,12 @@ TEST(ChildProcess, ACallerMayTakeLessThanTheWholeAnswer) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
 }
 
-// A note sent ahead of the answer is heard before the answer is taken, up to its limit; past it,
-// or followed by no answer, the child is stopped and said to be.
+// Notes sent ahead of the answer are heard before the answer is taken, up to their limits of
+// size and number; past them, or followed by no answer, the child is stopped and said to be.
 struct Ahead {
     const char* name;
-    std::size_t size;
-    void (*then)(ChildAnswerOut&);
+    std::size_t size, notes;
+    void (*then)();
     const char* failure;  // none: the answer is taken
 };
 
@@ -174,14 +175,20 @@ void PrintTo(const Ahead& c, std::ostream* out) { *out << c.name; }
 
 class Aheads : public ::testing::TestWithParam<Ahead> {};
 
+std::string NoteOf(std::size_t size) {
+    std::string note(size, '\0');
+    for (std::size_t i = 0; i < note.size(); ++i) note[i] = char('a' + i % 26);
+    return note;
+}
+
 TEST_P(Aheads, AreHeardBeforeTheAnswer) {
     std::vector<std::string> heard;
     const std::optional<std::string> failure = FailureOf(
         [](ChildAnswerOut& out) {
-            std::string note(GetParam().size, '\0');
-            for (std::size_t i = 0; i < note.size(); ++i) note[i] = char('a' + i % 26);
-            out.Ahead(note);
-            GetParam().then(out);
+            for (std::size_t n = 0; n < GetParam().notes; ++n) out.Ahead(NoteOf(GetParam().size));
+            GetParam().then();
+            out.Begin(5);
+            out.Write("bytes");
         },
         [&](ChildAnswerIn& in) {
             heard.push_back("answer of " + std::to_string(in.Length()));
@@ -189,35 +196,28 @@ TEST_P(Aheads, AreHeardBeforeTheAnswer) {
             while (in.Read(buffer, sizeof buffer) > 0) {}
         },
         Short(), [&](std::string_view note) { heard.emplace_back(note); });
-    std::string note(GetParam().size, '\0');
-    for (std::size_t i = 0; i < note.size(); ++i) note[i] = char('a' + i % 26);
+    std::vector<std::string> expected;
+    if (GetParam().size <= importer::kMaxAheadBytes)
+        expected.assign(std::min(GetParam().notes, importer::kMaxAheadNotes), NoteOf(GetParam().size));
     if (GetParam().failure == nullptr) {
         EXPECT_EQ(failure, std::nullopt);
-        EXPECT_EQ(heard, (std::vector<std::string>{note, "answer of 5"}));
+        expected.push_back("answer of 5");
     } else {
         EXPECT_EQ(failure, GetParam().failure);
-        EXPECT_EQ(heard, GetParam().size > importer::kMaxAheadBytes ? std::vector<std::string>{}
-                                                                    : std::vector<std::string>{note});
     }
-}
-
-void AnswerFive(ChildAnswerOut& out) {
-    out.Begin(5);
-    out.Write("bytes");
+    EXPECT_EQ(heard, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(ChildProcess, Aheads,
-                         ::testing::Values(Ahead{"empty", 0, AnswerFive, nullptr},
-                                           Ahead{"at the limit", importer::kMaxAheadBytes, AnswerFive, nullptr},
-                                           Ahead{"past the limit", importer::kMaxAheadBytes + 1, AnswerFive,
+                         ::testing::Values(Ahead{"empty", 0, 1, [] {}, nullptr},
+                                           Ahead{"at the limit of size", importer::kMaxAheadBytes, 1, [] {}, nullptr},
+                                           Ahead{"past the limit of size", importer::kMaxAheadBytes + 1, 1, [] {},
                                                  "sent more than 64 bytes ahead of its answer and was stopped"},
-                                           Ahead{"a second one", 8,
-                                                 [](ChildAnswerOut& out) {
-                                                     out.Ahead("again");
-                                                     AnswerFive(out);
-                                                 },
+                                           Ahead{"as many as there may be", 8, importer::kMaxAheadNotes, [] {},
+                                                 nullptr},
+                                           Ahead{"one more than there may be", 8, importer::kMaxAheadNotes + 1, [] {},
                                                  "answered more than 1073741824 bytes and was stopped"},
-                                           Ahead{"and then a crash", 8, [](ChildAnswerOut&) { std::raise(SIGSEGV); },
+                                           Ahead{"and then a crash", 8, 1, [] { std::raise(SIGSEGV); },
                                                  "crashed (signal 11, Segmentation fault)"}),
                          NamedCase());
 
