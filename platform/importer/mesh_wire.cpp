@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <thread>
 #include <vector>
@@ -25,8 +26,12 @@ constexpr std::size_t kLeastPolygonBytes = 3 * sizeof(std::uint32_t);
 constexpr std::size_t kLeastTagBytes = 2 * sizeof(std::uint32_t);
 constexpr std::size_t kLeastTextBytes = sizeof(std::uint32_t);
 // What a streamed answer is read into, a piece at a time: room for the longest item (a text).
-constexpr std::size_t kReadBufferBytes = std::size_t(1) << 18;
+constexpr std::size_t kReadBufferBytes = kWireReadBytes;
 static_assert(kReadBufferBytes >= kLeastTextBytes + kMaxWireText);
+// Points and polygons' corners taken into the mesh at a time, from scratch on the stack.
+constexpr std::size_t kPointBatch = 1024;
+constexpr std::size_t kPlacesBatch = 4096;
+static_assert(kPlacesBatch >= modeler::kMaxPolygonPoints);
 
 static_assert(sizeof(Vec3) == kPointBytes, "points cross as one block of doubles");
 
@@ -46,8 +51,13 @@ class Reader {
 public:
     explicit Reader(std::string_view bytes)
         : length_(bytes.size()), start_(bytes.data()), at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
-    Reader(WireSource& source, std::uint64_t length) : source_(&source), length_(length), buffer_(kReadBufferBytes) {
-        start_ = at_ = end_ = buffer_.data();
+    // Read into `buffer` (kReadBufferBytes), or a buffer of its own.
+    Reader(WireSource& source, std::uint64_t length, char* buffer)
+        : source_(&source),
+          length_(length),
+          own_(buffer ? nullptr : new char[kReadBufferBytes]),
+          buffer_(buffer ? buffer : own_.get()) {
+        start_ = at_ = end_ = buffer_;
     }
 
     [[noreturn]] void Fail(const std::string& message) const { FailAt(At(), message); }
@@ -117,13 +127,13 @@ private:
         if (source_ == nullptr) Fail("the answer ends early");
         const std::size_t kept = std::size_t(end_ - at_);
         passed_ += std::uint64_t(at_ - start_);
-        std::memmove(buffer_.data(), at_, kept);
-        start_ = at_ = buffer_.data();
+        std::memmove(buffer_, at_, kept);
+        start_ = at_ = buffer_;
         end_ = at_ + kept;
         while (std::size_t(end_ - at_) < size) {
             const std::uint64_t unread = Left() - std::uint64_t(end_ - at_);
-            const std::size_t room = std::size_t(buffer_.data() + buffer_.size() - end_);
-            char* into = buffer_.data() + (end_ - buffer_.data());
+            const std::size_t room = std::size_t(buffer_ + kReadBufferBytes - end_);
+            char* into = buffer_ + (end_ - buffer_);
             const std::size_t got = source_->Give(into, std::size_t(std::min<std::uint64_t>(room, unread)));
             if (got == 0) Fail("the answer ends early");
             end_ += got;
@@ -132,7 +142,8 @@ private:
 
     WireSource* source_ = nullptr;
     std::uint64_t length_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> own_;
+    char* buffer_ = nullptr;
     std::uint64_t passed_ = 0;  // bytes of the answer before start_
     const char* start_;
     const char* at_;
@@ -143,20 +154,20 @@ private:
 // A point that is not finite is refused where it ends. The points the buffer holds are taken
 // a batch at a time.
 void ReadPoints(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
-    std::vector<Vec3> batch(kReadBufferBytes / kPointBytes);
+    Vec3 batch[kPointBatch];
     for (std::uint32_t p = 0; p < count;) {
         if (in.Held() < kPointBytes) in.Need(kPointBytes);
-        const std::size_t size = std::min({std::size_t(count - p), in.Held() / kPointBytes, batch.size()});
-        std::memcpy(batch.data(), in.Here(), size * kPointBytes);
+        const std::size_t size = std::min({std::size_t(count - p), in.Held() / kPointBytes, kPointBatch});
+        std::memcpy(batch, in.Here(), size * kPointBytes);
         for (std::size_t b = 0; b < size; ++b) {
             const Vec3& point = batch[b];
             if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
-                mesh.AddPoints(std::span<const Vec3>(batch.data(), b));
+                mesh.AddPoints(std::span<const Vec3>(batch, b));
                 in.Skip((b + 1) * kPointBytes);
                 in.FailAt(in.At(), "a coordinate is not a finite number");
             }
         }
-        mesh.AddPoints(std::span<const Vec3>(batch.data(), size));
+        mesh.AddPoints(std::span<const Vec3>(batch, size));
         in.Skip(size * kPointBytes);
         p += std::uint32_t(size);
     }
@@ -195,19 +206,18 @@ TagType ReadPolygon(Reader& in, modeler::Mesh& mesh, std::vector<std::uint32_t>&
 // first of them, their bytes all in the buffer and their corners all in range. As many of them
 // as come one after another, up to `most`, are taken in one step, having passed every check
 // ReadPolygon makes; answers how many. The first that is not such a polygon is left unread.
-std::size_t ReadPlainPolygons(Reader& in, modeler::Mesh& mesh, TagType type, std::size_t most,
-                              std::vector<std::uint32_t>& places) {
+std::size_t ReadPlainPolygons(Reader& in, modeler::Mesh& mesh, TagType type, std::size_t most) {
     std::uint32_t head[2];
     if (in.Held() < sizeof head) return 0;
     std::memcpy(head, in.Here(), sizeof head);
     const std::uint32_t corners = head[1];
     if (head[0] != type || corners > modeler::kMaxPolygonPoints) return 0;
     const std::size_t bytes = (3 + std::size_t(corners)) * sizeof(std::uint32_t);
-    const std::size_t polygons = std::min(most, in.Held() / bytes);
-    places.resize(polygons * corners);
+    const std::size_t polygons = std::min({most, in.Held() / bytes, corners == 0 ? most : kPlacesBatch / corners});
+    std::uint32_t places[kPlacesBatch];
     const std::size_t points = mesh.Points().size();
     const char* at = in.Here();
-    std::uint32_t* into = places.data();
+    std::uint32_t* into = places;
     std::size_t taken = 0;
     for (; taken < polygons; ++taken, at += bytes, into += corners) {
         std::uint32_t polygon[2], tags;
@@ -221,17 +231,17 @@ std::size_t ReadPlainPolygons(Reader& in, modeler::Mesh& mesh, TagType type, std
         }
         if (!inRange) break;
     }
-    mesh.AddPolygonsOfPlaces(type, corners, taken, places.data());
+    mesh.AddPolygonsOfPlaces(type, corners, taken, places);
     in.Skip(taken * bytes);
     return taken;
 }
 
 void ReadPolygons(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
-    std::vector<std::uint32_t> plain, places;
+    std::vector<std::uint32_t> places;
     TagType type = 0;  // of the polygon before, checked
     for (std::uint32_t p = 0; p < count;) {
         if (p > 0) {
-            const std::size_t taken = ReadPlainPolygons(in, mesh, type, count - p, plain);
+            const std::size_t taken = ReadPlainPolygons(in, mesh, type, count - p);
             p += std::uint32_t(taken);
             if (taken > 0) continue;
         }
@@ -374,7 +384,7 @@ WireAnswer DecodeAnswer(std::string_view bytes) {
 }
 
 WireAnswer DecodeAnswer(WireSource& source, std::uint64_t length, WireRoomAhead* ahead) {
-    Reader in(source, length);
+    Reader in(source, length, ahead != nullptr ? ahead->reading.get() : nullptr);
     return Decode(in, ahead);
 }
 
@@ -385,10 +395,15 @@ void MeshRoomReadier::Ready(std::vector<std::span<std::byte>> room) {
     });
 }
 
+WireRoomAhead::WireRoomAhead() : reading(new char[kWireReadBytes]) {}
+
 void WireRoomAhead::Make(const WireRoom& room) {
     const std::vector<std::span<std::byte>> made = mesh.Room();
     mesh.MakeRoom(room.points, room.polygons, room.polygons * 3);
-    readier.Ready(Grown(made, mesh.Room()));
+    std::vector<std::span<std::byte>> grown = Grown(made, mesh.Room());
+    if (!readingReadied) grown.emplace_back(reinterpret_cast<std::byte*>(reading.get()), kWireReadBytes);
+    readingReadied = true;
+    readier.Ready(std::move(grown));
 }
 
 std::string EncodeRoom(const WireRoom& room) {

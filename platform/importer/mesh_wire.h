@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -161,11 +162,19 @@ private:
     std::vector<std::jthread> threads_;  // joined when it goes, however the reading ended
 };
 
-// The mesh an answer is read into, its room made ahead of the answer; kept (for its threads)
-// until the reading has ended.
+// What an answer is read through, a piece at a time: room for the longest item (a text).
+constexpr std::size_t kWireReadBytes = std::size_t(1) << 18;
+
+// The mesh an answer is read into, its room made ahead of the answer, and the buffer the answer is
+// read through, allocated when this is made and its pages made present with the first room: a
+// large block allocated while pages are being made present would wait for the process's map of
+// its memory. Kept (for its threads) until the reading has ended.
 struct WireRoomAhead {
+    WireRoomAhead();
     void Make(const WireRoom& room);  // room for at least that many, made present where it grew
     modeler::Mesh mesh;
+    std::unique_ptr<char[]> reading;
+    bool readingReadied = false;
     MeshRoomReadier readier;
 };
 

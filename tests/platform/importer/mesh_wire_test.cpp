@@ -120,7 +120,8 @@ std::string RefusedAsItComes(const std::string& bytes, std::uint64_t length, std
     }
 }
 
-// Many points, more polygons than the reader's buffer holds, tags and a text of the longest kind.
+// Many points, more polygons than the reader's buffer holds, polygons of the most corners, tags and
+// a text of the longest kind.
 MeshDraft LargeDraft() {
     MeshDraft draft = SmallDraft();
     draft.notices.push_back(std::string(importer::kMaxWireText, 'n'));
@@ -129,6 +130,10 @@ MeshDraft LargeDraft() {
         const std::uint32_t face[] = {p, p + 1, p + 2};
         draft.AddPolygon(TagMake("FACE"), face, 3);
     }
+    // Polygons of the most corners, more of them one after another than are taken in one step.
+    std::vector<std::uint32_t> most(modeler::kMaxPolygonPoints);
+    for (std::uint32_t c = 0; c < most.size(); ++c) most[c] = c;
+    for (int f = 0; f < 6; ++f) draft.AddPolygon(TagMake("FACE"), most.data(), std::uint32_t(most.size()));
     const std::uint32_t bone[] = {0, 19'999};
     std::vector<std::pair<TagType, std::string>> tags;
     for (char c = 'A'; c < 'A' + char(importer::kMaxWireTags); ++c)
