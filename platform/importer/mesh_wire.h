@@ -15,8 +15,8 @@
 //   u32 point count, u32 polygon count, per point three f64,
 //   per polygon: u32 type, u32 corner count, u32 point index per corner,
 //   u32 tag count, per tag u32 code and a text.
-// Both counts come before the points, so that the reader makes the whole mesh's room at once.
 //   A text is a u32 byte count and the bytes.
+// Both counts come before the points, so that the reader makes the whole mesh's room at once.
 #pragma once
 
 #include <cstddef>
