@@ -89,7 +89,10 @@ void AnswerImport(const std::string& path, ChildAnswerOut& out) {
     std::string refusal;
     try {
         const ModelFolderIO* files = nullptr;
-        const SceneMesh& mesh = *new SceneMesh(ReadScene(path, *new Assimp::Importer, files));
+        const aiScene& scene = ReadScene(path, *new Assimp::Importer, files);
+        // The caller makes the mesh's room while it is worked out: the polygons', then the points'.
+        out.Ahead(EncodeRoom(RoomAhead(scene)));
+        const SceneMesh& mesh = *new SceneMesh(scene, [&](const WireRoom& points) { out.Ahead(EncodeRoom(points)); });
         const WireModelShape shape = mesh.AnswerShape(NoticesOf(*files, mesh.Notices()), files->FilesOpened());
         AnswerSink sink(out);
         out.Begin(WireModelLength(shape));
@@ -144,17 +147,21 @@ ImportedModel ImportInChild(const std::string& path, const ChildLimits& limits) 
     // What is wrong with an answer the child sent is told apart from what happened to the child.
     WireAnswer answer;
     std::optional<std::string> nonsense;
+    WireRoomAhead room;
     try {
         RunInChild([&](ChildAnswerOut& out) { AnswerImport(path, out); },
                    [&](ChildAnswerIn& in) {
                        AnswerSource source(in);
                        try {
-                           answer = DecodeAnswer(source, in.Length());
+                           answer = DecodeAnswer(source, in.Length(), &room);
                        } catch (const files::ProblemError& wrong) {
                            nonsense = wrong.Problem().message;
                        }
                    },
-                   limits);
+                   limits,
+                   [&](std::string_view note) {
+                       if (const std::optional<WireRoom> ahead = DecodeRoom(note)) room.Make(*ahead);
+                   });
     } catch (const files::ProblemError& failure) {
         throw files::ProblemError("importing " + failure.Problem().message);
     }

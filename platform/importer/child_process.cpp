@@ -39,6 +39,7 @@ constexpr int kChildThrew = 120;
 constexpr int kChildCannotAnswer = 121;
 constexpr int kCallerGone = 122;
 constexpr int kPipeBytes = 1 << 20;
+constexpr std::uint64_t kAheadMark = std::uint64_t(1) << 63;  // no answer is that long
 constexpr auto kReapStep = std::chrono::milliseconds(1);
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
@@ -100,7 +101,8 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
 }
 
 // The answer goes framed: its length in eight bytes, then the bytes, so that the caller takes it
-// into a buffer of the right size and knows it whole the moment the last byte is in.
+// into a buffer of the right size and knows it whole the moment the last byte is in. A note ahead
+// of it goes as its size in eight bytes with the top bit set, then its bytes.
 [[noreturn]] void RunChild(int fd, const std::function<void(ChildAnswerOut&)>& work, const ChildLimits& limits,
                            pid_t caller) {
     SetUpChild(limits, caller);
@@ -174,6 +176,12 @@ std::string DescribeEnd(int status, const ChildLimits& limits) {
 
 }  // namespace
 
+void ChildAnswerOut::Ahead(std::string_view note) {
+    const std::uint64_t size = kAheadMark | note.size();
+    if (!WriteAll(fd_, reinterpret_cast<const char*>(&size), sizeof size) || !WriteAll(fd_, note.data(), note.size()))
+        _exit(kChildCannotAnswer);
+}
+
 void ChildAnswerOut::Begin(std::uint64_t length) {
     begun_ = true;
     if (!WriteAll(fd_, reinterpret_cast<const char*>(&length), sizeof length)) _exit(kChildCannotAnswer);
@@ -189,18 +197,33 @@ void ChildAnswerIn::Stop(State state, int error) {
     throw Stopped{};
 }
 
-// False, the state set, when the length does not come whole or is more than `most`.
-bool ChildAnswerIn::ReadLength(std::size_t most) {
+// Exactly that many bytes, or stopped.
+void ChildAnswerIn::ReadWhole(char* into, std::size_t size) {
     std::size_t got = 0;
+    while (got < size) {
+        int error = 0;
+        if (!WaitFor(fd_, deadline_, error)) Stop(error != 0 ? State::Failed : State::TimedOut, error);
+        const ssize_t count = read(fd_, into + got, size - got);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) Stop(State::Failed, errno);
+        if (count == 0) Stop(State::Ended);
+        got += std::size_t(count);
+    }
+}
+
+// False, the state set, when the length does not come whole or is more than `most`; the notes
+// ahead of it go to `ahead` first. A note past the last one allowed reads as a length beyond any
+// answer's.
+bool ChildAnswerIn::ReadLength(std::size_t most, const std::function<void(std::string_view)>& ahead) {
     try {
-        while (got < sizeof length_) {
-            int error = 0;
-            if (!WaitFor(fd_, deadline_, error)) Stop(error != 0 ? State::Failed : State::TimedOut, error);
-            const ssize_t count = read(fd_, reinterpret_cast<char*>(&length_) + got, sizeof length_ - got);
-            if (count < 0 && errno == EINTR) continue;
-            if (count < 0) Stop(State::Failed, errno);
-            if (count == 0) Stop(State::Ended);
-            got += std::size_t(count);
+        ReadWhole(reinterpret_cast<char*>(&length_), sizeof length_);
+        for (std::size_t notes = 0; notes < kMaxAheadNotes && (length_ & kAheadMark); ++notes) {
+            const std::uint64_t size = length_ & ~kAheadMark;
+            if (size > kMaxAheadBytes) Stop(State::AheadTooLong);
+            char note[kMaxAheadBytes];
+            ReadWhole(note, std::size_t(size));
+            if (ahead) ahead(std::string_view(note, std::size_t(size)));
+            ReadWhole(reinterpret_cast<char*>(&length_), sizeof length_);
         }
         if (length_ > most) Stop(State::TooLong);
     } catch (const Stopped&) {
@@ -226,7 +249,7 @@ std::size_t ChildAnswerIn::Read(char* into, std::size_t most) {
 }
 
 void RunInChild(const std::function<void(ChildAnswerOut&)>& work, const std::function<void(ChildAnswerIn&)>& take,
-                const ChildLimits& limits) {
+                const ChildLimits& limits, const std::function<void(std::string_view)>& ahead) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw files::ProblemError(std::string("could not start: ") + strerror(errno));
     fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);  // fewer turns for a large answer; the default will do
@@ -255,16 +278,16 @@ void RunInChild(const std::function<void(ChildAnswerOut&)>& work, const std::fun
             Reap(child, deadline, killed);
         }).detach();
     };
-    if (in.ReadLength(limits.answerBytes)) {
-        try {
+    try {
+        if (in.ReadLength(limits.answerBytes, ahead)) {
             take(in);
             reapLater();
             return;
-        } catch (const ChildAnswerIn::Stopped&) {
-        } catch (...) {
-            reapLater();
-            throw;
         }
+    } catch (const ChildAnswerIn::Stopped&) {
+    } catch (...) {
+        reapLater();
+        throw;
     }
     close(ends[0]);
     using State = ChildAnswerIn::State;
@@ -273,6 +296,9 @@ void RunInChild(const std::function<void(ChildAnswerOut&)>& work, const std::fun
     const int status = Reap(child, heard ? deadline : Clock::now(), killed);
     if (in.state_ == State::TimedOut || (killed && heard))
         throw files::ProblemError("took longer than " + Seconds(limits.time) + " and was stopped");
+    if (in.state_ == State::AheadTooLong)
+        throw files::ProblemError("sent more than " + std::to_string(kMaxAheadBytes) +
+                                  " bytes ahead of its answer and was stopped");
     if (in.state_ == State::TooLong)
         throw files::ProblemError("answered more than " + std::to_string(limits.answerBytes) +
                                   " bytes and was stopped");

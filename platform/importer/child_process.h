@@ -39,11 +39,20 @@ struct ChildLimits {
 // placed in no file, saying what happened ("crashed (signal 11, ...)").
 std::string RunInChild(const std::function<std::string()>& work, const ChildLimits& limits);
 
+// At most this many notes go ahead of an answer, each of at most this many bytes
+// (ChildAnswerOut::Ahead).
+constexpr std::size_t kMaxAheadNotes = 2;
+constexpr std::size_t kMaxAheadBytes = 64;
+
 // The child's end of the answer: its length, once, then its bytes in order. A child whose caller
 // stopped listening ends at the write that finds it out.
 class ChildAnswerOut {
 public:
     explicit ChildAnswerOut(int fd) : fd_(fd) {}
+    // Before Begin, at most kMaxAheadNotes times: a note of at most kMaxAheadBytes that the caller
+    // takes at once, ahead of the answer, to make ready for it (the room it will fill) while the
+    // work goes on.
+    void Ahead(std::string_view note);
     void Begin(std::uint64_t length);
     void Write(std::string_view bytes);
     bool Begun() const { return begun_; }
@@ -64,11 +73,13 @@ public:
 
 private:
     friend void RunInChild(const std::function<void(ChildAnswerOut&)>& work,
-                           const std::function<void(ChildAnswerIn&)>& take, const ChildLimits& limits);
+                           const std::function<void(ChildAnswerIn&)>& take, const ChildLimits& limits,
+                           const std::function<void(std::string_view)>& ahead);
     ChildAnswerIn(int fd, std::chrono::steady_clock::time_point deadline) : fd_(fd), deadline_(deadline) {}
-    enum class State { Reading, Whole, Ended, TimedOut, TooLong, Failed };
+    enum class State { Reading, Whole, Ended, TimedOut, TooLong, AheadTooLong, Failed };
     struct Stopped {};
-    bool ReadLength(std::size_t most);
+    void ReadWhole(char* into, std::size_t size);
+    bool ReadLength(std::size_t most, const std::function<void(std::string_view)>& ahead);
     [[noreturn]] void Stop(State state, int error = 0);
 
     int fd_;
@@ -79,11 +90,12 @@ private:
     int error_ = 0;
 };
 
-// The work writes its answer into the child's end and `take` reads it, here, as it comes. Returns
-// when the answer came and `take` returned (having read all of it, or as much as it wanted);
-// otherwise throws files::ProblemError, placed in no file, saying what happened to the child, in
-// the same words as the other RunInChild. What `take` itself throws passes on as it is.
+// The work writes its answer into the child's end and `take` reads it, here, as it comes; each note
+// the work sends ahead of it is handed to `ahead` (when given) the moment it comes. Returns when
+// the answer came and `take` returned (having read all of it, or as much as it wanted); otherwise
+// throws files::ProblemError, placed in no file, saying what happened to the child, in the same
+// words as the other RunInChild. What `take` or `ahead` itself throws passes on as it is.
 void RunInChild(const std::function<void(ChildAnswerOut&)>& work, const std::function<void(ChildAnswerIn&)>& take,
-                const ChildLimits& limits);
+                const ChildLimits& limits, const std::function<void(std::string_view)>& ahead = {});
 
 }  // namespace importer

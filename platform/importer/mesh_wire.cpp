@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <thread>
 #include <vector>
@@ -25,8 +26,12 @@ constexpr std::size_t kLeastPolygonBytes = 3 * sizeof(std::uint32_t);
 constexpr std::size_t kLeastTagBytes = 2 * sizeof(std::uint32_t);
 constexpr std::size_t kLeastTextBytes = sizeof(std::uint32_t);
 // What a streamed answer is read into, a piece at a time: room for the longest item (a text).
-constexpr std::size_t kReadBufferBytes = std::size_t(1) << 18;
+constexpr std::size_t kReadBufferBytes = kWireReadBytes;
 static_assert(kReadBufferBytes >= kLeastTextBytes + kMaxWireText);
+// Points and polygons' corners taken into the mesh at a time, from scratch on the stack.
+constexpr std::size_t kPointBatch = 1024;
+constexpr std::size_t kPlacesBatch = 4096;
+static_assert(kPlacesBatch >= modeler::kMaxPolygonPoints);
 
 static_assert(sizeof(Vec3) == kPointBytes, "points cross as one block of doubles");
 
@@ -46,8 +51,13 @@ class Reader {
 public:
     explicit Reader(std::string_view bytes)
         : length_(bytes.size()), start_(bytes.data()), at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
-    Reader(WireSource& source, std::uint64_t length) : source_(&source), length_(length), buffer_(kReadBufferBytes) {
-        start_ = at_ = end_ = buffer_.data();
+    // Read into `buffer` (kReadBufferBytes), or a buffer of its own.
+    Reader(WireSource& source, std::uint64_t length, char* buffer)
+        : source_(&source),
+          length_(length),
+          own_(buffer ? nullptr : new char[kReadBufferBytes]),
+          buffer_(buffer ? buffer : own_.get()) {
+        start_ = at_ = end_ = buffer_;
     }
 
     [[noreturn]] void Fail(const std::string& message) const { FailAt(At(), message); }
@@ -74,11 +84,13 @@ public:
     }
     std::uint8_t U8() { return Value<std::uint8_t>(); }
     std::uint32_t U32() { return Value<std::uint32_t>(); }
-    // A count of items each at least least bytes long, refused when the bytes left cannot hold them.
-    std::uint32_t Count(std::size_t limit, std::size_t least, const char* what) {
+    // A count of items each at least least bytes long, refused when the bytes left cannot hold them
+    // beside `before` bytes that come ahead of them.
+    std::uint32_t Count(std::size_t limit, std::size_t least, const char* what, std::uint64_t before = 0) {
         const std::uint32_t count = U32();
         if (count > limit) Fail(std::string("more than ") + std::to_string(limit) + " " + what);
-        if (std::uint64_t(count) * least > Left()) Fail("too few bytes left for " + std::to_string(count) + " " + what);
+        if (std::uint64_t(count) * least + before > Left())
+            Fail("too few bytes left for " + std::to_string(count) + " " + what);
         return count;
     }
     std::string Text() {
@@ -115,13 +127,13 @@ private:
         if (source_ == nullptr) Fail("the answer ends early");
         const std::size_t kept = std::size_t(end_ - at_);
         passed_ += std::uint64_t(at_ - start_);
-        std::memmove(buffer_.data(), at_, kept);
-        start_ = at_ = buffer_.data();
+        std::memmove(buffer_, at_, kept);
+        start_ = at_ = buffer_;
         end_ = at_ + kept;
         while (std::size_t(end_ - at_) < size) {
             const std::uint64_t unread = Left() - std::uint64_t(end_ - at_);
-            const std::size_t room = std::size_t(buffer_.data() + buffer_.size() - end_);
-            char* into = buffer_.data() + (end_ - buffer_.data());
+            const std::size_t room = std::size_t(buffer_ + kReadBufferBytes - end_);
+            char* into = buffer_ + (end_ - buffer_);
             const std::size_t got = source_->Give(into, std::size_t(std::min<std::uint64_t>(room, unread)));
             if (got == 0) Fail("the answer ends early");
             end_ += got;
@@ -130,7 +142,8 @@ private:
 
     WireSource* source_ = nullptr;
     std::uint64_t length_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> own_;
+    char* buffer_ = nullptr;
     std::uint64_t passed_ = 0;  // bytes of the answer before start_
     const char* start_;
     const char* at_;
@@ -139,16 +152,24 @@ private:
 
 // The answer is taken straight into the host's mesh, checked as it goes: nothing is built twice.
 // A point that is not finite is refused where it ends. The points the buffer holds are taken
-// where they lie.
+// a batch at a time.
 void ReadPoints(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
-    for (std::uint32_t p = 0; p < count; ++p) {
-        Vec3 point;
+    Vec3 batch[kPointBatch];
+    for (std::uint32_t p = 0; p < count;) {
         if (in.Held() < kPointBytes) in.Need(kPointBytes);
-        std::memcpy(&point, in.Here(), kPointBytes);
-        in.Skip(kPointBytes);
-        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
-            in.FailAt(in.At(), "a coordinate is not a finite number");
-        mesh.AddPoint(point);
+        const std::size_t size = std::min({std::size_t(count - p), in.Held() / kPointBytes, kPointBatch});
+        std::memcpy(batch, in.Here(), size * kPointBytes);
+        for (std::size_t b = 0; b < size; ++b) {
+            const Vec3& point = batch[b];
+            if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
+                mesh.AddPoints(std::span<const Vec3>(batch, b));
+                in.Skip((b + 1) * kPointBytes);
+                in.FailAt(in.At(), "a coordinate is not a finite number");
+            }
+        }
+        mesh.AddPoints(std::span<const Vec3>(batch, size));
+        in.Skip(size * kPointBytes);
+        p += std::uint32_t(size);
     }
 }
 
@@ -181,80 +202,93 @@ TagType ReadPolygon(Reader& in, modeler::Mesh& mesh, std::vector<std::uint32_t>&
     return type;
 }
 
-// A polygon as most are: of the type of the one before, with no tags, its bytes all in the buffer
-// and its corners all in range. Such a polygon is taken in one step, having passed every check
-// ReadPolygon makes; for any other, false, with nothing read or taken.
-bool ReadPlainPolygon(Reader& in, modeler::Mesh& mesh, TagType type, std::uint32_t* places) {
+// Polygons as most are: of the type of the one before, with no tags, of the corner count of the
+// first of them, their bytes all in the buffer and their corners all in range. As many of them
+// as come one after another, up to `most`, are taken in one step, having passed every check
+// ReadPolygon makes; answers how many. The first that is not such a polygon is left unread.
+std::size_t ReadPlainPolygons(Reader& in, modeler::Mesh& mesh, TagType type, std::size_t most) {
     std::uint32_t head[2];
-    if (in.Held() < sizeof head) return false;
+    if (in.Held() < sizeof head) return 0;
     std::memcpy(head, in.Here(), sizeof head);
     const std::uint32_t corners = head[1];
+    if (head[0] != type || corners > modeler::kMaxPolygonPoints) return 0;
     const std::size_t bytes = (3 + std::size_t(corners)) * sizeof(std::uint32_t);
-    if (head[0] != type || corners > modeler::kMaxPolygonPoints || in.Held() < bytes) return false;
-    const char* const at = in.Here() + sizeof head;
-    std::uint32_t tags;
-    std::memcpy(&tags, at + corners * sizeof(std::uint32_t), sizeof tags);
-    if (tags != 0) return false;
-    std::memcpy(places, at, corners * sizeof(std::uint32_t));
+    const std::size_t polygons = std::min({most, in.Held() / bytes, corners == 0 ? most : kPlacesBatch / corners});
+    std::uint32_t places[kPlacesBatch];
     const std::size_t points = mesh.Points().size();
-    for (std::uint32_t c = 0; c < corners; ++c)
-        if (places[c] >= points) return false;
-    mesh.AddPolygonOfPlaces(type, std::span<const std::uint32_t>(places, corners));
-    in.Skip(bytes);
-    return true;
+    const char* at = in.Here();
+    std::uint32_t* into = places;
+    std::size_t taken = 0;
+    for (; taken < polygons; ++taken, at += bytes, into += corners) {
+        std::uint32_t polygon[2], tags;
+        std::memcpy(polygon, at, sizeof polygon);
+        std::memcpy(&tags, at + sizeof polygon + corners * sizeof(std::uint32_t), sizeof tags);
+        if (polygon[0] != type || polygon[1] != corners || tags != 0) break;
+        bool inRange = true;
+        for (std::uint32_t c = 0; c < corners; ++c) {
+            std::memcpy(into + c, at + sizeof polygon + c * sizeof(std::uint32_t), sizeof(std::uint32_t));
+            inRange &= into[c] < points;
+        }
+        if (!inRange) break;
+    }
+    mesh.AddPolygonsOfPlaces(type, corners, taken, places);
+    in.Skip(taken * bytes);
+    return taken;
 }
 
 void ReadPolygons(Reader& in, std::uint32_t count, modeler::Mesh& mesh) {
-    std::vector<std::uint32_t> plain(modeler::kMaxPolygonPoints), places;
+    std::vector<std::uint32_t> places;
     TagType type = 0;  // of the polygon before, checked
-    for (std::uint32_t p = 0; p < count; ++p)
-        if (p == 0 || !ReadPlainPolygon(in, mesh, type, plain.data())) type = ReadPolygon(in, mesh, places);
+    for (std::uint32_t p = 0; p < count;) {
+        if (p > 0) {
+            const std::size_t taken = ReadPlainPolygons(in, mesh, type, count - p);
+            p += std::uint32_t(taken);
+            if (taken > 0) continue;
+        }
+        type = ReadPolygon(in, mesh, places);
+        ++p;
+    }
 }
 
-// The memory of the mesh's room, made present on a thread of its own while the answer is read
-// into it: the system hands over fresh pages there, in large steps, rather than one page at a
-// time in the way of the reading. Where the system cannot, the pages come as they are written.
-// Making a page present leaves what it holds as it is, so the thread touches nothing the reading
-// sees, even where a list outgrew its room.
-class RoomReadier {
-public:
-    void Ready(modeler::Mesh& mesh) {
-        threads_.emplace_back([room = mesh.Room()] {
-            for (const std::span<std::byte> bytes : room) files::MakePresent(bytes.data(), bytes.size());
-        });
-    }
+// The lists' room now that is not the room they had: where a list grew.
+std::vector<std::span<std::byte>> Grown(const std::vector<std::span<std::byte>>& had,
+                                        const std::vector<std::span<std::byte>>& now) {
+    std::vector<std::span<std::byte>> grown;
+    for (std::size_t list = 0; list < now.size(); ++list)
+        if (list >= had.size() || now[list].data() != had[list].data() || now[list].size() != had[list].size())
+            grown.push_back(now[list]);
+    return grown;
+}
 
-private:
-    std::vector<std::jthread> threads_;  // joined when the reading ends, however it ends
-};
-
-ImportedModel ReadModel(Reader& in) {
+ImportedModel ReadModel(Reader& in, WireRoomAhead* ahead) {
     ImportedModel model;
+    if (ahead != nullptr) model.mesh = std::move(ahead->mesh);
     const std::uint32_t notices = in.Count(kMaxWireNotices, kLeastTextBytes, "notices");
     for (std::uint32_t n = 0; n < notices; ++n) model.notices.push_back(in.Text());
     const std::uint32_t files = in.Count(kMaxWireFiles, kLeastTextBytes, "files read");
     for (std::uint32_t f = 0; f < files; ++f) model.filesRead.push_back(in.Text());
     const std::uint32_t points = in.Count(modeler::kMaxMeshElements, kPointBytes, "points");
-    // The polygons' count comes after the points; each has at least its three words.
-    RoomReadier readier;
-    model.mesh.MakeRoom(points, 0, 0);
-    readier.Ready(model.mesh);
+    // Each polygon has at least its three words, after the points.
+    const std::uint32_t polygons =
+        in.Count(modeler::kMaxMeshElements, kLeastPolygonBytes, "polygons", std::uint64_t(points) * kPointBytes);
+    // Room made ahead, and being made present, is left to its thread; what grew is made present here.
+    MeshRoomReadier readier;
+    const std::vector<std::span<std::byte>> made = model.mesh.Room();
+    model.mesh.MakeRoom(points, polygons, std::size_t(polygons) * 3);
+    readier.Ready(Grown(made, model.mesh.Room()));
     ReadPoints(in, points, model.mesh);
-    const std::uint32_t polygons = in.Count(modeler::kMaxMeshElements, kLeastPolygonBytes, "polygons");
-    model.mesh.MakeRoom(0, polygons, std::size_t(polygons) * 3);
-    readier.Ready(model.mesh);
     ReadPolygons(in, polygons, model.mesh);
     return model;
 }
 
-WireAnswer Decode(Reader& in) {
+WireAnswer Decode(Reader& in, WireRoomAhead* ahead = nullptr) {
     char magic[kMagic.size()];
     in.Take(magic, sizeof magic);
     if (std::string_view(magic, sizeof magic) != kMagic) in.Fail("not an import answer");
     const std::uint8_t kind = in.U8();
     if (kind != kRefusal && kind != kModel) in.Fail("unknown kind of answer " + std::to_string(kind));
     WireAnswer answer =
-        kind == kModel ? WireAnswer{ReadModel(in)} : WireAnswer{files::LocatedProblem{{}, 0, in.Text()}};
+        kind == kModel ? WireAnswer{ReadModel(in, ahead)} : WireAnswer{files::LocatedProblem{{}, 0, in.Text()}};
     in.End();
     return answer;
 }
@@ -271,8 +305,7 @@ std::uint64_t WireModelLength(const WireModelShape& shape) {
     return length;
 }
 
-WireModelWriter::WireModelWriter(const WireModelShape& shape, WireSink& sink)
-    : sink_(sink), polygons_(shape.polygons), buffer_(kBufferBytes) {
+WireModelWriter::WireModelWriter(const WireModelShape& shape, WireSink& sink) : sink_(sink), buffer_(kBufferBytes) {
     Bytes(kMagic.data(), kMagic.size());
     const std::uint8_t kind = kModel;
     Bytes(&kind, sizeof kind);
@@ -281,11 +314,11 @@ WireModelWriter::WireModelWriter(const WireModelShape& shape, WireSink& sink)
     U32(static_cast<std::uint32_t>(shape.filesRead.size()));
     for (const std::string& file : shape.filesRead) Text(file);
     U32(static_cast<std::uint32_t>(shape.points));
+    U32(static_cast<std::uint32_t>(shape.polygons));
 }
 
 void WireModelWriter::Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count,
                               const std::pair<TagType, std::string>* tags, std::uint32_t tagCount) {
-    if (!polygonsBegun_) BeginPolygons();
     U32(type);
     U32(count);
     Bytes(corners, count * sizeof(std::uint32_t));
@@ -296,10 +329,7 @@ void WireModelWriter::Polygon(TagType type, const std::uint32_t* corners, std::u
     }
 }
 
-void WireModelWriter::Finish() {
-    if (!polygonsBegun_) BeginPolygons();
-    Flush();
-}
+void WireModelWriter::Finish() { Flush(); }
 
 void WireModelWriter::Bytes(const void* bytes, std::size_t size) {
     const char* from = static_cast<const char*>(bytes);
@@ -315,11 +345,6 @@ void WireModelWriter::Bytes(const void* bytes, std::size_t size) {
 void WireModelWriter::Text(const std::string& text) {
     U32(static_cast<std::uint32_t>(text.size()));
     Bytes(text.data(), text.size());
-}
-
-void WireModelWriter::BeginPolygons() {
-    polygonsBegun_ = true;
-    U32(static_cast<std::uint32_t>(polygons_));
 }
 
 void WireModelWriter::Flush() {
@@ -358,9 +383,41 @@ WireAnswer DecodeAnswer(std::string_view bytes) {
     return Decode(in);
 }
 
-WireAnswer DecodeAnswer(WireSource& source, std::uint64_t length) {
-    Reader in(source, length);
-    return Decode(in);
+WireAnswer DecodeAnswer(WireSource& source, std::uint64_t length, WireRoomAhead* ahead) {
+    Reader in(source, length, ahead != nullptr ? ahead->reading.get() : nullptr);
+    return Decode(in, ahead);
+}
+
+void MeshRoomReadier::Ready(std::vector<std::span<std::byte>> room) {
+    if (room.empty()) return;
+    threads_.emplace_back([room = std::move(room)] {
+        for (const std::span<std::byte> bytes : room) files::MakePresent(bytes.data(), bytes.size());
+    });
+}
+
+WireRoomAhead::WireRoomAhead() : reading(new char[kWireReadBytes]) {}
+
+void WireRoomAhead::Make(const WireRoom& room) {
+    const std::vector<std::span<std::byte>> made = mesh.Room();
+    mesh.MakeRoom(room.points, room.polygons, room.polygons * 3);
+    std::vector<std::span<std::byte>> grown = Grown(made, mesh.Room());
+    if (!readingReadied) grown.emplace_back(reinterpret_cast<std::byte*>(reading.get()), kWireReadBytes);
+    readingReadied = true;
+    readier.Ready(std::move(grown));
+}
+
+std::string EncodeRoom(const WireRoom& room) {
+    const std::uint32_t counts[] = {std::uint32_t(std::min(room.points, modeler::kMaxMeshElements)),
+                                    std::uint32_t(std::min(room.polygons, modeler::kMaxMeshElements))};
+    return std::string(reinterpret_cast<const char*>(counts), sizeof counts);
+}
+
+std::optional<WireRoom> DecodeRoom(std::string_view note) {
+    std::uint32_t counts[2];
+    if (note.size() != sizeof counts) return std::nullopt;
+    std::memcpy(counts, note.data(), sizeof counts);
+    if (counts[0] > modeler::kMaxMeshElements || counts[1] > modeler::kMaxMeshElements) return std::nullopt;
+    return WireRoom{counts[0], counts[1]};
 }
 
 }  // namespace importer

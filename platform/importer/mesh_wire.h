@@ -12,17 +12,22 @@
 // Layout, integers little-endian as the machine has them (both ends are this program):
 //   "OSTRODM1", then u8 0 and a text (the refusal), or u8 1 and:
 //   u32 notice count, the notices; u32 count of the files read, their names;
-//   u32 point count, per point three f64;
-//   u32 polygon count, per polygon: u32 type, u32 corner count, u32 point index per corner,
+//   u32 point count, u32 polygon count, per point three f64,
+//   per polygon: u32 type, u32 corner count, u32 point index per corner,
 //   u32 tag count, per tag u32 code and a text.
 //   A text is a u32 byte count and the bytes.
+// Both counts come before the points, so that the reader makes the whole mesh's room at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -80,7 +85,6 @@ public:
     // A polygon without tags of that many corners, all but its corners written: answers where the
     // corners go, `count` point indices of four bytes each, set with SetCorner.
     char* PolygonCorners(TagType type, std::uint32_t count) {
-        if (!polygonsBegun_) BeginPolygons();
         const std::size_t bytes = (3 + std::size_t(count)) * sizeof(std::uint32_t);
         if (kBufferBytes - used_ < bytes) Flush();
         char* const at = buffer_.data() + used_;
@@ -103,7 +107,7 @@ public:
     void Finish();
 
 private:
-    static constexpr std::size_t kBufferBytes = std::size_t(1) << 16;
+    static constexpr std::size_t kBufferBytes = std::size_t(1) << 18;
     void Put(const void* bytes, std::size_t size) {  // within the room made
         if (size == 0) return;
         std::memcpy(buffer_.data() + used_, bytes, size);
@@ -112,12 +116,9 @@ private:
     void Bytes(const void* bytes, std::size_t size);
     void U32(std::uint32_t value) { Bytes(&value, sizeof value); }
     void Text(const std::string& text);
-    void BeginPolygons();
     void Flush();
 
     WireSink& sink_;
-    std::size_t polygons_;
-    bool polygonsBegun_ = false;
     std::size_t used_ = 0;
     std::vector<char> buffer_;
 };
@@ -136,7 +137,49 @@ protected:
     ~WireSource() = default;
 };
 
-// The same from an answer of `length` bytes, read from the source as they come and checked alike.
-WireAnswer DecodeAnswer(WireSource& source, std::uint64_t length);
+// The room a model's answer is likely to take, sent ahead of the answer while the child still
+// works, so that the caller makes it and has it made present before the answer comes. It is
+// advice only: an answer that needs more grows the mesh's lists as it is read.
+struct WireRoom {
+    std::size_t points = 0;
+    std::size_t polygons = 0;
+};
+std::string EncodeRoom(const WireRoom& room);  // each count at most a mesh's
+// The room a note asks for; none when the note is no room (not two counts, or a count past a
+// mesh's), and then nothing is made ahead.
+std::optional<WireRoom> DecodeRoom(std::string_view note);
+
+// Room made for a mesh about to be filled, and its memory made present on a thread of its own
+// while the mesh is filled or the answer is still to come: the system hands over fresh pages
+// there, in large steps, rather than one page at a time in the way of the reading. Where the
+// system cannot, the pages come as they are written. Making a page present leaves what it holds
+// as it is, so the thread touches nothing the reading sees, even where a list outgrew its room.
+class MeshRoomReadier {
+public:
+    void Ready(std::vector<std::span<std::byte>> room);  // a mesh's, or some of it
+
+private:
+    std::vector<std::jthread> threads_;  // joined when it goes, however the reading ended
+};
+
+// What an answer is read through, a piece at a time: room for the longest item (a text).
+constexpr std::size_t kWireReadBytes = std::size_t(1) << 18;
+
+// The mesh an answer is read into, its room made ahead of the answer, and the buffer the answer is
+// read through, allocated when this is made and its pages made present with the first room: a
+// large block allocated while pages are being made present would wait for the process's map of
+// its memory. Kept (for its threads) until the reading has ended.
+struct WireRoomAhead {
+    WireRoomAhead();
+    void Make(const WireRoom& room);  // room for at least that many, made present where it grew
+    modeler::Mesh mesh;
+    std::unique_ptr<char[]> reading;
+    bool readingReadied = false;
+    MeshRoomReadier readier;
+};
+
+// The same from an answer of `length` bytes, read from the source as they come and checked alike;
+// a model is read into the room made ahead, when there is one.
+WireAnswer DecodeAnswer(WireSource& source, std::uint64_t length, WireRoomAhead* ahead = nullptr);
 
 }  // namespace importer

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,12 +70,14 @@ struct OstrodPlan {
 struct SceneMesh::Plan {
     explicit Plan(const aiScene& read) : scene(read), nodes(FlattenNodes(read)) {}
 
-    void AddMeshInstance(unsigned index, std::size_t node) {
+    // `joined`, when given, is told the points the mesh's vertices were joined into.
+    void AddMeshInstance(unsigned index, std::size_t node, const std::function<void(std::size_t)>& joined = {}) {
         if (index >= scene.mNumMeshes || scene.mMeshes == nullptr || scene.mMeshes[index] == nullptr)
             throw files::ProblemError("a node shows mesh " + std::to_string(index) + ", which the scene does not have");
         const aiMesh& mesh = *scene.mMeshes[index];
         instances.push_back(MeshInstance{&mesh, node, pointOf.size()});
         AddVertices(mesh, index, nodes.world[node]);
+        if (joined) joined(meshPoints);
         CheckFaces(mesh, index, instances.back().first);
     }
 
@@ -326,7 +329,8 @@ struct DraftOut {
 
 }  // namespace
 
-SceneMesh::SceneMesh(const aiScene& scene) : plan_(std::make_unique<Plan>(scene)) {
+SceneMesh::SceneMesh(const aiScene& scene, const std::function<void(const WireRoom&)>& pointsKnown)
+    : plan_(std::make_unique<Plan>(scene)) {
     Plan& plan = *plan_;
     const SceneNodes& nodes = plan.nodes;
     const JointTree tree = FindJoints(scene, nodes);
@@ -336,7 +340,13 @@ SceneMesh::SceneMesh(const aiScene& scene) : plan_(std::make_unique<Plan>(scene)
     }
     for (std::size_t i = 0; i < nodes.nodes.size(); ++i) {
         const aiNode& node = *nodes.nodes[i];
-        for (unsigned m = 0; m < node.mNumMeshes; ++m) plan.AddMeshInstance(node.mMeshes[m], i);
+        for (unsigned m = 0; m < node.mNumMeshes; ++m) {
+            // The first mesh's points and, for the joints, two for each node.
+            const bool first = plan.instances.empty() && pointsKnown;
+            plan.AddMeshInstance(node.mMeshes[m], i, [&](std::size_t points) {
+                if (first) pointsKnown(WireRoom{points + 2 * nodes.nodes.size(), 0});
+            });
+        }
     }
     plan.AddJoints(tree, PoseJoints(scene, nodes, tree));
     plan.TakeNotices(tree);
@@ -371,6 +381,16 @@ void SceneMesh::WriteInto(MeshDraft& draft) const {
     DraftOut out{draft};
     plan.WritePoints(out);
     plan.WritePolygons(out);
+}
+
+WireRoom RoomAhead(const aiScene& scene) {
+    WireRoom room;
+    for (unsigned m = 0; m < scene.mNumMeshes && scene.mMeshes != nullptr; ++m) {
+        if (const aiMesh* mesh = scene.mMeshes[m]) {
+            room.polygons += mesh->mNumFaces + 2 * std::size_t(mesh->mNumBones);
+        }
+    }
+    return room;
 }
 
 MeshDraft DraftFromScene(const aiScene& scene) {

@@ -23,6 +23,7 @@
 // extent of the mesh, and 1 for a mesh of no extent either.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,7 +59,10 @@ constexpr double kMadeTipPart = 0.01;  // of the rig's size
 // a mesh file holds.
 class SceneMesh {
 public:
-    explicit SceneMesh(const aiScene& scene);
+    // `pointsKnown`, when given, is told the room of the points as soon as the first mesh's
+    // vertices are joined, while the rest is worked out: that mesh's points, and two for each node
+    // of the scene (the joints' points and tips); none for the meshes after it.
+    explicit SceneMesh(const aiScene& scene, const std::function<void(const WireRoom&)>& pointsKnown = {});
     SceneMesh(const SceneMesh&) = delete;
     SceneMesh& operator=(const SceneMesh&) = delete;
     ~SceneMesh();
@@ -73,6 +77,13 @@ private:
     struct Plan;
     std::unique_ptr<Plan> plan_;
 };
+
+// The room the scene's mesh is likely to take, from its meshes' counts alone, before any of it is
+// worked out: each mesh's faces once, and for each of its bones a joint's two Ostrods. Its points
+// are not known before its vertices are joined (a format may give every corner a vertex of its
+// own, six or so to a point), and room the mesh does not fill would be held as long as the mesh:
+// the room ahead has none for them.
+WireRoom RoomAhead(const aiScene& scene);
 
 MeshDraft DraftFromScene(const aiScene& scene);     // with the notices
 ImportedModel MeshFromScene(const aiScene& scene);  // the draft made the host's mesh

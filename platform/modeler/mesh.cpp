@@ -67,6 +67,13 @@ void SerialIndex::Set(std::uint32_t id, std::size_t index) {
     at_[serial] = index == Mesh::kNone ? kNone : std::uint32_t(index);
 }
 
+void SerialIndex::SetSerials(std::uint32_t first, std::size_t index, std::size_t count) {
+    if (count == 0) return;
+    if (first + count > at_.size()) at_.resize(first + count, kNone);
+    std::uint32_t* const at = at_.data() + first;
+    for (std::size_t i = 0; i < count; ++i) at[i] = std::uint32_t(index + i);
+}
+
 std::span<std::byte> SerialIndex::Room() { return RoomOf(at_); }
 
 Mesh::Mesh() : pointIndex_(kPointIdFactor) {}
@@ -110,6 +117,26 @@ PolygonId Mesh::AddPolygonOfPlaces(TagType type, std::span<const std::uint32_t> 
         ids[c] = point.id;
     }
     return PolygonIdAt(polygons_.size() - 1);
+}
+
+void Mesh::AddPoints(std::span<const Vec3> positions) {
+    const std::size_t first = points_.size();
+    pointIndex_.SetSerials(pointSerial_ + 1, first, positions.size());
+    for (const Vec3& position : positions) points_.push_back(Point{++pointSerial_ * kPointIdFactor, position});
+}
+
+void Mesh::AddPolygonsOfPlaces(TagType type, std::uint32_t corners, std::size_t polygons, const std::uint32_t* places) {
+    const std::size_t uses = std::size_t(corners) * polygons;
+    if (corners_.size() + uses >= kApart) throw std::length_error("more than 2^31 point uses in one mesh");
+    const std::size_t first = corners_.size();
+    Point* const points = points_.data();
+    for (std::size_t c = 0; c < uses; ++c) {
+        Point& point = points[places[c]];
+        ++point.uses;
+        corners_.push_back(point.id);
+    }
+    for (std::size_t p = 0; p < polygons; ++p)
+        polygons_.push_back(Slot{type, std::uint32_t(first + p * corners), corners});
 }
 
 PolygonId Mesh::AddPolygon(TagType type, const std::vector<PointId>& points, Tags tags) {

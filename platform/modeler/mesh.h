@@ -145,6 +145,8 @@ public:
     void Reserve(std::size_t serials) { at_.reserve(serials + 1); }
     std::span<std::byte> Room();  // beyond what it holds
     void Set(std::uint32_t id, std::size_t index);
+    // The serials from `first` on, `count` of them, set to the places from `index` on.
+    void SetSerials(std::uint32_t first, std::size_t index, std::size_t count);
     // The place; ~size_t(0) (Mesh::kNone) when not set.
     std::size_t Find(std::uint32_t id) const {
         const std::uint32_t serial = id * inverse_;
@@ -177,6 +179,11 @@ public:
     // it (the caller checks): a mesh made whole from indices (a mesh file, an import's answer) finds each point
     // where it lies, not by its id.
     PolygonId AddPolygonOfPlaces(TagType type, std::span<const std::uint32_t> places);
+    // Many points at once, each as AddPoint adds it, in their order.
+    void AddPoints(std::span<const Vec3> positions);
+    // Many polygons at once, of one type and `corners` corners each, their places one polygon
+    // after another (corners times polygons of them): each as AddPolygonOfPlaces adds it.
+    void AddPolygonsOfPlaces(TagType type, std::uint32_t corners, std::size_t polygons, const std::uint32_t* places);
     // An id for a point made later (by an edit), taken from the point sequence now.
     PointId ReservePointId();
     void InsertPoint(PointId id, const Vec3& position);  // at the end of the scan order

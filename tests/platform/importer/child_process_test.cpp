@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -16,7 +17,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/files/located_problem.h"
 #include "platform/importer/child_process.h"
@@ -48,9 +51,10 @@ ChildOutcome OutcomeOf(const std::function<std::string()>& work, const ChildLimi
 
 // The same for an answer taken as it comes: nothing, or the words of what happened.
 std::optional<std::string> FailureOf(const std::function<void(ChildAnswerOut&)>& work,
-                                     const std::function<void(ChildAnswerIn&)>& take, const ChildLimits& limits) {
+                                     const std::function<void(ChildAnswerIn&)>& take, const ChildLimits& limits,
+                                     const std::function<void(std::string_view)>& ahead = {}) {
     try {
-        importer::RunInChild(work, take, limits);
+        importer::RunInChild(work, take, limits, ahead);
         return std::nullopt;
     } catch (const files::ProblemError& failure) {
         return failure.Problem().message;
@@ -158,6 +162,65 @@ TEST(ChildProcess, ACallerMayTakeLessThanTheWholeAnswer) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
 }
 
+// Notes sent ahead of the answer are heard before the answer is taken, up to their limits of
+// size and number; past them, or followed by no answer, the child is stopped and said to be.
+struct Ahead {
+    const char* name;
+    std::size_t size, notes;
+    void (*then)();
+    const char* failure;  // none: the answer is taken
+};
+
+void PrintTo(const Ahead& c, std::ostream* out) { *out << c.name; }
+
+class Aheads : public ::testing::TestWithParam<Ahead> {};
+
+std::string NoteOf(std::size_t size) {
+    std::string note(size, '\0');
+    for (std::size_t i = 0; i < note.size(); ++i) note[i] = char('a' + i % 26);
+    return note;
+}
+
+TEST_P(Aheads, AreHeardBeforeTheAnswer) {
+    std::vector<std::string> heard;
+    const std::optional<std::string> failure = FailureOf(
+        [](ChildAnswerOut& out) {
+            for (std::size_t n = 0; n < GetParam().notes; ++n) out.Ahead(NoteOf(GetParam().size));
+            GetParam().then();
+            out.Begin(5);
+            out.Write("bytes");
+        },
+        [&](ChildAnswerIn& in) {
+            heard.push_back("answer of " + std::to_string(in.Length()));
+            char buffer[16];
+            while (in.Read(buffer, sizeof buffer) > 0) {}
+        },
+        Short(), [&](std::string_view note) { heard.emplace_back(note); });
+    std::vector<std::string> expected;
+    if (GetParam().size <= importer::kMaxAheadBytes)
+        expected.assign(std::min(GetParam().notes, importer::kMaxAheadNotes), NoteOf(GetParam().size));
+    if (GetParam().failure == nullptr) {
+        EXPECT_EQ(failure, std::nullopt);
+        expected.push_back("answer of 5");
+    } else {
+        EXPECT_EQ(failure, GetParam().failure);
+    }
+    EXPECT_EQ(heard, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChildProcess, Aheads,
+                         ::testing::Values(Ahead{"empty", 0, 1, [] {}, nullptr},
+                                           Ahead{"at the limit of size", importer::kMaxAheadBytes, 1, [] {}, nullptr},
+                                           Ahead{"past the limit of size", importer::kMaxAheadBytes + 1, 1, [] {},
+                                                 "sent more than 64 bytes ahead of its answer and was stopped"},
+                                           Ahead{"as many as there may be", 8, importer::kMaxAheadNotes, [] {},
+                                                 nullptr},
+                                           Ahead{"one more than there may be", 8, importer::kMaxAheadNotes + 1, [] {},
+                                                 "answered more than 1073741824 bytes and was stopped"},
+                                           Ahead{"and then a crash", 8, 1, [] { std::raise(SIGSEGV); },
+                                                 "crashed (signal 11, Segmentation fault)"}),
+                         NamedCase());
+
 TEST(ChildProcess, WhatTheCallerThrowsWhileTakingTheAnswerComesOut) {
     const auto work = [](ChildAnswerOut& out) {
         out.Begin(5);
@@ -165,6 +228,14 @@ TEST(ChildProcess, WhatTheCallerThrowsWhileTakingTheAnswerComesOut) {
     };
     EXPECT_THROW(importer::RunInChild(
                      work, [](ChildAnswerIn&) { throw std::runtime_error("no"); }, Short()),
+                 std::runtime_error);
+    const auto noted = [](ChildAnswerOut& out) {
+        out.Ahead("note");
+        out.Begin(5);
+        out.Write("bytes");
+    };
+    EXPECT_THROW(importer::RunInChild(
+                     noted, [](ChildAnswerIn&) {}, Short(), [](std::string_view) { throw std::runtime_error("no"); }),
                  std::runtime_error);
 }
 

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -118,7 +120,8 @@ std::string RefusedAsItComes(const std::string& bytes, std::uint64_t length, std
     }
 }
 
-// Many points, more polygons than the reader's buffer holds, tags and a text of the longest kind.
+// Many points, more polygons than the reader's buffer holds, polygons of the most corners, tags and
+// a text of the longest kind.
 MeshDraft LargeDraft() {
     MeshDraft draft = SmallDraft();
     draft.notices.push_back(std::string(importer::kMaxWireText, 'n'));
@@ -127,6 +130,10 @@ MeshDraft LargeDraft() {
         const std::uint32_t face[] = {p, p + 1, p + 2};
         draft.AddPolygon(TagMake("FACE"), face, 3);
     }
+    // Polygons of the most corners, more of them one after another than are taken in one step.
+    std::vector<std::uint32_t> most(modeler::kMaxPolygonPoints);
+    for (std::uint32_t c = 0; c < most.size(); ++c) most[c] = c;
+    for (int f = 0; f < 6; ++f) draft.AddPolygon(TagMake("FACE"), most.data(), std::uint32_t(most.size()));
     const std::uint32_t bone[] = {0, 19'999};
     std::vector<std::pair<TagType, std::string>> tags;
     for (char c = 'A'; c < 'A' + char(importer::kMaxWireTags); ++c)
@@ -146,12 +153,24 @@ TEST(MeshWire, AnAnswerReadAsItComesIsTheAnswerHeldWhole) {
 }
 
 // The mesh read is the one made from the draft to each point's id and count of uses, whole or as
-// it comes (polygons taken in one step and one by one alike).
+// it comes (polygons taken in one step and one by one alike), and into room made ahead of it:
+// one smaller than it needs, as large and larger alike.
 TEST(MeshWire, AnAnswerReadCountsEachPointsUsesAsTheMeshItCameFrom) {
     const std::string bytes = importer::EncodeAnswer(LargeDraft());
     const importer::ImportedModel made = importer::ToModel(LargeDraft());
+    std::vector<WireAnswer> answers;
+    answers.push_back(Decoded(bytes));
     Trickle source(bytes, 4093);
-    for (const WireAnswer& answer : {Decoded(bytes), DecodeAnswer(source, bytes.size())}) {
+    answers.push_back(DecodeAnswer(source, bytes.size()));
+    for (const importer::WireRoom room : {importer::WireRoom{0, 0}, importer::WireRoom{20'003, 20'001},
+                                          importer::WireRoom{1, 30'000}, importer::WireRoom{50'000, 50'000}}) {
+        importer::WireRoomAhead ahead;
+        ahead.Make(room);
+        Trickle again(bytes, 4093);
+        answers.push_back(DecodeAnswer(again, bytes.size(), &ahead));
+    }
+    for (const WireAnswer& answer : answers) {
+        EXPECT_EQ(Written(answer), Written(answers.front()));
         const std::vector<modeler::Point>& points = std::get<importer::ImportedModel>(answer).mesh.Points();
         ASSERT_EQ(points.size(), made.mesh.Points().size());
         for (std::size_t p = 0; p < points.size(); ++p) {
@@ -159,6 +178,32 @@ TEST(MeshWire, AnAnswerReadCountsEachPointsUsesAsTheMeshItCameFrom) {
             ASSERT_EQ(points[p].uses, made.mesh.Points()[p].uses) << "point " << p;
         }
     }
+}
+
+// A note is a room when it holds two counts, each at most a mesh's; anything else asks for none.
+TEST(MeshWire, ARoomAheadIsTwoCountsEachAtMostAMeshs) {
+    const auto room = [](std::uint32_t points, std::uint32_t polygons) {
+        const std::uint32_t counts[] = {points, polygons};
+        return importer::DecodeRoom(std::string_view(reinterpret_cast<const char*>(counts), sizeof counts));
+    };
+    const std::optional<importer::WireRoom> full = room(4'000'000, 4'000'000);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(full->points, 4'000'000u);
+    EXPECT_EQ(full->polygons, 4'000'000u);
+    EXPECT_FALSE(room(4'000'001, 0).has_value());
+    EXPECT_FALSE(room(0, 4'000'001).has_value());
+    const std::string note = importer::EncodeRoom({12, 34});
+    EXPECT_FALSE(importer::DecodeRoom(note.substr(0, 7)).has_value());
+    EXPECT_FALSE(importer::DecodeRoom(note + "x").has_value());
+    const std::optional<importer::WireRoom> back = importer::DecodeRoom(note);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->points, 12u);
+    EXPECT_EQ(back->polygons, 34u);
+    // A scene larger than a mesh asks for a mesh's room: the import refuses it once worked out.
+    const std::optional<importer::WireRoom> most = importer::DecodeRoom(importer::EncodeRoom({5'000'000, 4'000'001}));
+    ASSERT_TRUE(most.has_value());
+    EXPECT_EQ(most->points, 4'000'000u);
+    EXPECT_EQ(most->polygons, 4'000'000u);
 }
 
 // The source holds the answer and more: the answer is read and nothing after it.
@@ -191,8 +236,8 @@ constexpr std::size_t kKind = 8;
 constexpr std::size_t kNotices = 9;
 constexpr std::size_t kFiles = 13;
 constexpr std::size_t kPoints = 17;
-constexpr std::size_t kCoordinate = 21;
-constexpr std::size_t kPolygons = 45;
+constexpr std::size_t kPolygons = 21;
+constexpr std::size_t kCoordinate = 25;
 constexpr std::size_t kType = 49;
 constexpr std::size_t kCorners = 53;
 constexpr std::size_t kCorner = 57;
@@ -249,11 +294,22 @@ INSTANTIATE_TEST_SUITE_P(
         Spoiled{"more points than a mesh", With<std::uint32_t>(kPoints, 4'000'001),
                 "at byte 21: more than 4000000 points"},
         Spoiled{"coordinate not finite", With(kCoordinate, std::numeric_limits<double>::quiet_NaN()),
-                "at byte 45: a coordinate is not a finite number"},
+                "at byte 49: a coordinate is not a finite number"},
         Spoiled{"z not finite", With(kCoordinate + 2 * sizeof(double), std::numeric_limits<double>::infinity()),
-                "at byte 45: a coordinate is not a finite number"},
+                "at byte 49: a coordinate is not a finite number"},
+        // 58 bytes follow the polygons' count: the point's 24 and the polygon's 34. Two polygons of
+        // at least 12 bytes fit beside the point, three do not; nor does one beside two points.
+        Spoiled{"polygons the bytes can just hold", With<std::uint32_t>(kPolygons, 2),
+                "at byte 83: the answer ends early"},
         Spoiled{"polygons the bytes cannot hold", With<std::uint32_t>(kPolygons, 3),
-                "at byte 49: too few bytes left for 3 polygons"},
+                "at byte 25: too few bytes left for 3 polygons"},
+        Spoiled{"polygons the bytes cannot hold beside the points",
+                Spoilt(With<std::uint32_t>(kPoints, 2), kPolygons, std::uint32_t(1)),
+                "at byte 25: too few bytes left for 1 polygons"},
+        Spoiled{"as many polygons as a mesh", With<std::uint32_t>(kPolygons, 4'000'000),
+                "at byte 25: too few bytes left for 4000000 polygons"},
+        Spoiled{"more polygons than a mesh", With<std::uint32_t>(kPolygons, 4'000'001),
+                "at byte 25: more than 4000000 polygons"},
         Spoiled{"type not printable", With<std::uint32_t>(kType, TagMake('B', 'O', 'N', '\n')),
                 "at byte 53: a polygon type is not four printable characters"},
         Spoiled{"type with the control below space", With<std::uint32_t>(kType, TagMake('\x1F', 'O', 'N', 'E')),
@@ -280,17 +336,28 @@ constexpr std::size_t kSecondCorners = 69;
 constexpr std::size_t kSecondCorner = 73;
 constexpr std::size_t kSecondTagCount = 77;
 
-std::string TwoFaces() {
+// That many faces of one corner, all on the one point.
+std::string Faces(int count) {
     MeshDraft draft;
     const std::uint32_t corner = draft.AddPoint({1, 2, 3});
-    draft.AddPolygon(TagMake("FACE"), &corner, 1);
-    draft.AddPolygon(TagMake("FACE"), &corner, 1);
+    for (int f = 0; f < count; ++f) draft.AddPolygon(TagMake("FACE"), &corner, 1);
     return importer::EncodeAnswer(draft);
 }
 
 template <typename T>
 std::string SecondWith(std::size_t at, T value) {
-    return Spoilt(TwoFaces(), at, value);
+    return Spoilt(Faces(2), at, value);
+}
+
+// Polygons that come one after another the quick way are taken together up to the first that is
+// not one of them, which is refused where it goes wrong: byte offsets of the third of three faces.
+constexpr std::size_t kThirdType = 81;
+constexpr std::size_t kThirdCorner = 89;
+constexpr std::size_t kThirdTagCount = 93;
+
+template <typename T>
+std::string ThirdWith(std::size_t at, T value) {
+    return Spoilt(Faces(3), at, value);
 }
 
 class SpoiledSecondPolygons : public ::testing::TestWithParam<Spoiled> {};
@@ -314,9 +381,14 @@ INSTANTIATE_TEST_SUITE_P(
         Spoiled{"too many tags", SecondWith<std::uint32_t>(kSecondTagCount, 17), "at byte 81: more than 16 tags"},
         Spoiled{"tags the bytes cannot hold", SecondWith<std::uint32_t>(kSecondTagCount, 1),
                 "at byte 81: too few bytes left for 1 tags"},
-        Spoiled{"cut within the second", TwoFaces().substr(0, kSecondTagCount + 2),
-                "at byte 77: the answer ends early"},
-        Spoiled{"a second of another type", SecondWith<std::uint32_t>(kSecondType, TagMake("LINE")), "(taken)"}),
+        Spoiled{"cut within the second", Faces(2).substr(0, kSecondTagCount + 2), "at byte 77: the answer ends early"},
+        Spoiled{"a second of another type", SecondWith<std::uint32_t>(kSecondType, TagMake("LINE")), "(taken)"},
+        Spoiled{"third: type not printable", ThirdWith<std::uint32_t>(kThirdType, TagMake('F', 'A', 'C', '\x7F')),
+                "at byte 85: a polygon type is not four printable characters"},
+        Spoiled{"third: corner out of range", ThirdWith<std::uint32_t>(kThirdCorner, 1),
+                "at byte 93: point index 1 is out of range"},
+        Spoiled{"third: too many tags", ThirdWith<std::uint32_t>(kThirdTagCount, 17), "at byte 97: more than 16 tags"},
+        Spoiled{"third: of another type", ThirdWith<std::uint32_t>(kThirdType, TagMake("LINE")), "(taken)"}),
     NamedCase());
 
 }  // namespace

@@ -121,6 +121,11 @@ TEST(SceneMesh, EachJointStartsAnOstrodToEachChildJointTheFirstWithItsWeightMapA
               " | BONE 4 5 BNWT=spine BONE=spine PART=spine | BONE 5 6 BONE=head PART=head"
               " | BONE 7 8 BNWT=leg BONE=leg PART=leg | BONE 8 9 BNWT=foot BONE=foot PART=foot");
     EXPECT_EQ(NoticesOf(model), "bones that name no node are left out: \"ghost\"");
+    // The room asked for ahead of the answer: the mesh's face and two Ostrods for each of its 6
+    // bones, which holds the 7 polygons made, and no points.
+    const importer::WireRoom room = importer::RoomAhead(rig.scene.Scene());
+    EXPECT_EQ(room.points, 0u);
+    EXPECT_EQ(room.polygons, 13u);
 }
 
 // The file was saved with the arm posed elsewhere; the mesh's node moves and scales the mesh, and
