@@ -245,6 +245,17 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        if (row.action == "Imports" && row.error.empty()) {
+            // One benchmark runs ReadFile and the import in turns; each becomes a row of its own.
+            for (const auto& [action, name] : {std::pair{"ReadFile", "readfile"}, std::pair{"Import", "import"}}) {
+                Row one = row;
+                one.action = action;
+                one.ms = entry.value(std::string(name) + "_ms", 0.0);
+                one.counters["peak_MB"] = entry.value(std::string(name) + "_peak_MB", 0.0);
+                add(one);
+            }
+            continue;
+        }
         if (row.action == "Depth" && row.error.empty()) {
             // One benchmark opens the window on both meshes in turns; each becomes a row of its own.
             for (const char* mesh : kDepthMeshes) {

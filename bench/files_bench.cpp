@@ -121,11 +121,6 @@ std::string CharacterFile(const Character& character) {
 // largest.
 constexpr int kSessionRounds = 9;
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void CharacterRounds(benchmark::State& state, const Character& character) {
     const std::string mesh = CharacterFile(character);
     const std::vector<CharacterSession> sessions = CharacterSessions(character.rig);

@@ -8,6 +8,8 @@
 // on a chain of joints.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,22 +76,35 @@ std::string RigFile(const Format& format, unsigned side, std::string& error) {
     return path;
 }
 
-// ostrod-bench-import in that mode on the rig file, each iteration a run of its own; the peak
-// memory of the last run.
-void Run(benchmark::State& state, Format format, unsigned side, const char* mode) {
+// ReadFile and the import on the rig file in turns, a round running each once in its own
+// ostrod-bench-import process (which goes first changes from round to round), so that what else
+// runs on the machine weighs on both alike: each one's figure is the median of its rounds, its
+// peak memory the largest.
+void Rounds(benchmark::State& state, Format format, unsigned side) {
     std::string error;
     const std::string path = RigFile(format, side, error);
     if (path.empty()) return state.SkipWithError(error.c_str());
-    double peak = 0;
+    constexpr const char* kModes[] = {"readfile", "open"};
+    std::vector<double> took[2];
+    double peaks[2] = {0, 0};
+    std::size_t round = 0;
     for (auto _ : state) {
-        peak = RunMeasured("ostrod-bench-import", {mode, path});
-        if (peak < 0) return state.SkipWithError("ostrod-bench-import did not exit with status 0");
+        for (std::size_t turn = 0; turn < 2; ++turn) {
+            const std::size_t mode = (turn + round) % 2;
+            const auto start = std::chrono::steady_clock::now();
+            const double peak = RunMeasured("ostrod-bench-import", {kModes[mode], path});
+            if (peak < 0) return state.SkipWithError("ostrod-bench-import did not exit with status 0");
+            const std::chrono::duration<double, std::milli> time = std::chrono::steady_clock::now() - start;
+            took[mode].push_back(time.count());
+            peaks[mode] = std::max(peaks[mode], peak);
+        }
+        ++round;
     }
-    state.counters["peak_MB"] = peak;
+    state.counters["readfile_ms"] = Median(took[0]);
+    state.counters["import_ms"] = Median(took[1]);
+    state.counters["readfile_peak_MB"] = peaks[0];
+    state.counters["import_peak_MB"] = peaks[1];
 }
-
-void ReadFile(benchmark::State& state, Format format, unsigned side) { Run(state, format, side, "readfile"); }
-void Import(benchmark::State& state, Format format, unsigned side) { Run(state, format, side, "open"); }
 
 // The import without the child: where the time goes when it is not assimp's.
 void ImportHere(benchmark::State& state, Format format, unsigned side) {
@@ -103,19 +118,17 @@ void Timed(benchmark::internal::Benchmark* b) {
     b->UseRealTime()->MinTime(kImportMinSeconds)->Unit(benchmark::kMillisecond);
 }
 
+// The rounds of a size: a 1M FBX round is some three seconds.
+void SmallRounds(benchmark::internal::Benchmark* b) { b->UseRealTime()->Iterations(15)->Unit(benchmark::kMillisecond); }
+void LargeRounds(benchmark::internal::Benchmark* b) { b->UseRealTime()->Iterations(7)->Unit(benchmark::kMillisecond); }
+
 }  // namespace
 
-// Each format and size: ReadFile and the import alternate, so that what else runs on the machine
-// weighs on both alike.
-BENCHMARK_CAPTURE(ReadFile, glb, kGlb, kSmallGridSide)->Name("ReadFile/glb-100k-triangles")->Apply(Timed);
-BENCHMARK_CAPTURE(Import, glb, kGlb, kSmallGridSide)->Name("Import/glb-100k-triangles")->Apply(Timed);
+BENCHMARK_CAPTURE(Rounds, glb, kGlb, kSmallGridSide)->Name("Imports/glb-100k-triangles")->Apply(SmallRounds);
 BENCHMARK_CAPTURE(ImportHere, glb, kGlb, kSmallGridSide)->Name("ImportHere/glb-100k-triangles")->Apply(Timed);
-BENCHMARK_CAPTURE(ReadFile, fbx, kFbx, kSmallGridSide)->Name("ReadFile/fbx-100k-triangles")->Apply(Timed);
-BENCHMARK_CAPTURE(Import, fbx, kFbx, kSmallGridSide)->Name("Import/fbx-100k-triangles")->Apply(Timed);
+BENCHMARK_CAPTURE(Rounds, fbx, kFbx, kSmallGridSide)->Name("Imports/fbx-100k-triangles")->Apply(SmallRounds);
 BENCHMARK_CAPTURE(ImportHere, fbx, kFbx, kSmallGridSide)->Name("ImportHere/fbx-100k-triangles")->Apply(Timed);
-BENCHMARK_CAPTURE(ReadFile, glb1M, kGlb, kLargeGridSide)->Name("ReadFile/glb-1M-triangles")->Apply(Timed);
-BENCHMARK_CAPTURE(Import, glb1M, kGlb, kLargeGridSide)->Name("Import/glb-1M-triangles")->Apply(Timed);
-BENCHMARK_CAPTURE(ReadFile, fbx1M, kFbx, kLargeGridSide)->Name("ReadFile/fbx-1M-triangles")->Apply(Timed);
-BENCHMARK_CAPTURE(Import, fbx1M, kFbx, kLargeGridSide)->Name("Import/fbx-1M-triangles")->Apply(Timed);
+BENCHMARK_CAPTURE(Rounds, glb1M, kGlb, kLargeGridSide)->Name("Imports/glb-1M-triangles")->Apply(LargeRounds);
+BENCHMARK_CAPTURE(Rounds, fbx1M, kFbx, kLargeGridSide)->Name("Imports/fbx-1M-triangles")->Apply(LargeRounds);
 
 }  // namespace bench

@@ -1,5 +1,6 @@
 #include "bench/run_program.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -23,6 +24,12 @@ double RunMeasured(const std::string& program, const std::vector<std::string>& a
     const test_support::Outcome run = test_support::RunProgram({.argv = words});
     if (run.status != 0 || run.out.empty()) return -1;
     return std::strtod(run.out.c_str(), nullptr) * kBytesPerKilobyte / kBytesPerMegabyte;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace bench

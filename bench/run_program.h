@@ -14,6 +14,9 @@ std::string ProgramFolder();
 // number when it did not exit with status 0.
 double RunMeasured(const std::string& program, const std::vector<std::string>& arguments);
 
+// The middle one of the values (the upper of the two middle ones for an even count); 0 for none.
+double Median(std::vector<double> values);
+
 // RunMeasured of ostrod-host.
 inline double RunHost(const std::vector<std::string>& arguments) { return RunMeasured("ostrod-host", arguments); }
 
