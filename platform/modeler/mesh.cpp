@@ -106,16 +106,7 @@ PolygonId Mesh::AddPolygon(TagType type, std::span<const PointId> points) {
 }
 
 PolygonId Mesh::AddPolygonOfPlaces(TagType type, std::span<const std::uint32_t> places) {
-    if (corners_.size() + places.size() >= kApart) throw std::length_error("more than 2^31 point uses in one mesh");
-    const std::size_t first = corners_.size();
-    polygons_.push_back(Slot{type, std::uint32_t(first), std::uint32_t(places.size())});
-    corners_.resize(first + places.size());
-    PointId* const ids = corners_.data() + first;
-    for (std::size_t c = 0; c < places.size(); ++c) {
-        Point& point = points_[places[c]];
-        ++point.uses;
-        ids[c] = point.id;
-    }
+    AddPolygonsOfPlaces(type, std::uint32_t(places.size()), 1, places.data());
     return PolygonIdAt(polygons_.size() - 1);
 }
 

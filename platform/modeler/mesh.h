@@ -176,8 +176,8 @@ public:
     PolygonId AddPolygon(TagType type, std::span<const PointId> points);
     PolygonId AddPolygon(TagType type, const std::vector<PointId>& points, Tags tags = {});
     // The same as AddPolygon with the ids of the points at these places of Points(), each within
-    // it (the caller checks): a mesh made whole from indices (a mesh file, an import's answer) finds each point
-    // where it lies, not by its id.
+    // it (the caller checks): a mesh made whole from indices (a mesh file, an import's answer)
+    // finds each point where it lies, not by its id.
     PolygonId AddPolygonOfPlaces(TagType type, std::span<const std::uint32_t> places);
     // Many points at once, each as AddPoint adds it, in their order.
     void AddPoints(std::span<const Vec3> positions);
