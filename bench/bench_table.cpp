@@ -170,10 +170,15 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
             floor = kHumanoidGoalMs;
             needs = "goal: under 50 ms";
         }
+        // The host program's own runs are held to the peak goal; an import's and ReadFile's peaks
+        // are shown beside their times.
         if (row.counters.contains("peak_MB") && row.action != "Session") {
             char text[64];
-            std::snprintf(text, sizeof text, "%s peak %.1f MB (goal < %.0f)", needs.empty() ? "" : ";",
-                          Counter(row, "peak_MB"), kPeakMemoryGoalMb);
+            const double peak = Counter(row, "peak_MB");
+            if (row.action == "HostProgram")
+                std::snprintf(text, sizeof text, "%s peak %.1f MB (goal < %.0f)", needs.empty() ? "" : ";", peak,
+                              kPeakMemoryGoalMb);
+            else std::snprintf(text, sizeof text, "%s peak %.1f MB", needs.empty() ? "" : ";", peak);
             needs += text;
         }
         char floorText[32] = "-";
