@@ -11,6 +11,7 @@
 #include "app/host_program.h"
 #include "app/options.h"
 #include "app/say.h"
+#include "platform/files/fresh_memory.h"
 
 int main(int argc, char** argv) {
 #if defined(_WIN32)
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stderr), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
+    // The file's text is freed once the mesh is made from it; the host's records and the output's
+    // pieces are then made in its pages, not in fresh ones.
+    files::ReuseFreedMemory();
     try {
         auto parsed = app::ParseOptions(argc, argv);
         if (const int* status = std::get_if<int>(&parsed)) return *status;

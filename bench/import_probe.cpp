@@ -9,6 +9,7 @@
 
 #include <assimp/Importer.hpp>
 
+#include "platform/files/fresh_memory.h"
 #include "platform/files/located_problem.h"
 #include "platform/importer/assimp_import.h"
 #include "platform/importer/model_file.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         return importer.ReadFile(argv[2], importer::kReadFlags) != nullptr ? 0 : 1;
     }
     if (mode == "open") {
+        files::ReuseFreedMemory();  // as the host program does from its start
         try {
             return importer::OpenModelFile(argv[2]).mesh.Polygons().empty() ? 1 : 0;
         } catch (const files::ProblemError& error) {

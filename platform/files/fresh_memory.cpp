@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -31,6 +34,16 @@ void AdviseLargePages(const void* block, std::size_t bytes) {
 #else
     (void)block;
     (void)bytes;
+#endif
+}
+
+void ReuseFreedMemory() {
+#if defined(__GLIBC__)
+    // The allocator's own threshold starts at 128 KB and grows only to the size of the last such
+    // block freed; its largest is kLargePagesFrom. Memory freed at the end of the heap is kept up
+    // to that size too, rather than given back to the system at once.
+    mallopt(M_MMAP_THRESHOLD, int(kLargePagesFrom));
+    mallopt(M_TRIM_THRESHOLD, int(kLargePagesFrom));
 #endif
 }
 
