@@ -18,6 +18,11 @@
 //
 // Made present: a block's pages handed over now, in one go (on a thread of the caller's choosing,
 // while another fills the block), rather than one at a time in the way of the filling.
+//
+// A heap in large pages: for a process that fills a great deal of memory in many blocks of every
+// size and then ends, giving nothing back (the import's child, whose ReadFile makes the scene in
+// tens of thousands of blocks), the allocator's heap is grown at once and advised whole, so that
+// every 2 MB of it comes in one step, whatever the blocks' sizes.
 #pragma once
 
 #include <cstddef>
@@ -40,5 +45,14 @@ void ReuseFreedMemory();
 // otherwise does nothing, and the pages come as they are written. Safe while another thread
 // writes the block, and on memory given back since: it changes no byte anywhere.
 void MakePresent(const void* block, std::size_t bytes);
+
+constexpr std::size_t kLargePageHeap = std::size_t(512) << 20;
+// The allocator's heap grown now by kLargePageHeap (address space: each page is taken when it is
+// first written) and that growth asked for 2 MB pages; from then on the allocator takes every block
+// it can from its heap (up to 32 MB, the most glibc's allocator takes there) and gives no freed
+// memory back to the system. Answers whether the heap grew and was advised: not where the
+// allocator is not glibc's (a sanitizer's), the system has no such pages, or the address space the
+// process may have does not reach that far; the allocator's settings are changed either way.
+bool HeapInLargePages();
 
 }  // namespace files

@@ -8,6 +8,7 @@
 #include <assimp/config.h>
 #include <assimp/scene.h>
 
+#include "platform/files/fresh_memory.h"
 #include "platform/files/located_problem.h"
 #include "platform/importer/mesh_wire.h"
 #include "platform/importer/model_folder_io.h"
@@ -84,8 +85,10 @@ void AnswerWith(ChildAnswerOut& out, const std::string& answer) {
 // Runs in the child: the mesh is written into the answer as it is made, straight from the scene,
 // once every check has been made; a refusal is its own answer. The importer, the scene and the
 // mesh's plan are never freed: the child ends as soon as the answer is sent, and the system takes
-// the memory back whole faster than assimp gives it back piece by piece.
+// the memory back whole faster than assimp gives it back piece by piece. Their memory is a heap in
+// 2 MB pages: taken 4 KB at a time, that memory was about a fifth of the time ReadFile takes.
 void AnswerImport(const std::string& path, ChildAnswerOut& out) {
+    files::HeapInLargePages();
     std::string refusal;
     try {
         const ModelFolderIO* files = nullptr;
