@@ -2,9 +2,6 @@
 
 #include <cstdint>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -66,13 +63,12 @@ bool HeapInLargePages() {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
     constexpr int kNeverTrimmed = 1 << 30;     // more than the heap's growth
-    constexpr int kMostFromHeap = 32 << 20;    // the largest threshold glibc takes
     constexpr int kDefaultTopPad = 128 << 10;  // glibc's own
     static_assert(kLargePageHeap < std::size_t(kNeverTrimmed));
     // Nothing given back, blocks mapped apart only from the largest threshold on, and the heap's
     // next growth by kLargePageHeap beyond the block that needs it.
     mallopt(M_TRIM_THRESHOLD, kNeverTrimmed);
-    mallopt(M_MMAP_THRESHOLD, kMostFromHeap);
+    mallopt(M_MMAP_THRESHOLD, int(kLargePagesFrom));  // the largest glibc takes
     if (mallopt(M_TOP_PAD, int(kLargePageHeap)) == 0) return false;
     // A block larger than all the heap's free memory makes it grow now; freed, it is the top again.
     // (It passes through a volatile, or the compiler drops the pair.)

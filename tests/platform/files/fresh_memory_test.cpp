@@ -2,66 +2,24 @@
 // 2 MB pages as advised (smaps' "hg" flag) from kLargePagesFrom bytes on and not one byte below,
 // and what the block holds stays as it was. A block made present: its whole pages are there
 // (mincore) before anything writes them, the part pages at its ends are not, and written bytes
-// stay. A heap in large pages, tried in a child process so that this one's allocator is left as it
-// was: the heap has grown by its size, advised, and blocks of many sizes are taken from it, none
-// given back when freed.
+// stay.
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/files/fresh_memory.h"
+#include "tests/platform/files/memory_map.h"
 
 namespace {
 
-constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
-
-// Whether the system backs advised memory with large pages at all.
-bool SystemHasLargePages() {
-    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string text;
-    std::getline(setting, text);
-    return text.find("[always]") != std::string::npos || text.find("[madvise]") != std::string::npos;
-}
-
-// The system's map of the process at the mapping that holds the address: its name ("[heap]") and
-// whether it is advised for large pages.
-struct MappingAt {
-    std::string name;
-    bool advised = false;
-};
-MappingAt MappingOf(const void* address) {
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    std::ifstream maps("/proc/self/smaps");
-    bool inside = false;
-    MappingAt found;
-    for (std::string line; std::getline(maps, line);) {
-        std::uintptr_t start = 0, end = 0;
-        char dash = 0;
-        std::istringstream head(line);
-        if (head >> std::hex >> start >> dash >> end && dash == '-') {
-            inside = start <= at && at < end;
-            if (inside) {
-                const std::size_t name = line.find_last_of(' ');
-                found.name = line.substr(name + 1);
-            }
-        } else if (inside && line.starts_with("VmFlags:")) {
-            found.advised = line.find(" hg") != std::string::npos;
-            return found;
-        }
-    }
-    return found;
-}
-
-bool AdvisedAt(const void* address) { return MappingOf(address).advised; }
+using files_test::AdvisedAt;
+using files_test::kLargePage;
+using files_test::SystemHasLargePages;
 
 // A mapping of its own, with room for a block that begins a little past a 2 MB boundary.
 class Mapping {
@@ -150,59 +108,6 @@ TEST(PresentPages, AreTheBlocksWholePagesOnlyAndItsBytesStay) {
     // Read only now: reading a page makes it present.
     EXPECT_EQ(pages[page], 0);
     EXPECT_EQ(pages[6 * page], 0);
-}
-
-// A sanitizer's allocator stands in for glibc's, whose heap there is none to grow.
-#if defined(__SANITIZE_ADDRESS__)
-#define OSTROD_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OSTROD_SANITIZER_ALLOCATOR 1
-#endif
-#endif
-#if defined(__GLIBC__) && !defined(OSTROD_SANITIZER_ALLOCATOR)
-constexpr bool kGlibcAllocator = true;
-#else
-constexpr bool kGlibcAllocator = false;
-#endif
-
-// What the child found, as its exit status.
-enum HeapFinding { kHeapAsSaid = 0, kNotTaken, kNotGrown, kNotAdvised, kMappedApart, kGivenBack, kNotHeard };
-
-HeapFinding FindHeapInLargePages() {
-    const auto heapEnd = [] { return reinterpret_cast<std::uintptr_t>(sbrk(0)); };
-    const std::uintptr_t before = heapEnd();
-    if (!files::HeapInLargePages()) return kNotTaken;
-    const std::uintptr_t grown = heapEnd();
-    if (grown < before + files::kLargePageHeap) return kNotGrown;
-    // Small blocks and large ones alike, each in the heap (the small ones may take room freed in
-    // its old part), and in its advised part where they are past the first 2 MB boundary of the
-    // growth.
-    std::vector<char*> blocks;
-    for (const std::size_t bytes :
-         {std::size_t(64), std::size_t(256) << 10, std::size_t(8) << 20, std::size_t(24) << 20}) {
-        char* const block = static_cast<char*>(std::malloc(bytes));
-        std::memset(block, 0x5A, bytes);
-        blocks.push_back(block);
-        const auto at = reinterpret_cast<std::uintptr_t>(block);
-        const MappingAt mapping = MappingOf(block);
-        if (mapping.name != "[heap]" || at + bytes > grown) return kMappedApart;
-        if (at >= ((before + kLargePage - 1) & ~(kLargePage - 1)) && !mapping.advised) return kNotAdvised;
-    }
-    for (char* block : blocks) std::free(block);
-    return heapEnd() == grown ? kHeapAsSaid : kGivenBack;
-}
-
-TEST(LargePageHeap, GrowsAdvisedAndHoldsBlocksOfEverySizeAndKeepsWhatIsFreed) {
-    if (!SystemHasLargePages()) GTEST_SKIP() << "this system has no transparent large pages";
-    if (!kGlibcAllocator) GTEST_SKIP() << "the allocator is not glibc's";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(FindHeapInLargePages());
-    int status = 0;
-    const HeapFinding found =
-        waitpid(child, &status, 0) == child && WIFEXITED(status) ? HeapFinding(WEXITSTATUS(status)) : kNotHeard;
-    EXPECT_EQ(found, kHeapAsSaid);
 }
 
 }  // namespace

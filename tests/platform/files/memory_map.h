@@ -1,0 +1,53 @@
+// What the system says of this process's memory, for the tests of large pages: whether it has
+// them at all, and the mapping that holds an address (its name, whether advised for them).
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace files_test {
+
+constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+
+// Whether the system backs advised memory with large pages at all.
+inline bool SystemHasLargePages() {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    std::getline(setting, text);
+    return text.find("[always]") != std::string::npos || text.find("[madvise]") != std::string::npos;
+}
+
+// The system's map of the process at the mapping that holds the address: its name ("[heap]") and
+// whether it is advised for large pages.
+struct MappingAt {
+    std::string name;
+    bool advised = false;
+};
+inline MappingAt MappingOf(const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream maps("/proc/self/smaps");
+    bool inside = false;
+    MappingAt found;
+    for (std::string line; std::getline(maps, line);) {
+        std::uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> start >> dash >> end && dash == '-') {
+            inside = start <= at && at < end;
+            if (inside) {
+                const std::size_t name = line.find_last_of(' ');
+                found.name = line.substr(name + 1);
+            }
+        } else if (inside && line.starts_with("VmFlags:")) {
+            found.advised = line.find(" hg") != std::string::npos;
+            return found;
+        }
+    }
+    return found;
+}
+
+inline bool AdvisedAt(const void* address) { return MappingOf(address).advised; }
+
+}  // namespace files_test
