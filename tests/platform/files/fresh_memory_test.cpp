@@ -19,6 +19,7 @@ namespace {
 
 using files_test::AdvisedAt;
 using files_test::kLargePage;
+using files_test::Present;
 using files_test::SystemHasLargePages;
 
 // A mapping of its own, with room for a block that begins a little past a 2 MB boundary.
@@ -63,15 +64,6 @@ TEST(LargePages, AreAskedForABlockFromTheirSizeOnAndItsBytesStay) {
         EXPECT_EQ(block[c.bytes - 1], 0x5A);
         EXPECT_EQ(std::memchr(block, 0, c.bytes), nullptr);
     }
-}
-
-// Whether each of the count pages from that one on is present; empty if the system does not say.
-std::vector<bool> Present(const char* firstPage, std::size_t count) {
-    std::vector<unsigned char> flags(count);
-    if (mincore(const_cast<char*>(firstPage), count * std::size_t(getpagesize()), flags.data()) != 0) return {};
-    std::vector<bool> present;
-    for (const unsigned char flag : flags) present.push_back((flag & 1) != 0);
-    return present;
 }
 
 TEST(PresentPages, AreTheBlocksWholePagesOnlyAndItsBytesStay) {

@@ -1,11 +1,17 @@
-// What the system says of this process's memory, for the tests of large pages: whether it has
-// them at all, and the mapping that holds an address (its name, whether advised for them).
+// What the system says of this process's memory, for the tests of large pages and present pages:
+// whether it has large pages at all, the mapping that holds an address (its name, whether advised
+// for them), and which pages are present.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace files_test {
 
@@ -49,5 +55,14 @@ inline MappingAt MappingOf(const void* address) {
 }
 
 inline bool AdvisedAt(const void* address) { return MappingOf(address).advised; }
+
+// Whether each of the count pages from that one on is present; empty if the system does not say.
+inline std::vector<bool> Present(const char* firstPage, std::size_t count) {
+    std::vector<unsigned char> flags(count);
+    if (mincore(const_cast<char*>(firstPage), count * std::size_t(getpagesize()), flags.data()) != 0) return {};
+    std::vector<bool> present;
+    for (const unsigned char flag : flags) present.push_back((flag & 1) != 0);
+    return present;
+}
 
 }  // namespace files_test
