@@ -15,6 +15,8 @@
 namespace files {
 namespace {
 
+[[maybe_unused]] constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+
 #if defined(__linux__)
 // The advice for the whole pages of that size inside the block, if there are any; whether the
 // system took it. A system that does not answers with an error, and the block stays as it was.
@@ -31,7 +33,6 @@ bool AdviseWholePages(const void* block, std::size_t bytes, std::uintptr_t page,
 
 void AdviseLargePages(const void* block, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
     if (bytes >= kLargePagesFrom) AdviseWholePages(block, bytes, kLargePage, MADV_HUGEPAGE);
 #else
     (void)block;
@@ -61,20 +62,30 @@ void MakePresent(const void* block, std::size_t bytes) {
 
 bool HeapInLargePages() {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
     constexpr int kNeverTrimmed = 1 << 30;     // more than the heap's growth
     constexpr int kDefaultTopPad = 128 << 10;  // glibc's own
     static_assert(kLargePageHeap < std::size_t(kNeverTrimmed));
-    // Nothing given back, blocks mapped apart only from the largest threshold on, and the heap's
-    // next growth by kLargePageHeap beyond the block that needs it.
+    // Blocks mapped apart only from kLargePagesFrom on, nothing given back, and the heap's next
+    // growth by kLargePageHeap beyond the block that needs it.
+    ReuseFreedMemory();
     mallopt(M_TRIM_THRESHOLD, kNeverTrimmed);
-    mallopt(M_MMAP_THRESHOLD, int(kLargePagesFrom));  // the largest glibc takes
     if (mallopt(M_TOP_PAD, int(kLargePageHeap)) == 0) return false;
-    // A block larger than all the heap's free memory makes it grow now; freed, it is the top again.
-    // (It passes through a volatile, or the compiler drops the pair.)
+    // Blocks just below kLargePagesFrom are taken until one makes the heap grow; freed, that one is
+    // the top again. Those before it were memory the heap held free already (in the import's child,
+    // freed by its caller, and a copy of each of its pages the caller still has to be made when
+    // written): they are kept, so that the blocks to come are made in the growth. (Each passes
+    // through a volatile, or the compiler drops the pair.)
+    constexpr std::size_t kTaken = kLargePagesFrom - kLargePage;
+    constexpr int kMostTaken = 64;  // 1.9 GB of free memory: beyond that the heap is left as it is
     const std::uintptr_t before = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    void* volatile grow = std::malloc(mallinfo2().fordblks + kLargePage);
-    std::free(grow);
+    for (int taken = 0; taken < kMostTaken; ++taken) {
+        void* volatile block = std::malloc(kTaken);
+        if (block == nullptr) break;
+        if (reinterpret_cast<std::uintptr_t>(sbrk(0)) != before) {
+            std::free(block);
+            break;
+        }
+    }
     const std::uintptr_t after = reinterpret_cast<std::uintptr_t>(sbrk(0));
     mallopt(M_TOP_PAD, kDefaultTopPad);
     return after >= before + kLargePageHeap &&

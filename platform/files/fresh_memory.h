@@ -50,9 +50,11 @@ constexpr std::size_t kLargePageHeap = std::size_t(512) << 20;
 // The allocator's heap grown now by kLargePageHeap (address space: each page is taken when it is
 // first written) and that growth asked for 2 MB pages; from then on the allocator takes every block
 // it can from its heap (up to 32 MB, the most glibc's allocator takes there) and gives no freed
-// memory back to the system. Answers whether the heap grew and was advised: not where the
-// allocator is not glibc's (a sanitizer's), the system has no such pages, or the address space the
-// process may have does not reach that far; the allocator's settings are changed either way.
+// memory back to the system. The heap's free memory from before (what a process that keeps freed
+// memory left, and a child inherits) is taken up and kept, so that every block after is made in the
+// growth. Answers whether the heap grew and was advised: not where the allocator is not glibc's (a
+// sanitizer's), the system has no such pages, or the address space the process may have does not
+// reach that far; the allocator's settings are changed either way.
 bool HeapInLargePages();
 
 }  // namespace files

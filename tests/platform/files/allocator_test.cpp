@@ -2,7 +2,7 @@
 // comes in the pages of one freed before it, and a block of that size still in fresh memory of its
 // own. A heap in large pages, tried in a child process so that this one's allocator is left as it
 // was: the heap has grown by its size, advised, and blocks of many sizes are taken from it, none
-// given back when freed. The settings are the system allocator's, so these tests are built without
+// given back when freed, whether it held much free memory before or not. The settings are the system allocator's, so these tests are built without
 // the sanitizers, whose allocator takes none.
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -29,9 +29,9 @@ bool WholePagesPresent(const char* block, std::size_t bytes) {
     const auto page = std::uintptr_t(getpagesize());
     const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
-    std::vector<unsigned char> flags(std::size_t((end - first) / page));
-    if (mincore(reinterpret_cast<void*>(first), end - first, flags.data()) != 0) return false;
-    return std::all_of(flags.begin(), flags.end(), [](unsigned char flag) { return (flag & 1) != 0; });
+    const std::vector<bool> present =
+        files_test::Present(reinterpret_cast<const char*>(first), std::size_t((end - first) / page));
+    return !present.empty() && std::all_of(present.begin(), present.end(), [](bool p) { return p; });
 }
 
 // Keeps the compiler from dropping a block's writes or the block itself.
@@ -67,7 +67,20 @@ TEST(FreedMemory, IsUsedAgainBelowTheLargePagesSizeAndNotFromIt) {
 // What the child found, as its exit status.
 enum HeapFinding { kHeapAsSaid = 0, kNotTaken, kNotGrown, kNotAdvised, kMappedApart, kGivenBack, kNotHeard };
 
-HeapFinding FindHeapInLargePages() {
+// How the heap stands when it is asked for: as a process starts, or holding more free memory than
+// the largest block it serves, in its middle, as a program that keeps freed memory leaves it for a
+// child it starts.
+enum class HeapBefore { Fresh, HoldingFreedMemory };
+
+HeapFinding FindHeapInLargePages(HeapBefore heapBefore) {
+    if (heapBefore == HeapBefore::HoldingFreedMemory) {
+        files::ReuseFreedMemory();
+        void* const freed = std::malloc(files::kLargePagesFrom - (64 << 10));
+        void* const after = std::malloc(4096);  // so that the freed block is not the heap's end
+        Keep(freed);
+        Keep(after);
+        std::free(freed);
+    }
     const auto heapEnd = [] { return reinterpret_cast<std::uintptr_t>(sbrk(0)); };
     const std::uintptr_t before = heapEnd();
     if (!files::HeapInLargePages()) return kNotTaken;
@@ -96,13 +109,15 @@ TEST(LargePageHeap, GrowsAdvisedAndHoldsBlocksOfEverySizeAndKeepsWhatIsFreed) {
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "the allocator is not glibc's";
 #endif
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(FindHeapInLargePages());
-    int status = 0;
-    const HeapFinding found =
-        waitpid(child, &status, 0) == child && WIFEXITED(status) ? HeapFinding(WEXITSTATUS(status)) : kNotHeard;
-    EXPECT_EQ(found, kHeapAsSaid);
+    for (const HeapBefore heapBefore : {HeapBefore::Fresh, HeapBefore::HoldingFreedMemory}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(FindHeapInLargePages(heapBefore));
+        int status = 0;
+        const HeapFinding found =
+            waitpid(child, &status, 0) == child && WIFEXITED(status) ? HeapFinding(WEXITSTATUS(status)) : kNotHeard;
+        EXPECT_EQ(found, kHeapAsSaid) << (heapBefore == HeapBefore::Fresh ? "fresh" : "holding freed memory");
+    }
 }
 
 }  // namespace
