@@ -1,6 +1,6 @@
 #include "app/drop_refusal.h"
 
-#include "platform/files/visible_text.h"
+#include "base/text/visible_text.h"
 
 namespace app {
 namespace {
@@ -35,11 +35,11 @@ std::optional<std::string> RefusedDrop(const DropBefore& before, const std::vect
     if (drop.kind == kx::Input::Kind::DragTop && dragged.depth == 0) return std::nullopt;
     if (drop.kind == kx::Input::Kind::DragOnto && drop.target >= 0 && drop.target < count) {
         if (drop.target == drop.row)
-            return std::string(kRefused) + ": " + files::QuotedText(dragged.text0) + " was dropped onto itself";
+            return std::string(kRefused) + ": " + text::QuotedText(dragged.text0) + " was dropped onto itself";
         if (Below(before.rows, drop.row, drop.target))
             return std::string(kRefused) + ": " +
-                   files::QuotedText(before.rows[static_cast<std::size_t>(drop.target)].text0) + " lies below " +
-                   files::QuotedText(dragged.text0) + ", the Ostrod dragged";
+                   text::QuotedText(before.rows[static_cast<std::size_t>(drop.target)].text0) + " lies below " +
+                   text::QuotedText(dragged.text0) + ", the Ostrod dragged";
     }
     if (!editOpen)
         return std::string(kRefused) + ": the host granted the window no edit after a move; a refresh asks again";
@@ -51,10 +51,10 @@ std::string DropDone(const DropBefore& before) {
     const auto count = static_cast<int>(before.rows.size());
     if (drop.row < 0 || drop.row >= count) return {};
     const kx::TreeRow& dragged = before.rows[static_cast<std::size_t>(drop.row)];
-    const std::string name = files::QuotedText(dragged.text0);
+    const std::string name = text::QuotedText(dragged.text0);
     if (drop.kind == kx::Input::Kind::DragOnto) {
         if (drop.target < 0 || drop.target >= count) return {};
-        return name + " now hangs from " + files::QuotedText(before.rows[static_cast<std::size_t>(drop.target)].text0);
+        return name + " now hangs from " + text::QuotedText(before.rows[static_cast<std::size_t>(drop.target)].text0);
     }
     if (dragged.depth > 0) return name + " is at the top level now, in its place in the mesh's order";
     // A reorder: the list position counts the top level without the dragged row.
@@ -64,7 +64,7 @@ std::string DropDone(const DropBefore& before) {
             others.push_back(&before.rows[static_cast<std::size_t>(row)]);
     if (drop.position >= static_cast<int>(others.size())) return name + " is last at the top level now";
     return name + " is before " +
-           files::QuotedText(others[static_cast<std::size_t>(std::max(0, drop.position))]->text0) + " now";
+           text::QuotedText(others[static_cast<std::size_t>(std::max(0, drop.position))]->text0) + " now";
 }
 
 }  // namespace app

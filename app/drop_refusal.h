@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kxtools3/driver.h"
+#include "standins/kxtools3/driver.h"
 
 namespace app {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/files/located_problem.h"
+#include "base/problems/located_problem.h"
 
 namespace app {
 
 constexpr int kExitDone = 0;
-constexpr int kExitFailed = files::kExitFault;       // the run went wrong: a fault, something left behind
-constexpr int kExitBadInput = files::kExitBadInput;  // mesh file, script or options: nothing was written
+constexpr int kExitFailed = problems::kExitFault;       // the run went wrong: a fault, something left behind
+constexpr int kExitBadInput = problems::kExitBadInput;  // mesh file, script or options: nothing was written
 constexpr int kExitInterrupted = 130;  // Ctrl-C closed the window (what it chose was written), as 128 + SIGINT
 
 }  // namespace app

@@ -8,14 +8,14 @@
 #include "app/output_files.h"
 #include "app/say.h"
 #include "app/session_watch.h"
-#include "platform/files/input_file.h"
-#include "platform/files/located_problem.h"
-#include "platform/files/visible_text.h"
-#include "platform/importer/model_file.h"
-#include "platform/kxtools3/driver.h"
-#include "platform/modeler/host.h"
-#include "platform/modeler/mesh_file.h"
-#include "platform/modeler/module_loader.h"
+#include "base/files/input_file.h"
+#include "base/problems/located_problem.h"
+#include "base/text/visible_text.h"
+#include "formats/import/model_file.h"
+#include "formats/meshjson/mesh_file.h"
+#include "standins/kxtools3/driver.h"
+#include "standins/modeler/host.h"
+#include "standins/modeler/module_loader.h"
 
 namespace app {
 namespace {
@@ -24,18 +24,18 @@ constexpr const char* kStdinName = "<stdin>";
 
 void WriteOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-// The parsed script, null for none; throws files::ProblemError when it is bad.
+// The parsed script, null for none; throws problems::ProblemError when it is bad.
 std::shared_ptr<const kx::Script> LoadScript(const Options& options) {
     if (!options.script) return nullptr;
     const std::string name = *options.script == "-" ? kStdinName : *options.script;
     kx::ScriptParse parsed = kx::ParseScript(files::ReadInputFile(*options.script, name), name);
-    if (parsed.error) throw files::ProblemError(*parsed.error);
+    if (parsed.error) throw problems::ProblemError(*parsed.error);
     return parsed.script;
 }
 
 // Everything the command left behind, and the host's faults: each a fault of the run.
-std::vector<files::LocatedProblem> LeftBehind(const modeler::Host& host) {
-    std::vector<files::LocatedProblem> problems;
+std::vector<problems::LocatedProblem> LeftBehind(const modeler::Host& host) {
+    std::vector<problems::LocatedProblem> problems;
     const auto leak = [&](const std::string& what) { problems.push_back(Fault("left behind: " + what)); };
     const std::vector<kx::LiveBlock> blocks = kx::LiveBlocks();
     long bytes = 0;
@@ -67,7 +67,7 @@ SessionWatch::Report Reporter(const kx::ScriptInput* script, InteractiveSession*
         if (terminal != nullptr) return terminal->Notice(text, refused, !refused && !moved);
         // A script knows where its drops go: only the person at the terminal is told.
         if (moved) return;
-        if (refused && script != nullptr) return Say(files::Describe({script->File(), script->LastLine(), text}));
+        if (refused && script != nullptr) return Say(problems::Describe({script->File(), script->LastLine(), text}));
         Say(text);
     };
 }
@@ -108,7 +108,7 @@ CommandEnd RunCommand(const Options& options, const std::shared_ptr<const kx::Sc
     std::fflush(stdout);
 
     if (result != 0) end.status = Report(Fault("the command answered " + std::to_string(result)));
-    for (const files::LocatedProblem& problem : LeftBehind(host)) end.status = Report(problem);
+    for (const problems::LocatedProblem& problem : LeftBehind(host)) end.status = Report(problem);
     // What was left behind is freed while the module that made it is still loaded.
     kx::Reset();
     // The script's problem comes as a value: it arose in the toolkit's input, with the plug-in's code
@@ -117,7 +117,7 @@ CommandEnd RunCommand(const Options& options, const std::shared_ptr<const kx::Sc
         end.status = Report(*input->Error());
         return end;
     }
-    if (input && input->LeftOver()) Say(files::Describe(*input->LeftOver()));
+    if (input && input->LeftOver()) Say(problems::Describe(*input->LeftOver()));
     return end;
 }
 
@@ -154,7 +154,7 @@ int Run(const Options& options) {
     try {
         ChooseMeshOutput(end, outputs);
         outputs.Commit(host.GetMesh(), end.status == kExitDone);
-    } catch (const files::ProblemError& error) {
+    } catch (const problems::ProblemError& error) {
         const int status = Report(error.Problem());
         // A run that failed already keeps its status: the first problem is the one to look at.
         return end.status == kExitDone ? status : end.status;
@@ -169,7 +169,7 @@ int Run(const Options& options) {
 int RunHostProgram(const Options& options) {
     try {
         return Run(options);
-    } catch (const files::ProblemError& error) {
+    } catch (const problems::ProblemError& error) {
         return Report(error.Problem());
     }
 }

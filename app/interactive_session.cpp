@@ -13,9 +13,9 @@
 
 #include "app/save_name.h"
 #include "app/say.h"
-#include "platform/files/visible_text.h"
+#include "base/text/visible_text.h"
 #if defined(OSTROD_TERMINAL)
-#include "platform/terminal/terminal_input.h"
+#include "standins/terminal/terminal_input.h"
 #endif
 
 namespace app {

@@ -1,4 +1,4 @@
-// The person at the terminal: the window drawn there (platform/terminal), what they are told in
+// The person at the terminal: the window drawn there (standins/terminal), what they are told in
 // its status line, and what they answered when closing it with changes nothing would write.
 #pragma once
 
@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/kxtools3/driver.h"
+#include "standins/kxtools3/driver.h"
 
 namespace app {
 
 class InteractiveSession {
 public:
     // Null when standard input and output are not both a terminal, or (said on standard error)
-    // when this build has no front end; throws files::ProblemError, placed in no file, when the
+    // when this build has no front end; throws problems::ProblemError, placed in no file, when the
     // terminal is there but cannot be used. `unsaved` answers whether closing now would lose changes; the prompt then
     // offers a new file named after `meshFile` (SuggestedSavePath), and takes no file that
-    // `refuse` has a reason against (it throws files::ProblemError saying it). `changed` answers
+    // `refuse` has a reason against (it throws problems::ProblemError saying it). `changed` answers
     // whether the mesh has changes no file holds yet, which the status line marks.
     using Refuse = std::function<void(const std::string& path)>;
     static std::unique_ptr<InteractiveSession> Open(const std::string& meshFile, std::function<bool()> unsaved,

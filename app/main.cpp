@@ -11,7 +11,7 @@
 #include "app/host_program.h"
 #include "app/options.h"
 #include "app/say.h"
-#include "platform/files/fresh_memory.h"
+#include "base/memory/fresh_memory.h"
 
 int main(int argc, char** argv) {
 #if defined(_WIN32)
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
 #endif
     // The file's text is freed once the mesh is made from it; the host's records and the output's
     // pieces are then made in its pages, not in fresh ones.
-    files::ReuseFreedMemory();
+    memory::ReuseFreedMemory();
     try {
         auto parsed = app::ParseOptions(argc, argv);
         if (const int* status = std::get_if<int>(&parsed)) return *status;

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "app/skeleton_model.h"
-#include "platform/files/visible_text.h"
-#include "platform/hierarchy_model/ostrod_hierarchy.h"
+#include "base/text/visible_text.h"
+#include "reference/hierarchy/ostrod_hierarchy.h"
 
 namespace app {
 namespace {
@@ -28,7 +28,7 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
 std::string Listed(const std::vector<std::string>& names) {
     std::string list;
     for (std::size_t index = 0; index < names.size() && index < kNamesShown; ++index)
-        list += (index == 0 ? "" : ", ") + files::QuotedText(names[index]);
+        list += (index == 0 ? "" : ", ") + text::QuotedText(names[index]);
     if (names.size() > kNamesShown) list += " and " + std::to_string(names.size() - kNamesShown) + " more";
     return list;
 }
@@ -45,7 +45,7 @@ std::vector<std::string> OstrodTypeNotes(const modeler::Mesh& mesh) {
     std::vector<std::string> notes;
     if (ostrods == 0) notes.push_back("no polygon has the type \"BONE\": the tree has no Ostrods to show");
     for (const auto& [type, count] : lookalikes)
-        notes.push_back(Counted(count, "polygon has", "polygons have") + " the type " + files::QuotedText(type) +
+        notes.push_back(Counted(count, "polygon has", "polygons have") + " the type " + text::QuotedText(type) +
                         ", which is not an Ostrod: types are case-sensitive, and an Ostrod's is \"BONE\"");
     return notes;
 }

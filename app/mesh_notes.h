@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/modeler/mesh.h"
+#include "standins/mesh/mesh.h"
 
 namespace app {
 

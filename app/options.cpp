@@ -17,8 +17,8 @@
 
 #include "app/exit_status.h"
 #include "app/say.h"
-#include "platform/files/located_problem.h"
-#include "platform/files/visible_text.h"
+#include "base/problems/located_problem.h"
+#include "base/text/visible_text.h"
 
 namespace app {
 namespace {
@@ -72,7 +72,7 @@ void RefuseUnknownOption(const CLI::App& cli, int argc, char** argv) {
         });
         if (nearest != known.end() && EditDistance(name, *nearest) <= kMostEditsForAHint)
             message += "; did you mean " + *nearest + "?";
-        throw files::ProblemError(message);
+        throw problems::ProblemError(message);
     }
 }
 
@@ -98,8 +98,8 @@ std::set<int> PositiveList(const std::string& option, std::string_view text) {
         const std::size_t comma = std::min(text.find(',', at), text.size());
         const std::optional<int> value = PositiveDecimal(text.substr(at, comma - at));
         if (!value)
-            throw files::ProblemError(option + ": " + files::QuotedText(text.substr(at, comma - at)) + " in " +
-                                      files::QuotedText(text) + " " + kNotPositive);
+            throw problems::ProblemError(option + ": " + text::QuotedText(text.substr(at, comma - at)) + " in " +
+                                         text::QuotedText(text) + " " + kNotPositive);
         values.insert(*value);
         if (comma == text.size()) return values;
         at = comma + 1;
@@ -120,7 +120,7 @@ std::string ProgramFolder() {
 
 namespace {
 
-// The options, or nullopt when the help was asked for and shown. Throws files::ProblemError for
+// The options, or nullopt when the help was asked for and shown. Throws problems::ProblemError for
 // options that are wrong, in CLI11's words or, for an option that is none, ours.
 std::optional<Options> ReadOptions(int argc, char** argv) {
     Options options;
@@ -162,14 +162,14 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
         return std::nullopt;
     } catch (const CLI::ParseError& error) {
         RefuseUnknownOption(cli, argc, argv);
-        throw files::ProblemError(error.what());
+        throw problems::ProblemError(error.what());
     }
     if (refused) options.refuseEdits = PositiveList("--refuse-edit", *refused);
     if (nullPolygons) options.nullPolygons = PositiveList("--null-polygon", *nullPolygons);
     if (failCreatePoints) options.failCreatePoints = PositiveList("--fail-create-point", *failCreatePoints);
     if (failAt) {
         const std::optional<int> k = PositiveDecimal(*failAt);
-        if (!k) throw files::ProblemError("--fail-toolkit: " + files::QuotedText(*failAt) + " " + kNotPositive);
+        if (!k) throw problems::ProblemError("--fail-toolkit: " + text::QuotedText(*failAt) + " " + kNotPositive);
         options.failToolkit = *k;
     }
     return options;
@@ -182,7 +182,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
         std::optional<Options> options = ReadOptions(argc, argv);
         if (!options) return kExitDone;
         return std::move(*options);
-    } catch (const files::ProblemError& error) {
+    } catch (const problems::ProblemError& error) {
         const int status = Report(error.Problem());
         std::fputs("Run with --help for the options.\n", stderr);
         return status;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/skeleton_svg.h"
-#include "platform/files/located_problem.h"
-#include "platform/importer/model_file.h"
-#include "platform/modeler/mesh_file.h"
+#include "base/problems/located_problem.h"
+#include "formats/import/model_file.h"
+#include "formats/meshjson/mesh_file.h"
 
 namespace app {
 namespace {
@@ -64,8 +64,8 @@ std::optional<std::pair<OutputFiles::RunFile, OutputFiles::RunFile>> OutputFiles
 void OutputFiles::RefuseOneFileTwice(const std::vector<RunFile>& all, bool meshIsJson) {
     if (const auto both = OneFileTwice(all, meshIsJson)) {
         const auto& [a, b] = *both;
-        throw files::ProblemError(b.path, std::string(b.role) + " names the same file as " + a.role + " (" + a.path +
-                                              "): refused, so that neither is overwritten");
+        throw problems::ProblemError(b.path, std::string(b.role) + " names the same file as " + a.role + " (" + a.path +
+                                                 "): refused, so that neither is overwritten");
     }
 }
 
@@ -108,11 +108,11 @@ void OutputFiles::CheckMeshTo(const std::string& path) const {
     if (const auto both = OneFileTwice(Files(named, kNamedRole), meshIsJson_)) {
         const RunFile& other = both->first.meshOutput ? both->second : both->first;
         if (other.role == std::string(kReadRole))
-            throw files::ProblemError(path + " was read by the import: name another file");
-        throw files::ProblemError(path + " is this run's " + other.role + ": name another file");
+            throw problems::ProblemError(path + " was read by the import: name another file");
+        throw problems::ProblemError(path + " is this run's " + other.role + ": name another file");
     }
     if (!importer::ReadsBackAsMeshJson(path))
-        throw files::ProblemError(path + " would be read as a model, not as mesh JSON: name a .json file");
+        throw problems::ProblemError(path + " would be read as a model, not as mesh JSON: name a .json file");
 }
 
 void OutputFiles::Log(const std::string& line) {
@@ -124,7 +124,7 @@ void OutputFiles::Log(const std::string& line) {
 void OutputFiles::Commit(const modeler::Mesh& mesh, bool done) {
     std::vector<files::OutputFile*> outputs;
     if (done && out_) {
-        modeler::WriteMesh(mesh, *out_);
+        meshjson::WriteMesh(mesh, *out_);
         outputs.push_back(&*out_);
     }
     if (done && svg_) {

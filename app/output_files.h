@@ -12,26 +12,26 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/files/output_file.h"
-#include "platform/modeler/mesh.h"
+#include "base/files/output_file.h"
+#include "standins/mesh/mesh.h"
 
 namespace app {
 
 class OutputFiles {
 public:
-    // Throws files::ProblemError naming the file.
+    // Throws problems::ProblemError naming the file.
     explicit OutputFiles(const Options& options);
 
     // The files the import read, the model among them: refused as outputs from now on, and any
-    // output named so far that is one of them is refused now. Throws files::ProblemError.
+    // output named so far that is one of them is refused now. Throws problems::ProblemError.
     void ImportRead(const std::vector<std::string>& files);
-    // Opens what each output is written into. Throws files::ProblemError.
+    // Opens what each output is written into. Throws problems::ProblemError.
     void Open();
     // The file named when the tree window was closed, where a run without --out writes the
     // changed mesh: checked and written as --out is, and never one of the run's other files but
-    // the mesh's own. Throws files::ProblemError.
+    // the mesh's own. Throws problems::ProblemError.
     void MeshTo(const std::string& path);
-    // Throws files::ProblemError when MeshTo would refuse the file, saying why. A name that would
+    // Throws problems::ProblemError when MeshTo would refuse the file, saying why. A name that would
     // not be read back as mesh JSON (one whose extension is a model format's) is refused too.
     void CheckMeshTo(const std::string& path) const;
     // One line of the host-call log.
@@ -40,7 +40,7 @@ public:
 
     // A run that was done writes every output; a run that failed only the log, its record of what
     // went wrong; a run refused for bad input writes nothing (this is never called). Throws
-    // files::ProblemError when an output cannot be written whole.
+    // problems::ProblemError when an output cannot be written whole.
     void Commit(const modeler::Mesh& mesh, bool done);
 
 private:

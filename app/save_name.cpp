@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/files/located_problem.h"
-#include "platform/files/output_file.h"
+#include "base/files/output_file.h"
+#include "base/problems/located_problem.h"
 
 namespace app {
 namespace {
@@ -30,7 +30,7 @@ bool CanBeMade(const std::string& path) {
         files::OutputFile trial(path);
         trial.Open();  // what would be written goes into a file of no name, gone with it
         return true;
-    } catch (const files::ProblemError&) {
+    } catch (const problems::ProblemError&) {
         return false;
     }
 }

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/files/located_problem.h"
-#include "platform/files/visible_text.h"
+#include "base/problems/located_problem.h"
+#include "base/text/visible_text.h"
 
 namespace app {
 
@@ -15,22 +15,22 @@ constexpr const char* kProgram = "ostrod-host";
 
 // A notice: what the user should know while the run goes on.
 inline void Say(const std::string& message) {
-    const std::string line = files::VisibleControls(message) + "\n";
+    const std::string line = text::VisibleControls(message) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 // The one way a problem becomes what the program says and the status it ends with: its
 // description on standard error, a problem that no one placed in a file being the program's own
 // ("ostrod-host: ..."); answers the problem's exit status.
-inline int Report(files::LocatedProblem problem) {
+inline int Report(problems::LocatedProblem problem) {
     if (problem.file.empty()) problem.file = kProgram;
-    Say(files::Describe(problem));
+    Say(problems::Describe(problem));
     return problem.status;
 }
 
 // A fault of the run, the program's own.
-inline files::LocatedProblem Fault(std::string message) {
-    return {.file = kProgram, .message = std::move(message), .status = files::kExitFault};
+inline problems::LocatedProblem Fault(std::string message) {
+    return {.file = kProgram, .message = std::move(message), .status = problems::kExitFault};
 }
 
 }  // namespace app

@@ -1,7 +1,7 @@
 #include "app/session_watch.h"
 
 #include "app/mesh_notes.h"
-#include "platform/files/located_problem.h"
+#include "base/problems/located_problem.h"
 
 namespace app {
 namespace {
@@ -31,9 +31,9 @@ std::optional<kx::Input> SessionWatch::Next(WObjHandle window) {
 void SessionWatch::FirstLook() {
     looked_ = true;
     const modeler::Mesh& mesh = host_.GetMesh();
-    for (const std::string& note : OstrodTypeNotes(mesh)) report_(files::Describe({meshName_, 0, note}), Kind::Mesh);
+    for (const std::string& note : OstrodTypeNotes(mesh)) report_(problems::Describe({meshName_, 0, note}), Kind::Mesh);
     if (const std::optional<std::string> note = HiddenOstrodsNote(mesh))
-        report_(files::Describe({meshName_, 0, *note}), Kind::Mesh);
+        report_(problems::Describe({meshName_, 0, *note}), Kind::Mesh);
 }
 
 // Asked at the next input, when the drop has been handled and the pane has read its rows again.

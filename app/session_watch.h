@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/drop_refusal.h"
-#include "platform/kxtools3/driver.h"
-#include "platform/modeler/host.h"
+#include "standins/kxtools3/driver.h"
+#include "standins/modeler/host.h"
 
 namespace app {
 

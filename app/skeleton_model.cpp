@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/hierarchy_model/ostrod_hierarchy.h"
+#include "reference/hierarchy/ostrod_hierarchy.h"
 
 namespace app {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/modeler/mesh.h"
+#include "standins/mesh/mesh.h"
 
 namespace app {
 
@@ -29,7 +29,7 @@ struct DrawnOstrod {
 Side SideOfName(const std::string& name);
 
 // One entry per Ostrod that has a point the mesh holds, in polygon order, with its depth in the
-// window's hierarchy (platform/hierarchy_model).
+// window's hierarchy (reference/hierarchy).
 std::vector<DrawnOstrod> OstrodsOf(const modeler::Mesh& mesh);
 
 }  // namespace app

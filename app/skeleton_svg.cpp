@@ -9,9 +9,9 @@
 #include "app/label_layout.h"
 #include "app/skeleton_model.h"
 #include "app/svg_text.h"
-#include "platform/hierarchy_model/ostrod_hierarchy.h"
-#include "platform/text/display_width.h"
+#include "base/text/display_width.h"
 #include "plugin/abi/mesh_edit.h"
+#include "reference/hierarchy/ostrod_hierarchy.h"
 
 namespace app {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/modeler/mesh.h"
+#include "standins/mesh/mesh.h"
 
 namespace app {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/text/display_width.h"
-#include "platform/text/utf8.h"
+#include "base/text/display_width.h"
+#include "base/text/utf8.h"
 
 namespace app {
 namespace {

@@ -1,6 +1,6 @@
 // Texts as the picture writes them: numbers with a fixed number of decimals, and mesh texts made
 // safe for XML and measured in characters, whatever bytes a mesh file carries (names are cut to
-// their labels by platform/text's CutInTheMiddle).
+// their labels by base/text's CutInTheMiddle).
 #pragma once
 
 #include <cstddef>

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "base/files/input_file.h"
+#include "base/files/output_file.h"
 #include "bench/run_program.h"
 #include "bench/scratch.h"
 #include "bench/session.h"
-#include "platform/files/input_file.h"
-#include "platform/files/output_file.h"
-#include "platform/modeler/mesh_file.h"
+#include "formats/meshjson/mesh_file.h"
 
 namespace bench {
 namespace {
@@ -36,7 +36,7 @@ constexpr const char* kLargeScript = "click 0\ndrag \"Ostrod 1000\" onto \"Ostro
 
 std::string MeshFileOfSize(int ostrods, int others) {
     const std::string path = Files().Path("mesh-" + std::to_string(ostrods) + "-" + std::to_string(others) + ".json");
-    if (!fs::exists(path)) modeler::WriteMeshFile(MeshOfSize(ostrods, others).mesh, path);
+    if (!fs::exists(path)) meshjson::WriteMeshFile(MeshOfSize(ostrods, others).mesh, path);
     return path;
 }
 
@@ -46,14 +46,14 @@ std::string MeshFileOf(const benchmark::State& state) {
 
 void Load(benchmark::State& state) {
     const std::string path = MeshFileOf(state);
-    for (auto _ : state) benchmark::DoNotOptimize(modeler::ReadMeshFile(path));
+    for (auto _ : state) benchmark::DoNotOptimize(meshjson::ReadMeshFile(path));
     state.counters["bytes"] = double(fs::file_size(path));
 }
 
 void Save(benchmark::State& state) {
     const BenchMesh& mesh = MeshOfSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const std::string path = Files().Path("saved.json");
-    for (auto _ : state) modeler::WriteMeshFile(mesh.mesh, path);
+    for (auto _ : state) meshjson::WriteMeshFile(mesh.mesh, path);
 }
 
 void HostProgram(benchmark::State& state, const std::vector<std::string>& arguments) {
@@ -111,7 +111,7 @@ constexpr Character kCharacters[] = {
 
 std::string CharacterFile(const Character& character) {
     const std::string path = Files().Path(std::string("character-") + character.name + ".json");
-    if (!fs::exists(path)) modeler::WriteMeshFile(MakeCharacter(character.rig, character.triangles), path);
+    if (!fs::exists(path)) meshjson::WriteMeshFile(MakeCharacter(character.rig, character.triangles), path);
     return path;
 }
 
@@ -157,29 +157,29 @@ void CharacterRounds(benchmark::State& state, const Character& character) {
 // against the file's bytes.
 void CharacterLoad(benchmark::State& state, const Character& character) {
     const std::string path = CharacterFile(character);
-    for (auto _ : state) benchmark::DoNotOptimize(modeler::ReadMeshFile(path));
+    for (auto _ : state) benchmark::DoNotOptimize(meshjson::ReadMeshFile(path));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fs::file_size(path)));
 }
 
 void CharacterParse(benchmark::State& state, const Character& character) {
     const std::string path = CharacterFile(character);
     const std::string text = files::ReadInputFile(path, path);
-    for (auto _ : state) benchmark::DoNotOptimize(modeler::ParseMeshText(text, path));
+    for (auto _ : state) benchmark::DoNotOptimize(meshjson::ParseMeshText(text, path));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
 
 void CharacterFormat(benchmark::State& state, const Character& character) {
-    const modeler::Mesh mesh = modeler::ReadMeshFile(CharacterFile(character));
+    const modeler::Mesh mesh = meshjson::ReadMeshFile(CharacterFile(character));
     std::size_t bytes = 0;
-    for (auto _ : state) bytes = modeler::FormatMesh(mesh).size();
+    for (auto _ : state) bytes = meshjson::FormatMesh(mesh).size();
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
 }
 
 void CharacterSave(benchmark::State& state, const Character& character) {
     const std::string source = CharacterFile(character);
-    const modeler::Mesh mesh = modeler::ReadMeshFile(source);
+    const modeler::Mesh mesh = meshjson::ReadMeshFile(source);
     const std::string path = Files().Path("character-saved.json");
-    for (auto _ : state) modeler::WriteMeshFile(mesh, path);
+    for (auto _ : state) meshjson::WriteMeshFile(mesh, path);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fs::file_size(path)));
 }
 
@@ -229,7 +229,8 @@ void DepthRounds(benchmark::State& state) {
     std::vector<std::string> meshes;
     for (const DepthMesh& kind : kDepthMeshes) {
         meshes.push_back(Files().Path(std::string(kind.name) + "-" + std::to_string(kDeepChain) + ".json"));
-        if (!fs::exists(meshes.back())) modeler::WriteMeshFile(MakeOstrodLine(kDeepChain, kind.chained), meshes.back());
+        if (!fs::exists(meshes.back()))
+            meshjson::WriteMeshFile(MakeOstrodLine(kDeepChain, kind.chained), meshes.back());
     }
     std::vector<std::vector<double>> took(kDepthMeshes.size());
     for (auto _ : state) {

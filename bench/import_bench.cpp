@@ -18,8 +18,8 @@
 
 #include "bench/run_program.h"
 #include "bench/scratch.h"
-#include "platform/importer/assimp_import.h"
-#include "tests/platform/importer/scene_builder.h"
+#include "formats/import/assimp_import.h"
+#include "tests/formats/import/scene_builder.h"
 
 namespace bench {
 namespace {

@@ -9,10 +9,10 @@
 
 #include <assimp/Importer.hpp>
 
-#include "platform/files/fresh_memory.h"
-#include "platform/files/located_problem.h"
-#include "platform/importer/assimp_import.h"
-#include "platform/importer/model_file.h"
+#include "base/memory/fresh_memory.h"
+#include "base/problems/located_problem.h"
+#include "formats/import/assimp_import.h"
+#include "formats/import/model_file.h"
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 3 ? argv[1] : "";
@@ -22,10 +22,10 @@ int main(int argc, char** argv) {
         return importer.ReadFile(argv[2], importer::kReadFlags) != nullptr ? 0 : 1;
     }
     if (mode == "open") {
-        files::ReuseFreedMemory();  // as the host program does from its start
+        memory::ReuseFreedMemory();  // as the host program does from its start
         try {
             return importer::OpenModelFile(argv[2]).mesh.Polygons().empty() ? 1 : 0;
-        } catch (const files::ProblemError& error) {
+        } catch (const problems::ProblemError& error) {
             std::fprintf(stderr, "%s\n", error.what());
             return 1;
         }

@@ -22,6 +22,6 @@ else()
   # under a name of its own, so that a build folder configured before still finds it.
   find_library(OSTROD_CURSESW_LIBRARY NAMES ncursesw REQUIRED)
   find_package(benchmark QUIET)
-  # Model import (platform/importer) is native only: the PE32 host program reads mesh JSON alone.
+  # Model import (formats/import) is native only: the PE32 host program reads mesh JSON alone.
   find_package(assimp 5.2 REQUIRED)
 endif()

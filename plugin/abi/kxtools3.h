@@ -3,7 +3,7 @@
 // may call from inside, how long an answer lives, what each argument means, and which calls can
 // raise a failure. Every function is cdecl and C-linked.
 //
-// Where the toolkit's own rules are silent, what the stand-in toolkit (platform/kxtools3) decided
+// Where the toolkit's own rules are silent, what the stand-in toolkit (standins/kxtools3) decided
 // is marked "Stand-in:"; the module relies on no more than the rules unless it says so.
 //
 // Everything runs on the host's thread. The toolkit calls the module's callbacks only from inside

@@ -1,7 +1,7 @@
 // The host modeler's mesh-edit interface: the records the module reads and the operations it
 // calls through them, each with its contract. All records are the host's; the module never
 // allocates or frees one. Where the host's own rules are silent, what the stand-in host
-// (platform/modeler) decided is marked "Stand-in:"; the module relies on no more than the rules
+// (standins/modeler) decided is marked "Stand-in:"; the module relies on no more than the rules
 // unless it says so.
 //
 // Everything runs on the host's thread, the activation's: its first edit before the window opens,

@@ -10,7 +10,7 @@
 
 #include "app/output_files.h"
 #include "app/save_name.h"
-#include "platform/files/located_problem.h"
+#include "base/problems/located_problem.h"
 #include "tests/support/test_folder.h"
 
 namespace app_test {
@@ -54,7 +54,7 @@ protected:
         try {
             outputs.CheckMeshTo(named);
             return std::nullopt;
-        } catch (const files::ProblemError& refused) {
+        } catch (const problems::ProblemError& refused) {
             return refused.what();
         }
     }

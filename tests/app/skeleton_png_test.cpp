@@ -10,7 +10,7 @@
 #include <regex>
 
 #include "app/skeleton_svg.h"
-#include "platform/modeler/mesh_file.h"
+#include "formats/meshjson/mesh_file.h"
 #include "tests/app/png_image.h"
 #include "tests/support/process.h"
 #include "tests/support/test_folder.h"
@@ -123,7 +123,7 @@ struct PictureCase {
     std::function<modeler::Mesh()> mesh;
 };
 
-modeler::Mesh Humanoid() { return modeler::ReadMeshFile(OSTROD_EXAMPLES "/humanoid.json"); }
+modeler::Mesh Humanoid() { return meshjson::ReadMeshFile(OSTROD_EXAMPLES "/humanoid.json"); }
 
 // Fingers fanned out from one knuckle in the front view: seen from the side they are all one line.
 modeler::Mesh Fan() {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/skeleton_svg.h"
-#include "platform/modeler/mesh_file.h"
+#include "formats/meshjson/mesh_file.h"
 #include "tests/support/process.h"
 #include "tests/support/slurp.h"
 #include "tests/support/test_folder.h"
@@ -44,7 +44,7 @@ int Count(const std::string& text, const std::string& what) {
     return count;
 }
 
-std::string Svg() { return app::SkeletonSvg(modeler::ParseMesh(kMesh, "mesh.json"), "mesh.json"); }
+std::string Svg() { return app::SkeletonSvg(meshjson::ParseMesh(kMesh, "mesh.json"), "mesh.json"); }
 
 TEST(SkeletonSvg, DrawsEachOstrodInBothViewsAndOtherPolygonsFaintly) {
     const std::string svg = Svg();
@@ -130,7 +130,7 @@ TEST(SkeletonSvg, HoverShowsNameWeightMapAndDepth) {
 
 TEST(SkeletonSvg, TitleNamesTheMeshAndCountsItsOstrods) {
     EXPECT_NE(Svg().find(">mesh.json: 3 Ostrods</text>"), std::string::npos);
-    const std::string rings = app::SkeletonSvg(modeler::ReadMeshFile(OSTROD_EXAMPLES "/rings.json"), "rings.json");
+    const std::string rings = app::SkeletonSvg(meshjson::ReadMeshFile(OSTROD_EXAMPLES "/rings.json"), "rings.json");
     EXPECT_NE(rings.find("of them in closed chains</text>"), std::string::npos);
 }
 
@@ -148,11 +148,11 @@ std::vector<std::string> LegendTexts(const std::string& svg) {
 TEST(SkeletonSvg, LegendListsTheKindsShown) {
     EXPECT_EQ(LegendTexts(Svg()), (std::vector<std::string>{"top level", "depth 1", "other polygons"}));
     const std::string humanoid =
-        app::SkeletonSvg(modeler::ReadMeshFile(OSTROD_EXAMPLES "/humanoid.json"), "humanoid.json");
+        app::SkeletonSvg(meshjson::ReadMeshFile(OSTROD_EXAMPLES "/humanoid.json"), "humanoid.json");
     EXPECT_EQ(LegendTexts(humanoid),
               (std::vector<std::string>{"left: .L _L L_ Left", "right: .R _R R_ Right", "top level", "depth 1",
                                         "depth 2", "depth 3", "depth 4", "depth 5 and deeper", "other polygons"}));
-    const std::string rings = app::SkeletonSvg(modeler::ReadMeshFile(OSTROD_EXAMPLES "/rings.json"), "rings.json");
+    const std::string rings = app::SkeletonSvg(meshjson::ReadMeshFile(OSTROD_EXAMPLES "/rings.json"), "rings.json");
     const std::vector<std::string> ringKinds = LegendTexts(rings);
     EXPECT_EQ(std::count(ringKinds.begin(), ringKinds.end(), "in a closed chain, not in the tree"), 1);
 }
@@ -229,7 +229,7 @@ TEST_F(HostSvg, PicturesTheMeshAfterTheCommand) {
     const fs::path out = folder_ / "out.json";
     const fs::path svg = folder_ / "skeleton.svg";
     ASSERT_EQ(Host({"--out", out.string(), "--svg", svg.string()}), 0);
-    EXPECT_EQ(Slurp(svg), app::SkeletonSvg(modeler::ReadMeshFile(out.string()), "mesh.json"));
+    EXPECT_EQ(Slurp(svg), app::SkeletonSvg(meshjson::ReadMeshFile(out.string()), "mesh.json"));
     EXPECT_NE(Slurp(svg), Svg());  // the drop moved something
     for (const auto& entry : fs::directory_iterator(folder_)) EXPECT_NE(entry.path().extension(), ".tmp");
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/svg_text.h"
-#include "platform/text/display_width.h"
+#include "base/text/display_width.h"
 
 namespace {
 

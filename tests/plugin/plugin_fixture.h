@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/kxtools3/driver.h"
-#include "platform/modeler/host.h"
 #include "plugin/hierarchy/ostrod_node.h"
 #include "plugin/hierarchy/pane_read.h"
 #include "plugin/hierarchy/reparent.h"
 #include "plugin/hierarchy/tree_build.h"
 #include "plugin/window/tree_window.h"
+#include "standins/kxtools3/driver.h"
+#include "standins/modeler/host.h"
 #include "tests/support/activation.h"
 
 namespace plugin_test {

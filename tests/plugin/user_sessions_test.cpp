@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/modeler/host.h"
-#include "platform/modeler/mesh_file.h"
+#include "formats/meshjson/mesh_file.h"
+#include "standins/modeler/host.h"
 #include "tests/support/process.h"
 #include "tests/support/test_folder.h"
 
@@ -151,8 +151,8 @@ TEST_P(UserSessions, ShowWhatTheMeshKeeps) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(ShowsInOrder(run.out, c.shown)) << run.out;
 
-    const modeler::Mesh before = modeler::ReadMeshFile(mesh);
-    const modeler::Mesh after = modeler::ReadMeshFile(out);
+    const modeler::Mesh before = meshjson::ReadMeshFile(mesh);
+    const modeler::Mesh after = meshjson::ReadMeshFile(out);
     EXPECT_EQ(after.Points().size(), before.Points().size());
     ASSERT_EQ(after.Polygons().size(), before.Polygons().size());
     for (std::size_t i = 0; i < after.Polygons().size(); ++i) {

@@ -5,7 +5,7 @@
 #   coverage  the plug-in's and reliability tests in the `coverage` build; prints the line and
 #             branch coverage of plugin/ (needs lcov)
 #   fuzzing   with OSTROD_FULL=1 (./run test --full) only: the import's fuzzers in the `fuzz` build
-#             (clang), each for a bounded time on a copy of tests/platform/importer/corpus; what they find is
+#             (clang), each for a bounded time on a copy of tests/formats/import/corpus; what they find is
 #             kept in build/fuzz/import-artifacts
 # Run from the repository's top folder.
 set -euo pipefail
@@ -73,7 +73,7 @@ check_import_fuzz() {
         name="${entry%%:*}"; seconds="${entry#*:}"
         corpus="build/fuzz/import-corpus/$name"
         mkdir -p "$corpus"
-        cp -n tests/platform/importer/corpus/"$name"/* "$corpus"/
+        cp -n tests/formats/import/corpus/"$name"/* "$corpus"/
         # A hang past the import's own time limit would be the caller's; the child's memory
         # limit, not the fuzzer's, stops a greedy import.
         if build/fuzz/bin/import_fuzz_"$name" "$corpus" -max_total_time="$seconds" -timeout=90 \

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "platform/modeler/mesh_file.h"
+#include "formats/meshjson/mesh_file.h"
 #include "tests/reliability/session.h"
 
 namespace reliability {
@@ -22,7 +22,7 @@ SessionOutcome Session(const HostFaults& faults) {
     ListedProducer inputs(CoveringInputs());
     SessionSetup setup;
     setup.faults = faults;
-    return RunSession(modeler::ReadMeshFile(OSTROD_EXAMPLES "/humanoid.json"), inputs, setup);
+    return RunSession(meshjson::ReadMeshFile(OSTROD_EXAMPLES "/humanoid.json"), inputs, setup);
 }
 
 const SessionOutcome& Clean() {

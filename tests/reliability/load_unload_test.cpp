@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/kxtools3/driver.h"
-#include "platform/modeler/host.h"
-#include "platform/modeler/mesh_file.h"
-#include "platform/modeler/module_loader.h"
+#include "formats/meshjson/mesh_file.h"
+#include "standins/kxtools3/driver.h"
+#include "standins/modeler/host.h"
+#include "standins/modeler/module_loader.h"
 
 namespace reliability {
 namespace {
@@ -44,7 +44,7 @@ int OpenFiles() {
 
 void Cycle() {
     kx::Reset();
-    modeler::Host host(modeler::ReadMeshFile(OSTROD_EXAMPLES "/humanoid.json"));
+    modeler::Host host(meshjson::ReadMeshFile(OSTROD_EXAMPLES "/humanoid.json"));
     static const kx::ScriptParse script =
         kx::ParseScript("rows\nclick 0\ndouble-click 1 0\ntype \"Renamed\"\npress OK\ndrag 3 top\n", "cycle.script");
     kx::ScriptInput input(script.script, [](std::string_view) {});

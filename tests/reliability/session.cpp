@@ -9,13 +9,13 @@
 #include <unordered_set>
 #include <utility>
 
-#include "platform/modeler/host.h"
-#include "platform/modeler/mesh_file.h"
+#include "formats/meshjson/mesh_file.h"
 #include "plugin/hierarchy/ostrod_node.h"
 #include "plugin/hierarchy/pane_read.h"
 #include "plugin/hierarchy/reparent.h"
 #include "plugin/hierarchy/tree_build.h"
 #include "plugin/window/tree_window.h"
+#include "standins/modeler/host.h"
 #include "tests/plugin/hierarchy/build_model.h"
 #include "tests/support/activation.h"
 
@@ -463,8 +463,8 @@ void CheckAfter(const modeler::Host& host, const std::vector<std::string>& log, 
     for (const std::string& fault : host.Faults()) after("host fault: " + fault);
     CheckLog(log, host.GetMesh(), problems);
     try {
-        outcome.mesh = modeler::FormatMesh(host.GetMesh());
-        if (modeler::FormatMesh(modeler::ParseMesh(outcome.mesh, "result")) != outcome.mesh)
+        outcome.mesh = meshjson::FormatMesh(host.GetMesh());
+        if (meshjson::FormatMesh(meshjson::ParseMesh(outcome.mesh, "result")) != outcome.mesh)
             after("the mesh does not read back the same");
     } catch (const std::exception& error) {
         after(std::string("the mesh cannot be written: ") + error.what());

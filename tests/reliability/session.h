@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/kxtools3/driver.h"
-#include "platform/modeler/host.h"
-#include "platform/modeler/mesh.h"
+#include "standins/kxtools3/driver.h"
+#include "standins/mesh/mesh.h"
+#include "standins/modeler/host.h"
 #include "tests/reliability/choices.h"
 
 namespace reliability {

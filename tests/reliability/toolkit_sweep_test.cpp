@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/modeler/mesh_file.h"
+#include "formats/meshjson/mesh_file.h"
 #include "tests/reliability/session.h"
 
 namespace reliability {
@@ -14,7 +14,7 @@ namespace {
 // In a bounded run, about this many failure points of each sweep.
 constexpr long kSampledPoints = 120;
 
-modeler::Mesh Humanoid() { return modeler::ReadMeshFile(OSTROD_EXAMPLES "/humanoid.json"); }
+modeler::Mesh Humanoid() { return meshjson::ReadMeshFile(OSTROD_EXAMPLES "/humanoid.json"); }
 
 SessionOutcome Session(long failAt, bool retry) {
     kx::Reset();

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "platform/kxtools3/driver.h"
-#include "platform/modeler/host.h"
 #include "plugin/module/activation.h"
 #include "plugin/window/tree_window.h"
+#include "standins/kxtools3/driver.h"
+#include "standins/modeler/host.h"
 
 namespace test_support {
 

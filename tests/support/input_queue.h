@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/kxtools3/driver.h"
+#include "standins/kxtools3/driver.h"
 
 namespace test_support {
 

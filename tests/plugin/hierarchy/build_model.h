@@ -1,4 +1,4 @@
-// The model of the hierarchy build, written apart from the plug-in (platform/hierarchy_model),
+// The model of the hierarchy build, written apart from the plug-in (reference/hierarchy),
 // over a table of polygons: which Ostrod is whose parent, and the visible hierarchy in the form
 // Shape writes it.
 #pragma once
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hierarchy_model/ostrod_hierarchy.h"
 #include "plugin/abi/mesh_edit.h"
+#include "reference/hierarchy/ostrod_hierarchy.h"
 
 namespace plugin_test {
 

@@ -10,8 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/modeler/host.h"
-#include "platform/modeler/mesh.h"
+#include "standins/mesh/mesh.h"
+#include "standins/modeler/host.h"
 #include "tests/plugin/hierarchy/build_model.h"
 
 namespace plugin_test {

@@ -1,6 +1,6 @@
 // The hierarchy's build rules over a table of meshes, NodeFind's search order, clearing and
 // rebuilding, toolkit failures while nodes are made, and a differential check against the model
-// of the hierarchy (platform/hierarchy_model) on random meshes.
+// of the hierarchy (reference/hierarchy) on random meshes.
 #include <gtest/gtest.h>
 
 #include <algorithm>

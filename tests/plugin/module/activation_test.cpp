@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/modeler/host.h"
 #include "plugin/module/module_entry.h"
+#include "standins/modeler/host.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/input_queue.h"
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/kxtools3/driver.h"
-#include "platform/modeler/host.h"
-#include "platform/modeler/module_loader.h"
 #include "plugin/module/module_entry.h"
+#include "standins/kxtools3/driver.h"
+#include "standins/modeler/host.h"
+#include "standins/modeler/module_loader.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/modeler/mesh_file.h"
+#include "formats/meshjson/mesh_file.h"
 #include "plugin/hierarchy/node_text.h"
 #include "plugin/hierarchy/text_copy.h"
 #include "plugin/window/ask_text.h"
@@ -455,7 +455,7 @@ TEST(HostProgramSession, RenamesWeightMapsCancelsAndRefreshesReachTheMeshFile) {
                                            script.string(), "--out", out.string()}});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "0\t1\tPelvis\t--\n1\t1\tBone 2\tknee-map\n0\t1\tArm\tarm\n\n");
-    modeler::Mesh written = modeler::ReadMeshFile(out.string());
+    modeler::Mesh written = meshjson::ReadMeshFile(out.string());
     using Tags = std::map<TagType, std::string>;
     ASSERT_EQ(written.Polygons().size(), 4u);
     EXPECT_EQ(written.Polygons()[0].tags, (Tags{{kBone, "Pelvis"}, {kPart, "Pelvis"}}));

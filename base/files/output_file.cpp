@@ -1,0 +1,50 @@
+#include "base/files/output_file.h"
+
+#if defined(_WIN32)
+#include "base/files/output_file_windows.h"
+#else
+#include "base/files/output_file_posix.h"
+#endif
+
+namespace files {
+namespace {
+
+constexpr std::size_t kBuffered = 1 << 16;
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) : path_(path) { Resolve(); }
+
+void OutputFile::Discard(State* state) { delete state; }
+
+void OutputFile::Resolve() {
+    state_.reset(new State(path_));
+    identity_ = state_->identity;
+}
+
+void OutputFile::Write(std::string_view text) {
+    // A large text (a whole mesh) goes out as it is, rather than copied into the buffer first.
+    if (buffer_.empty() && text.size() >= kBuffered) return Put(text);
+    buffer_.append(text);
+    // A stream may be watched as the run goes (a pipe, a terminal): it gets every piece at once.
+    if (IsStream() || buffer_.size() >= kBuffered) Flush();
+}
+
+void OutputFile::Flush() {
+    Put(buffer_);
+    buffer_.clear();
+}
+
+void OutputFile::Commit() {
+    Flush();
+    Finish();
+}
+
+void WriteWholeFile(const std::string& path, std::string_view text) {
+    OutputFile out(path);
+    out.Open();
+    out.Write(text);
+    out.Commit();
+}
+
+}  // namespace files

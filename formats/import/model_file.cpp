@@ -1,0 +1,116 @@
+#include "formats/import/model_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "base/files/input_file.h"
+#include "base/problems/located_problem.h"
+#include "formats/meshjson/mesh_file.h"
+#if defined(OSTROD_IMPORT)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "formats/import/import_module.h"
+#endif
+
+namespace importer {
+namespace {
+
+constexpr std::size_t kHeadBytes = 64;
+constexpr const char* kJsonExtension = "json";
+
+std::string LowerExtension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kMayBeJson =
+    "it begins with \"{\": it may be mesh JSON under another extension (named .json, it is read as one)";
+
+// Past a byte-order mark, as the mesh file's reader skips one.
+bool OpensLikeJson(std::string_view head) {
+    if (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
+    const auto first = std::find_if(head.begin(), head.end(), [](unsigned char c) { return !std::isspace(c); });
+    return first != head.end() && *first == '{';
+}
+
+std::string Head(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(kHeadBytes, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    return head;
+}
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& message) {
+    throw problems::ProblemError(path, message);
+}
+
+#if defined(OSTROD_IMPORT)
+// Opened here first, so that a file that cannot be read is said in the same words as a mesh file
+// that cannot (the child would only hear assimp's).
+void CheckOpens(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Refuse(path, files::OpenProblem(errno));
+    close(fd);
+}
+#endif
+
+ImportedModel Import(const std::string& path) {
+#if defined(OSTROD_IMPORT)
+    CheckOpens(path);
+    // Loaded outside the try: a module that cannot be used is a problem of the module's file.
+    const ImportEntry& import = LoadedImport();
+    try {
+        ImportedModel model = import.importInChild(path);
+        // A reader that took a mesh file for its own format finds nothing in it: say what it may be.
+        if (model.mesh.Polygons().empty() && OpensLikeJson(Head(path))) model.notices.push_back(kMayBeJson);
+        for (std::string& notice : model.notices) notice = path + ": " + notice;
+        return model;
+    } catch (const problems::ProblemError& refused) {
+        // The import knows no file: the one the user named goes in front.
+        Refuse(path, refused.Problem().message);
+    }
+#else
+    Refuse(path,
+           "is not a mesh JSON file, and this build reads no other format (the Linux build of ostrod-host "
+           "imports FBX, glTF, Collada, BVH and the other formats assimp reads)");
+#endif
+}
+
+}  // namespace
+
+ModelKind KindOf(const std::string& path, std::string_view head) {
+    const std::string extension = LowerExtension(path);
+    if (extension == kJsonExtension) return ModelKind::MeshJson;
+#if defined(OSTROD_IMPORT)
+    // Only a name with an extension loads the import module, to ask it.
+    if (!extension.empty() && LoadedImport().claims(extension)) return ModelKind::Imported;
+    return OpensLikeJson(head) ? ModelKind::MeshJson : ModelKind::Imported;
+#else
+    return extension.empty() && OpensLikeJson(head) ? ModelKind::MeshJson : ModelKind::NotReadHere;
+#endif
+}
+
+ModelKind KindOfFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) ? KindOf(path, Head(path)) : ModelKind::MeshJson;
+}
+
+bool ReadsBackAsMeshJson(const std::string& path) { return KindOf(path, "{") == ModelKind::MeshJson; }
+
+ImportedModel OpenModelFile(const std::string& path) {
+    const ModelKind kind = KindOfFile(path);
+    if (kind == ModelKind::MeshJson) return ImportedModel{meshjson::ReadMeshFile(path), {}, {}};
+    return Import(path);
+}
+
+}  // namespace importer

@@ -1,0 +1,37 @@
+// Opening the file the host program is given: the host's mesh JSON, or natively any model format
+// assimp reads (FBX, glTF, Collada, BVH, DirectX .x, SMD, MD5, MS3D, OBJ and more), imported in
+// a child process.
+//
+// Which one is decided by the name, then the content:
+// - a name ending in ".json" (any case) is mesh JSON;
+// - natively, a name whose extension assimp takes is imported; a file with another or no extension
+//   is mesh JSON when its first character other than white space (past a byte-order mark) is "{",
+//   and imported otherwise
+//   (assimp then looks at the content itself, and says when nothing reads it);
+// - the PE32 build reads mesh JSON only: a file with no extension that starts with "{" is mesh
+//   JSON, anything else is refused with a message saying so.
+// What is not a regular file (a pipe, a device) is never looked into before it is read: it is
+// mesh JSON.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "formats/import/imported_model.h"
+
+namespace importer {
+
+enum class ModelKind { MeshJson, Imported, NotReadHere };
+
+// head: the file's first bytes.
+ModelKind KindOf(const std::string& path, std::string_view head);
+// The kind of the file of that name as it stands: its first bytes are read, when it is a regular file.
+ModelKind KindOfFile(const std::string& path);
+// Whether mesh JSON written to a file of that name would be read as mesh JSON again.
+bool ReadsBackAsMeshJson(const std::string& path);
+
+// Throws problems::ProblemError naming the file. Notices come back naming it too: an imported model
+// with no polygon that begins like mesh JSON says it may be one.
+ImportedModel OpenModelFile(const std::string& path);
+
+}  // namespace importer

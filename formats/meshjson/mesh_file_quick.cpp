@@ -1,0 +1,78 @@
+// The quick reader: the walk (mesh_file_quick_walk.h) built for every x86-64 here, and chosen at
+// run time against its build for AVX2 (mesh_file_quick_avx2.cpp) where the processor has that.
+#include "formats/meshjson/mesh_file_quick.h"
+
+#define OSTROD_QUICK_WALK quick_generic
+#include "formats/meshjson/mesh_file_quick_walk.h"
+
+namespace meshjson {
+
+using modeler::Point;
+using modeler::Polygon;
+using modeler::Tags;
+using modeler::TagText;
+
+#if defined(OSTROD_QUICK_AVX2)
+namespace quick_avx2 {
+std::optional<Mesh> Read(std::string_view text, std::size_t readable);
+}
+#endif
+
+const bool kQuickReader = true;
+
+QuickTags::QuickTags() = default;
+QuickTags::~QuickTags() = default;
+void QuickTags::Clear() { tags_.clear(); }
+bool QuickTags::Add(TagType tag, std::string_view text) { return tags_.emplace(tag, std::string(text)).second; }
+void QuickTags::MoveOnto(Mesh& mesh, std::size_t place) {
+    for (auto& [tag, text] : tags_) mesh.SetPolygonTag(place, tag, std::move(text));
+}
+
+#if defined(OSTROD_QUICK_AVX2)
+namespace {
+
+// simdjson's own test of the processor, made once: the processor has every instruction set that
+// simdjson's "haswell" build uses.
+bool ProcessorRunsAvx2() {
+    static const bool runs = [] {
+        const simdjson::implementation* avx2 = simdjson::get_available_implementations()["haswell"];
+        return avx2 != nullptr && avx2->supported_by_runtime_system();
+    }();
+    return runs;
+}
+
+}  // namespace
+#endif
+
+bool QuickReaderRuns(QuickReaderKind kind) {
+    switch (kind) {
+        case QuickReaderKind::Generic: return true;
+#if defined(OSTROD_QUICK_AVX2)
+        case QuickReaderKind::Avx2: return ProcessorRunsAvx2();
+#else
+        case QuickReaderKind::Avx2: return false;
+#endif
+    }
+    return false;
+}
+
+std::optional<Mesh> ReadMeshQuicklyAs(QuickReaderKind kind, std::string_view text, std::size_t readable) {
+    if (!QuickReaderRuns(kind)) return std::nullopt;
+    std::optional<simdjson::padded_string> copy;
+    if (readable < simdjson::SIMDJSON_PADDING) {
+        copy.emplace(text);
+        text = std::string_view(copy->data(), copy->size());
+        readable = simdjson::SIMDJSON_PADDING;
+    }
+#if defined(OSTROD_QUICK_AVX2)
+    if (kind == QuickReaderKind::Avx2) return quick_avx2::Read(text, readable);
+#endif
+    return quick_generic::Read(text, readable);
+}
+
+std::optional<Mesh> ReadMeshQuickly(std::string_view text, std::size_t readable) {
+    return ReadMeshQuicklyAs(QuickReaderRuns(QuickReaderKind::Avx2) ? QuickReaderKind::Avx2 : QuickReaderKind::Generic,
+                             text, readable);
+}
+
+}  // namespace meshjson

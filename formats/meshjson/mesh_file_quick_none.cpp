@@ -1,0 +1,19 @@
+// A build without simdjson (the PE32 one): every file is read by the reader that words problems.
+#include "formats/meshjson/mesh_file_quick.h"
+
+namespace meshjson {
+
+using modeler::Point;
+using modeler::Polygon;
+using modeler::Tags;
+using modeler::TagText;
+
+const bool kQuickReader = false;
+
+std::optional<Mesh> ReadMeshQuickly(std::string_view, std::size_t) { return std::nullopt; }
+
+bool QuickReaderRuns(QuickReaderKind) { return false; }
+
+std::optional<Mesh> ReadMeshQuicklyAs(QuickReaderKind, std::string_view, std::size_t) { return std::nullopt; }
+
+}  // namespace meshjson

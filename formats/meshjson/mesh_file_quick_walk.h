@@ -1,0 +1,249 @@
+// The quick reader's walk, built once for each kind of processor it runs on: included by
+// mesh_file_quick.cpp (every x86-64, and every other processor) and mesh_file_quick_avx2.cpp
+// (compiled for AVX2), each with OSTROD_QUICK_WALK naming a namespace of its own, so that the two
+// builds of the same code never meet. No include guard: each unit includes it once.
+//
+// simdjson's on-demand parser walks the text once; each value is checked as it is reached and
+// goes into the mesh at once, with no document in between. Anything unusual (a key written with
+// escapes, the polygons before the points, a text holding \u escapes) is given up on as well as
+// every problem: the other reader takes what is valid of it, and words what is not.
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "formats/meshjson/mesh_file.h"
+#include "standins/mesh/mesh.h"
+
+#if !defined(OSTROD_QUICK_WALK)
+#error "OSTROD_QUICK_WALK names the namespace of this build of the walk"
+#endif
+
+namespace meshjson {
+
+using modeler::Mesh;
+using modeler::Tags;
+
+// The tags of the polygon being read. Its code is in mesh_file_quick.cpp alone, so that the walk's
+// builds share the one copy of the code that the map needs.
+class QuickTags {
+public:
+    QuickTags();
+    ~QuickTags();
+    QuickTags(const QuickTags&) = delete;
+    QuickTags& operator=(const QuickTags&) = delete;
+    void Clear();
+    bool Add(TagType tag, std::string_view text);  // false: the polygon has that tag already
+    void MoveOnto(Mesh& mesh, std::size_t place);  // onto the polygon at that place
+
+private:
+    Tags tags_;
+};
+}  // namespace meshjson
+
+namespace meshjson::OSTROD_QUICK_WALK {
+namespace {
+
+namespace od = simdjson::ondemand;
+
+constexpr std::size_t kCodeLength = 4;
+// The fewest bytes of text a point, a polygon and a point use can take: "[0,0,0]," and
+// {"type":"BONE","points":[]}, and "0,".
+constexpr std::size_t kLeastPointBytes = 8;
+constexpr std::size_t kLeastPolygonBytes = 27;
+constexpr std::size_t kLeastUseBytes = 2;
+
+bool IsCode(std::string_view text) {
+    return text.size() == kCodeLength &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+TagType CodeOf(std::string_view text) { return TagMake(text[0], text[1], text[2], text[3]); }
+
+// A key as written, without its quotes; nullopt for one with an escape or a control character,
+// which only the other reader decodes.
+std::optional<std::string_view> PlainKey(const od::raw_json_string& key) {
+    const char* const start = key.raw();
+    const char* end = start;
+    for (; *end != '"'; ++end) {
+        if (*end == '\\' || static_cast<unsigned char>(*end) < 0x20) return std::nullopt;
+    }
+    return std::string_view(start, std::size_t(end - start));
+}
+
+// A string value's text. Control characters written as they are, which JSON does not allow, and
+// \u escapes are left to the other reader.
+bool ReadText(od::value value, std::string_view& text) {
+    std::string_view token;
+    token = value.raw_json_token();
+    if (token.empty() || token[0] != '"') return false;
+    for (std::size_t at = 1; at < token.size() && token[at] != '"'; ++at) {
+        if (static_cast<unsigned char>(token[at]) < 0x20) return false;
+        if (token[at] == '\\') {
+            if (at + 1 < token.size() && token[at + 1] == 'u') return false;
+            ++at;
+        }
+    }
+    return !value.get_string().get(text);
+}
+
+// A polygon's type: four printable characters, read where they are written unless the text has
+// an escape.
+bool ReadType(od::value value, std::string_view& type) {
+    const std::string_view token = value.raw_json_token();
+    if (token.size() > kCodeLength + 1 && token[0] == '"' && token[kCodeLength + 1] == '"') {
+        type = token.substr(1, kCodeLength);
+        if (type.find('\\') == std::string_view::npos) return IsCode(type) && !value.get_raw_json_string().error();
+    }
+    return !value.get_string().get(type) && IsCode(type);
+}
+
+class Reader {
+public:
+    std::optional<Mesh> Read(std::string_view text, std::size_t readable) {
+        od::document document;
+        if (parser_.iterate(text.data(), text.size(), text.size() + readable).get(document)) return std::nullopt;
+        // Room for as many points, polygons and point uses as the text could hold at most (up to
+        // the most a mesh has, and four point uses a polygon), so that no list is copied as it
+        // grows: room is address space, and only what is filled is memory. Where the system has
+        // not that much to give, the lists grow as they fill.
+        try {
+            mesh_.MakeRoom(std::min(text.size() / kLeastPointBytes, kMaxMeshElements),
+                           std::min(text.size() / kLeastPolygonBytes, kMaxMeshElements),
+                           std::min(text.size() / kLeastUseBytes, 4 * kMaxMeshElements));
+        } catch (const std::bad_alloc&) {}
+        od::object root;
+        if (document.get_object().get(root)) return std::nullopt;
+        bool points = false;
+        bool polygons = false;
+        for (auto member : root) {
+            od::field field;
+            if (std::move(member).get(field)) return std::nullopt;
+            const auto key = PlainKey(field.key());
+            if (!key) return std::nullopt;
+            // Each list once, the points first: the polygons name them by index.
+            if (*key == "points" && !points && !polygons) {
+                points = true;
+                if (!ReadPoints(field.value())) return std::nullopt;
+            } else if (*key == "polygons" && points && !polygons) {
+                polygons = true;
+                if (!ReadPolygons(field.value())) return std::nullopt;
+            } else {
+                return std::nullopt;
+            }
+        }
+        // Nothing but white space may follow the object: where anything does, the document still
+        // has a place to stand at.
+        const char* trailing = nullptr;
+        if (!points || !polygons || !document.current_location().get(trailing)) return std::nullopt;
+        return std::move(mesh_);
+    }
+
+private:
+    bool ReadPoints(od::value value) {
+        od::array list;
+        if (value.get_array().get(list)) return false;
+        for (auto element : list) {
+            od::array xyz;
+            if (element.get_array().get(xyz)) return false;
+            double coordinates[3];
+            std::size_t count = 0;
+            for (auto coordinate : xyz) {
+                if (count == 3 || coordinate.get_double().get(coordinates[count])) return false;
+                if (!std::isfinite(coordinates[count])) return false;
+                ++count;
+            }
+            if (count != 3 || mesh_.Points().size() == kMaxMeshElements) return false;
+            mesh_.AddPoint(Vec3{coordinates[0], coordinates[1], coordinates[2]});
+        }
+        return true;
+    }
+
+    bool ReadPolygons(od::value value) {
+        od::array list;
+        if (value.get_array().get(list)) return false;
+        for (auto element : list) {
+            od::object polygon;
+            if (element.get_object().get(polygon) || mesh_.Polygons().size() == kMaxMeshElements) return false;
+            if (!ReadPolygon(polygon)) return false;
+        }
+        return true;
+    }
+
+    bool ReadPolygon(od::object polygon) {
+        std::string_view type;
+        bool typed = false;
+        bool pointed = false;
+        bool tagged = false;
+        tags_.Clear();
+        for (auto member : polygon) {
+            od::field field;
+            if (std::move(member).get(field)) return false;
+            const auto key = PlainKey(field.key());
+            if (!key) return false;
+            if (*key == "type" && !typed) {
+                typed = true;
+                if (!ReadType(field.value(), type)) return false;
+            } else if (*key == "points" && !pointed) {
+                pointed = true;
+                if (!ReadPointIndices(field.value())) return false;
+            } else if (*key == "tags" && !tagged) {
+                tagged = true;
+                if (!ReadTags(field.value(), tags_)) return false;
+            } else {
+                return false;
+            }
+        }
+        if (!typed || !pointed) return false;
+        const PolygonId id =
+            mesh_.AddPolygonOfPlaces(CodeOf(type), std::span<const std::uint32_t>(corners_, cornerCount_));
+        if (tagged) tags_.MoveOnto(mesh_, mesh_.PlaceOf(id));
+        return true;
+    }
+
+    bool ReadPointIndices(od::value value) {
+        od::array list;
+        if (value.get_array().get(list)) return false;
+        cornerCount_ = 0;
+        const std::size_t points = mesh_.Points().size();
+        for (auto element : list) {
+            std::uint64_t index;
+            if (element.get_uint64().get(index) || index >= points || cornerCount_ == kMaxPolygonPoints) return false;
+            corners_[cornerCount_++] = std::uint32_t(index);
+        }
+        return true;
+    }
+
+    static bool ReadTags(od::value value, QuickTags& tags) {
+        od::object object;
+        if (value.get_object().get(object)) return false;
+        for (auto member : object) {
+            od::field field;
+            if (std::move(member).get(field)) return false;
+            const auto key = PlainKey(field.key());
+            std::string_view text;
+            if (!key || !IsCode(*key) || !ReadText(field.value(), text)) return false;
+            if (text.find('\0') != std::string_view::npos) return false;
+            if (!tags.Add(CodeOf(*key), text)) return false;
+        }
+        return true;
+    }
+
+    od::parser parser_;
+    Mesh mesh_;
+    std::uint32_t corners_[kMaxPolygonPoints];  // the places of the points of the polygon being read
+    std::size_t cornerCount_ = 0;
+    QuickTags tags_;  // its tags
+};
+
+}  // namespace
+
+// `text` is followed by at least simdjson's padding of readable bytes.
+std::optional<Mesh> Read(std::string_view text, std::size_t readable) { return Reader().Read(text, readable); }
+
+}  // namespace meshjson::OSTROD_QUICK_WALK

@@ -1,0 +1,106 @@
+// The driver's view of what is alive, and its reset.
+#include <algorithm>
+
+#include "standins/kxtools3/model.h"
+
+namespace kx {
+namespace {
+
+const WPaneRecord* FindPane(WPaneHandle pane) {
+    for (const auto& record : detail::Objects().panes)
+        if (record.get() == pane) return record.get();
+    return nullptr;
+}
+
+const ICompRecord* FindComp(ICompHandle comp) {
+    for (const auto& pane : detail::Objects().panes)
+        for (const auto& record : pane->components)
+            if (record.get() == comp) return record.get();
+    return nullptr;
+}
+
+void FillTreeInfo(const WPaneRecord& pane, PaneInfo& info) {
+    info.callbacks = pane.callbacks;
+    info.columnCount = static_cast<int>(pane.columns.size());
+    for (const detail::Column& column : pane.columns)
+        info.columns.push_back({column.title, column.a, column.b, column.width});
+    info.selectType = pane.selectType;
+    info.scroller = pane.scroller;
+    info.topRow = pane.topRow;
+}
+
+}  // namespace
+
+std::vector<WObjHandle> Windows() {
+    std::vector<WObjHandle> windows;
+    for (const auto& record : detail::Objects().windows) windows.push_back(record.get());
+    return windows;
+}
+
+void Reset() {
+    detail::DestroyEverything();
+    detail::ResetMemory();
+    detail::ResetCheckpoints();
+    SetInputSource(nullptr);
+}
+
+std::optional<WindowInfo> InspectWindow(WObjHandle window) {
+    if (!detail::WindowExists(window)) return std::nullopt;
+    const WObjRecord& w = *window;
+    return WindowInfo{w.title,     w.width,    w.height,     w.minWidth,
+                      w.minHeight, w.maxWidth, w.maxHeight,  w.configTag,
+                      w.open,      w.userData, w.resizeProc, std::vector<WPaneHandle>(w.panes.begin(), w.panes.end())};
+}
+
+std::optional<PaneInfo> InspectPane(WPaneHandle pane) {
+    const WPaneRecord* record = FindPane(pane);
+    if (record == nullptr) return std::nullopt;
+    PaneInfo info;
+    info.kind = record->kind;
+    info.window = record->window;
+    info.x = record->rect.x;
+    info.y = record->rect.y;
+    info.width = record->rect.width;
+    info.height = record->rect.height;
+    if (const auto& offsets = record->autoPosition) {
+        info.autoPosition = true;
+        info.autoLeft = offsets->left;
+        info.autoTop = offsets->top;
+        info.autoRight = offsets->right;
+        info.autoBottom = offsets->bottom;
+    }
+    info.data = record->data;
+    info.eventFunc = record->eventFn;
+    for (const auto& comp : record->components) info.components.push_back(comp.get());
+    if (record->kind == PaneKind::Tree) FillTreeInfo(*record, info);
+    return info;
+}
+
+std::optional<CompInfo> InspectComp(ICompHandle comp) {
+    const ICompRecord* c = FindComp(comp);
+    if (c == nullptr) return std::nullopt;
+    CompInfo info{c->kind,    c->pane,        c->userData,     c->box,     c->track, c->orientation,
+                  c->eventFn, c->regionWidth, c->regionHeight, c->buttons, {},       {},
+                  c->label,   c->text,        c->value};
+    for (int index = 0; index < c->buttons; ++index) {
+        const auto label = c->itemLabels.find(index);
+        const auto mode = c->itemModes.find(index);
+        info.itemLabels.push_back(label != c->itemLabels.end() ? label->second : "");
+        info.itemModes.push_back(mode != c->itemModes.end() ? mode->second : 0);
+    }
+    return info;
+}
+
+std::vector<TreeRow> TreeRows(WPaneHandle pane) {
+    const WPaneRecord* record = FindPane(pane);
+    if (record == nullptr) return {};
+    return record->rows;
+}
+
+bool IsTreeWindow(WObjHandle window) { return TreePaneOf(window) != nullptr; }
+
+WPaneHandle TreePaneOf(WObjHandle window) {
+    return detail::WindowExists(window) ? detail::TreePaneOf(*window) : nullptr;
+}
+
+}  // namespace kx

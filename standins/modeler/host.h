@@ -1,0 +1,136 @@
+// The stand-in host: holds a mesh and grants mesh edits on it through a CommandContext, keeping
+// the promises the module relies on, and lets tests count, log and refuse the module's calls.
+//
+// Rules of an edit:
+// - One edit at a time: a beginEdit while an edit is open answers null.
+// - An edit reads the mesh as it stood when the edit began: scans, queryPoint, queryPolygon and
+//   getPolygonTag never see the edit's own changes. queryPoint of a point the edit created
+//   answers its creation position.
+// - Changes are recorded and applied in call order by endEdit.
+// - A point removed while a polygon still uses it (when the edit ends) is removed, and taken out
+//   of every such polygon too, so the mesh stays whole and can be written; because the module
+//   only ever removes points no polygon uses, each such case is also recorded as a fault, which
+//   the host program reports as a failed run. Changes naming a point or polygon the mesh does not
+//   have are skipped and recorded as faults the same way, and so are a movePoint or createPoint
+//   at a position that is not finite (createPoint then answers 0).
+// - A call on an edit after its endEdit stops the program with a message. Ended edits stay
+//   allocated until the host goes, so such a call is caught rather than read freed memory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "plugin/abi/mesh_edit.h"
+#include "standins/mesh/mesh.h"
+
+namespace modeler {
+
+enum class HostOp {
+    BeginEdit,
+    EndEdit,
+    ScanPoints,
+    ScanPolygons,
+    QueryPoint,
+    QueryPolygon,
+    CreatePoint,
+    RemovePoint,
+    MovePoint,
+    SetPolygonPoints,
+    SetPolygonTag,
+    GetPolygonTag,
+};
+constexpr std::size_t kHostOpCount = std::size_t(HostOp::GetPolygonTag) + 1;
+const char* HostOpName(HostOp op);
+
+struct HostEdit;  // one edit granted by the host
+
+// The polygons as scans hand them out: one record a polygon, in scan order, each pointing at its
+// point list where the mesh holds it, so that a scan is a plain walk over records.
+struct PolygonLayout {
+    std::vector<PolygonInfo> records;
+};
+
+class Host {
+public:
+    explicit Host(Mesh mesh = {});
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // beginEdit comes without its context, so it reaches the host that is current: the one whose
+    // Scope is innermost.
+    class Scope {
+    public:
+        explicit Scope(Host& host);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Host* previous_;
+    };
+
+    CommandContext* Context() { return &context_; }
+    const Mesh& GetMesh() const { return *mesh_; }
+
+    int Count(HostOp op) const { return counts_[std::size_t(op)]; }
+    // One line per call, as it is made.
+    void SetLog(std::function<void(const std::string&)> sink) { log_ = std::move(sink); }
+    // Call numbers count that operation's calls from 1.
+    void RefuseEdits(std::set<int> calls) { refusedEdits_ = std::move(calls); }
+    void NullPolygons(std::set<PolygonId> ids) { nullPolygons_ = std::move(ids); }
+    void NullPolygonAtCalls(std::set<int> calls) { nullPolygonCalls_ = std::move(calls); }
+    void FailCreatePointAtCalls(std::set<int> calls) { failedCreates_ = std::move(calls); }
+
+    // The number (#n in the log, from 1) of the edit now open, or 0.
+    int OpenEdit() const;
+    // Whether the mesh differs from the one the host was given, counting the changes the open
+    // edit holds as if it ended now. A change that sets what is already there does not count; a
+    // change undone by a later one still does.
+    bool MeshChanged() const;
+    // Misuse that did not stop the program, in the order it happened.
+    const std::vector<std::string>& Faults() const { return faults_; }
+
+private:
+    friend struct HostEdit;
+    static MeshEdit* HOST_CALL BeginEditEntry(HostWord zero1, HostWord zero2, std::int32_t mode);
+    MeshEdit* BeginEdit(HostWord zero1, HostWord zero2, std::int32_t mode);
+    int Tally(HostOp op) { return ++counts_[std::size_t(op)]; }
+    // The faults asked for, by the operation's call number.
+    bool RefusesEdit(int call) const;
+    bool AnswersNull(PolygonId id, int call) const;
+    bool FailsCreate(int call) const;
+    void Log(const std::string& line) const;
+    bool Logging() const { return static_cast<bool>(log_); }
+    Mesh& MeshToChange();
+    // The polygons' layout, kept for the mesh it was laid out for.
+    void KeepLayout(const Mesh* mesh, std::shared_ptr<PolygonLayout> layout);
+    std::shared_ptr<const PolygonLayout> LayoutOfMesh() const;
+    // After an edit changed the point lists of those polygons of mesh.
+    void MendLayout(const Mesh& mesh, const std::unordered_set<PolygonId>& changed);
+
+    // Shared with the open edit as the state it reads, so that beginning an edit copies nothing;
+    // copied only if a snapshot is still held when an edit's changes are applied.
+    std::shared_ptr<Mesh> mesh_;
+    std::shared_ptr<PolygonLayout> layout_;
+    const Mesh* layoutMesh_ = nullptr;  // the mesh layout_ was laid out for
+    CommandContext context_{};
+    std::vector<std::unique_ptr<HostEdit>> edits_;
+    HostEdit* open_ = nullptr;
+    std::array<int, kHostOpCount> counts_{};
+    std::function<void(const std::string&)> log_;
+    std::set<int> refusedEdits_;
+    std::set<PolygonId> nullPolygons_;
+    std::set<int> nullPolygonCalls_;
+    std::set<int> failedCreates_;
+    std::vector<std::string> faults_;
+    bool meshAltered_ = false;  // by a change an ended edit applied
+};
+
+}  // namespace modeler

@@ -1,0 +1,550 @@
+#include <sys/stat.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+#include <limits>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+#include <cstdint>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "base/files/input_file.h"
+#include "base/files/text_lines.h"
+#include "base/problems/located_problem.h"
+#include "formats/meshjson/mesh_file.h"
+#include "formats/meshjson/mesh_file_quick.h"
+#include "tests/support/seeded_random.h"
+#include "tests/support/slurp.h"
+#include "tests/support/test_folder.h"
+
+namespace meshjson {
+namespace {
+
+using modeler::Point;
+using modeler::Polygon;
+using modeler::Tags;
+
+using test_support::Slurp;
+
+// Canonical texts come back byte for byte.
+struct RoundTrip {
+    const char* name;
+    const char* text;
+};
+
+const RoundTrip kRoundTrips[] = {
+    {"Empty", "{\n  \"points\": [],\n  \"polygons\": []\n}\n"},
+    {"ExactNumbers",
+     "{\n  \"points\": [\n"
+     "    [0.1, -0.0, 1e-300],\n"
+     "    [1.7976931348623157e+308, 5e-324, 0.30000000000000004],\n"
+     "    [-123456789.0, 2.5, 9.007199254740992e+15]\n"
+     "  ],\n  \"polygons\": []\n}\n"},
+    {"TagsEscapedAndOrdered",
+     "{\n  \"points\": [\n    [0.0, 0.0, 0.0],\n    [0.0, 1.0, 0.0]\n  ],\n  \"polygons\": [\n"
+     "    {\"type\": \"BONE\", \"points\": [0, 1], \"tags\": {\"BNWT\": \"w\", \"BONE\": \"say \\\"hi\\\" \\\\ \\n\", "
+     "\"PART\": \"\xC3\xA9t\xC3\xA9\"}},\n"
+     "    {\"type\": \"FACE\", \"points\": [1, 0, 1]}\n"
+     "  ]\n}\n"},
+    {"NoPointsAndSelfLoop",
+     "{\n  \"points\": [\n    [1.0, 2.0, 3.0]\n  ],\n  \"polygons\": [\n"
+     "    {\"type\": \"BONE\", \"points\": []},\n"
+     "    {\"type\": \"BONE\", \"points\": [0, 0]},\n"
+     "    {\"type\": \"a b!\", \"points\": [0], \"tags\": {\"    \": \"\"}}\n"
+     "  ]\n}\n"},
+};
+
+std::ostream& operator<<(std::ostream& out, const RoundTrip& c) { return out << c.name; }
+
+class MeshFileRoundTrip : public testing::TestWithParam<RoundTrip> {};
+
+// The text as files::ReadInputFile reads it: room past its end, which ParseMeshText reads where it
+// is.
+std::string AsRead(const std::string& text) {
+    std::string read;
+    read.reserve(text.size() + files::kReadAheadBytes);
+    read.assign(text);
+    return read;
+}
+
+TEST_P(MeshFileRoundTrip, FormatsBackToTheSameText) {
+    EXPECT_EQ(meshjson::FormatMesh(meshjson::ParseMesh(GetParam().text, "t.json")), GetParam().text);
+    const std::string read = AsRead(GetParam().text);
+    ASSERT_GE(read.capacity() - read.size(), files::kReadAheadBytes);
+    EXPECT_EQ(meshjson::FormatMesh(meshjson::ParseMeshText(read, "t.json")), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MeshFileRoundTrip, testing::ValuesIn(kRoundTrips),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(MeshFile, WritesTheCanonicalFormOfAnyValidText) {
+    const char* loose = R"({"polygons":[{"tags":{"PART":"b","BONE":"a"},"points":[1,0],"type":"BONE"}],
+                            "points":[[0,1,2],[3e0,-4.5,1E2]]})";
+    EXPECT_EQ(meshjson::FormatMesh(meshjson::ParseMesh(loose, "t.json")),
+              "{\n  \"points\": [\n    [0.0, 1.0, 2.0],\n    [3.0, -4.5, 100.0]\n  ],\n  \"polygons\": [\n"
+              "    {\"type\": \"BONE\", \"points\": [1, 0], \"tags\": {\"BONE\": \"a\", \"PART\": \"b\"}}\n  ]\n}\n");
+}
+
+// Coordinates are written as the JSON library writes them, whose digits are the shortest but for a
+// rare few: there ours are fewer, or as few and nearer the number, and read back all the same.
+TEST(MeshFile, WritesNumbersAsTheJsonLibraryDoes) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.1,
+                                  1e15,
+                                  1e16,
+                                  123456789012345.0,
+                                  1e-4,
+                                  1e-5,
+                                  1.5e-5,
+                                  1e21,
+                                  5e-324,
+                                  1e300,
+                                  -2.5e-7,
+                                  1.7976931348623157e308,
+                                  100.0,
+                                  1234.5678,
+                                  0.001,
+                                  0.0001,
+                                  9.007199254740992e15};
+    test_support::SeededRandom random(5);
+    while (values.size() < 20000) {
+        const std::uint64_t bits = (std::uint64_t(random.Below(0xFFFFFFFFu)) << 32) | random.Below(0xFFFFFFFFu);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);
+        values.push_back(double(random.Below(1000000)) / double(1 + random.Below(1000)));
+    }
+    int differing = 0;
+    for (const double value : values) {
+        const std::string ours = meshjson::NumberText(value);
+        const std::string library = nlohmann::json(value).dump();
+        if (ours == library) continue;
+        EXPECT_LE(ours.size(), library.size()) << ours << " for " << library;
+        EXPECT_EQ(std::strtod(ours.c_str(), nullptr), value) << ours;
+        ++differing;
+    }
+    EXPECT_LT(differing, int(values.size()) / 100);
+}
+
+// The text is made in pieces of 4,096 points or polygons, side by side, by up to eight workers
+// that each make every eighth piece in the room of their last: a mesh of one piece, of one piece
+// and one more, and of so many that every worker makes several, each comes out as the plain
+// line-by-line form.
+TEST(MeshFile, ALargeMeshIsWrittenInPiecesThatJoinIntoTheOneText) {
+    for (const std::size_t count : {std::size_t(4096), std::size_t(4097), std::size_t(8 * 4096 * 2 + 5)}) {
+        SCOPED_TRACE(count);
+        Mesh mesh;
+        std::string points;
+        std::string polygons;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Vec3 at{double(i) * 0.1, -double(i), 1.0 / double(i + 1)};
+            mesh.AddPoint(at);
+            points += (i ? ",\n    [" : "\n    [") + meshjson::NumberText(at.x) + ", " + meshjson::NumberText(at.y) +
+                      ", " + meshjson::NumberText(at.z) + "]";
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t a = i, b = (i * 7 + 1) % count;
+            const bool named = i % 4096 == 4095 || i % 4096 == 0;  // at the pieces' edges
+            mesh.AddPolygon(TagMake("FACE"), {mesh.Points()[a].id, mesh.Points()[b].id},
+                            named ? Tags{{TagMake("BONE"), "n" + std::to_string(i)}} : Tags{});
+            polygons += (i ? ",\n    " : "\n    ") + std::string("{\"type\": \"FACE\", \"points\": [") +
+                        std::to_string(a) + ", " + std::to_string(b) + "]" +
+                        (named ? ", \"tags\": {\"BONE\": \"n" + std::to_string(i) + "\"}" : "") + "}";
+        }
+        const std::string expected =
+            "{\n  \"points\": [" + points + "\n  ],\n  \"polygons\": [" + polygons + "\n  ]\n}\n";
+        EXPECT_EQ(meshjson::FormatMesh(mesh), expected);
+    }
+}
+
+TEST(MeshFile, ExampleMeshesSurviveAWriteAndRead) {
+    for (const auto& entry : std::filesystem::directory_iterator(OSTROD_EXAMPLES_DIR)) {
+        if (entry.path().extension() != ".json") continue;
+        SCOPED_TRACE(entry.path().string());
+        const Mesh first = meshjson::ReadMeshFile(entry.path().string());
+        const Mesh second = meshjson::ParseMesh(meshjson::FormatMesh(first), "again");
+        ASSERT_EQ(first.Points().size(), second.Points().size());
+        for (std::size_t i = 0; i < first.Points().size(); ++i) {
+            EXPECT_EQ(first.Points()[i].position.x, second.Points()[i].position.x);
+            EXPECT_EQ(first.Points()[i].position.y, second.Points()[i].position.y);
+            EXPECT_EQ(first.Points()[i].position.z, second.Points()[i].position.z);
+        }
+        EXPECT_EQ(meshjson::FormatMesh(first), meshjson::FormatMesh(second));
+    }
+}
+
+TEST(MeshFile, TheSameTextGivesTheSameOpaqueIds) {
+    const char* text = R"({"points": [[0,0,0],[1,1,1],[2,2,2]], "polygons": [{"type": "BONE", "points": [2, 1]}]})";
+    const Mesh a = meshjson::ParseMesh(text, "a");
+    const Mesh b = meshjson::ParseMesh(text, "b");
+    for (std::size_t i = 0; i < a.Points().size(); ++i) {
+        EXPECT_EQ(a.Points()[i].id, b.Points()[i].id);
+        EXPECT_NE(a.Points()[i].id, 0u);
+        EXPECT_GT(a.Points()[i].id, a.Points().size()) << "an id that looks like an index";
+    }
+    EXPECT_EQ(a.Polygons()[0].id, b.Polygons()[0].id);
+    EXPECT_NE(a.Polygons()[0].id, a.Points()[0].id);
+    EXPECT_EQ(a.Polygons()[0].points, (std::vector<PointId>{a.Points()[2].id, a.Points()[1].id}));
+}
+
+// Rejected texts: the line where the offending value starts, and what is wrong.
+struct Malformed {
+    const char* name;
+    std::string text;
+    int line;
+    const char* message;
+};
+
+const char* kHead = "{\n  \"points\": [\n    [0, 0, 0],\n    [0, 1, 0]\n  ],\n  \"polygons\": [\n";  // 6 lines
+
+std::string WithPolygon(const std::string& polygon) { return kHead + polygon + "\n  ]\n}\n"; }
+
+std::string Deep(int depth) {
+    std::string text = "{\"points\": [],\n\"polygons\": [\n";
+    for (int i = 0; i < depth; ++i) text += "[";
+    for (int i = 0; i < depth; ++i) text += "]";
+    return text + "]}";
+}
+
+std::string PolygonOfPoints(std::size_t count) {
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i) list += i ? ",0" : "0";
+    return "    {\"type\": \"BONE\", \"points\": [" + list + "]}";
+}
+
+const Malformed kMalformed[] = {
+    {"SyntaxError", "{\n  \"points\": [\n    [0, 0, 0],,\n  ]\n}", 3, "syntax error"},
+    {"Truncated", "{\n  \"points\": [\n", 3, "unexpected end of input"},
+    {"NotAnObject", "\n[]", 2, "must be an object"},
+    {"MissingPolygons", "{\"points\": []}", 1, "missing \"polygons\""},
+    {"PointsNotAList", "{\n\"points\": {},\n\"polygons\": []}", 2, "must be a list"},
+    {"UnknownTopKey", "{\"points\": [], \"polygons\": [],\n \"colour\": 1}", 2, "unknown key \"colour\""},
+    {"PointOfTwo", "{\"points\": [\n[0, 0, 0],\n[0, 0]], \"polygons\": []}", 3, "three numbers"},
+    {"PointOfText", "{\"points\": [\n[0, \"1\", 0]], \"polygons\": []}", 2, "must be a number"},
+    {"Overflow", "{\"points\": [\n[0, 0, 0],\n[0,\n1e999, 0]], \"polygons\": []}", 4, "number overflow"},
+    {"NaN", "{\"points\": [\n[NaN, 0, 0]], \"polygons\": []}", 2, "syntax error"},
+    {"IndexOutOfRange", WithPolygon("    {\"type\": \"BONE\", \"points\": [0, 2]}"), 7, "out of range"},
+    {"IndexNegative", WithPolygon("    {\"type\": \"BONE\",\n \"points\": [-1]}"), 8, "point index -1 is negative"},
+    {"IndexNegativeZero", WithPolygon("    {\"type\": \"BONE\",\n \"points\": [-0]}"), 8, "point index -0 is negative"},
+    {"IndexNotWhole", WithPolygon("    {\"type\": \"BONE\", \"points\": [\n1.0]}"), 8, "whole number"},
+    {"IndexText", WithPolygon("    {\"type\": \"BONE\", \"points\": [\"0\"]}"), 7, "whole number"},
+    {"TypeThreeLetters", WithPolygon("    {\"points\": [0],\n     \"type\": \"BON\"}"), 8, "four printable"},
+    {"TypeFiveLetters", WithPolygon("    {\"type\": \"BONES\", \"points\": [0]}"), 7, "four printable"},
+    {"TypeUnprintable", WithPolygon("    {\"type\": \"BO\\tE\", \"points\": [0]}"), 7, "four printable"},
+    {"TypeNotText", WithPolygon("    {\"type\": 1112493637, \"points\": [0]}"), 7, "four printable"},
+    {"MissingType", WithPolygon("    {\"points\": [0]}"), 7, "missing \"type\""},
+    {"TagKeyLong",
+     WithPolygon("    {\"type\": \"BONE\", \"points\": [0], \"tags\": {\n\"BONE\": \"a\",\n\"WEIGHT\": \"b\"}}"), 9,
+     "tag key \"WEIGHT\""},
+    {"TagValueNumber", WithPolygon("    {\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\":\n 3}}"), 8,
+     "must be a string"},
+    {"TagValueNul", WithPolygon("    {\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"a\\u0000b\"}}"), 7,
+     "NUL"},
+    {"TagsNotObject", WithPolygon("    {\"type\": \"BONE\", \"points\": [0], \"tags\": [\"BONE\"]}"), 7,
+     "\"tags\" must be an object"},
+    {"UnknownPolygonKey", WithPolygon("    {\"type\": \"BONE\", \"points\": [0], \"name\": \"x\"}"), 7,
+     "unknown key \"name\""},
+    {"PolygonNotObject", WithPolygon("    {\"type\": \"BONE\", \"points\": [0]},\n    7"), 8, "must be an object"},
+    {"TooManyPointsInAPolygon", WithPolygon(PolygonOfPoints(meshjson::kMaxPolygonPoints + 1)), 7,
+     "more than 1023 points"},
+    {"MostPointsInAPolygon", WithPolygon(PolygonOfPoints(meshjson::kMaxPolygonPoints) + ", 1"), 7, "must be an object"},
+    {"NestedTooDeep", Deep(meshjson::kMaxNesting), 3, "nested more than"},
+    // A key written twice: where it is written again, whatever object holds it.
+    {"RepeatedTopKey", "{\"points\": [],\n\"polygons\": [],\n\n\"points\": []}", 4,
+     "the key \"points\" is written twice"},
+    {"RepeatedPolygonKey", WithPolygon("    {\"type\": \"BONE\", \"points\": [0],\n\"points\": [1]}"), 8,
+     "the key \"points\" is written twice"},
+    {"RepeatedTag",
+     WithPolygon(
+         "    {\"type\": \"BONE\", \"points\": [0]},\n    {\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": "
+         "\"a\", \"PART\": \"b\",\n\n\"BONE\": \"c\"}}"),
+     10, "the key \"BONE\" is written twice"},
+    {"ByteOrderMark", "\xEF\xBB\xBF" + WithPolygon("    {\"type\": 7, \"points\": [0]}"), 7, "type must be"},
+    {"CarriageReturns", "{\"points\": [],\r\"polygons\": [\r\n\r{\"type\": 7}]}", 4, "type must be"},
+};
+
+std::ostream& operator<<(std::ostream& out, const Malformed& c) { return out << c.name; }
+
+class MeshFileRejects : public testing::TestWithParam<Malformed> {};
+
+TEST_P(MeshFileRejects, NamingFileLineAndProblem) {
+    try {
+        meshjson::ParseMesh(GetParam().text, "bad.json");
+        FAIL() << "accepted";
+    } catch (const problems::ProblemError& e) {
+        EXPECT_EQ(e.Problem().file, "bad.json");
+        EXPECT_EQ(e.Problem().line, GetParam().line) << e.what();
+        EXPECT_NE(e.Problem().message.find(GetParam().message), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("bad.json:" + std::to_string(GetParam().line) + ": ", 0), 0u) << e.what();
+    }
+}
+
+TEST_P(MeshFileRejects, AsReadFromAFileInTheSameWords) {
+    try {
+        meshjson::ParseMeshText(AsRead(GetParam().text), "bad.json");
+        FAIL() << "accepted";
+    } catch (const problems::ProblemError& e) {
+        EXPECT_EQ(e.Problem().line, GetParam().line) << e.what();
+        EXPECT_NE(e.Problem().message.find(GetParam().message), std::string::npos) << e.what();
+    }
+}
+
+// The quick reader takes none of them: each is left to the reader that words the problem.
+TEST_P(MeshFileRejects, TheQuickReaderGivesUp) {
+    EXPECT_FALSE(meshjson::ReadMeshQuickly(files::WithoutByteOrderMark(GetParam().text), 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MeshFileRejects, testing::ValuesIn(kMalformed),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The quick reader against the reader that words problems: whatever it takes, that one takes into
+// the same mesh. Texts it gives up on need only be valid for that one.
+void ExpectTheReadersAgree(const std::string& text) {
+    std::optional<std::string> reference;
+    try {
+        reference = meshjson::FormatMesh(meshjson::ParseMeshReference(text, "t.json"));
+    } catch (const problems::ProblemError&) {}
+    const std::optional<Mesh> quick = meshjson::ReadMeshQuickly(files::WithoutByteOrderMark(text), 0);
+    if (!quick) return;
+    ASSERT_TRUE(reference) << "taken by the quick reader only: " << text;
+    EXPECT_EQ(meshjson::FormatMesh(*quick), *reference) << text;
+}
+
+std::string ValidSample() {
+    return "{\"points\": [[0, -0, 1e-400], [1.5, -2.25e3, 18446744073709551616], [0.1, 2, 3]],\n"
+           "\"polygons\": [{\"type\": \"BONE\", \"points\": [0, 1], \"tags\": {\"BONE\": \"a\\\"b\", \"PART\": "
+           "\"\xC3\xA9\"}},\n"
+           "{\"points\": [2, 1, 0], \"type\": \"FACE\"}, {\"type\": \"B\\u004FNE\", \"points\": []}]}\n";
+}
+
+TEST(QuickMeshReader, TakesWhatTheOtherTakesIntoTheSameMesh) {
+    if (!meshjson::kQuickReader) GTEST_SKIP() << "this build reads every file with the one reader";
+    for (const RoundTrip& trip : kRoundTrips) {
+        const std::optional<Mesh> quick = meshjson::ReadMeshQuickly(trip.text, 0);
+        ASSERT_TRUE(quick) << trip.name;
+        EXPECT_EQ(meshjson::FormatMesh(*quick), trip.text) << trip.name;
+    }
+    const std::optional<Mesh> sample = meshjson::ReadMeshQuickly(ValidSample(), 0);
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(meshjson::FormatMesh(*sample),
+              meshjson::FormatMesh(meshjson::ParseMeshReference(ValidSample(), "t.json")));
+    const Polygon escapedType = sample->Polygons()[2];
+    EXPECT_EQ(escapedType.type, TagMake("BONE")) << "an escape in a value is decoded";
+    EXPECT_TRUE(std::signbit(sample->Points()[0].position.y)) << "-0 is negative zero";
+}
+
+// What it leaves to the other reader though the text is valid, and what either refuses.
+TEST(QuickMeshReader, GivesUpOnWhatIsUnusualOrWrong) {
+    const char* points = "\"points\": [[0, 0, 0]]";
+    const std::string list = std::string("{") + points + ", \"polygons\": [";
+    const std::string cases[] = {
+        std::string("{\"polygons\": [], ") + points + "}",                 // the polygons first
+        std::string("{\"p\\u006Fints\": [[0, 0, 0]], \"polygons\": []}"),  // an escaped key
+        list + "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"\\u00e9\"}}]}",
+        list + "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"a\tb\"}}]}",  // a raw tab
+        list + "]} x",
+        list + "]}{}",
+        list + "],}",
+        list + "{\"type\": \"BONE\", \"points\": [0,]}]}",
+        list + "{\"type\": \"BONE\", \"points\": [0 0]}]}",
+        list + "{\"type\": \"BONE\" \"points\": [0]}]}",
+        list + "{\"type\": \"BONE\", \"points\": [1E0]}]}",
+        list + "{\"type\": \"BONE\", \"points\": [-0]}]}",
+        list + "{\"type\": \"BONE\", \"points\": [01]}]}",
+        list + "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"a\", \"BONE\": \"b\"}}]}",
+        "{\"points\": [[1., 0, 0]], \"polygons\": []}",
+        "{\"points\": [[.5, 0, 0]], \"polygons\": []}",
+        "{\"points\": [[+1, 0, 0]], \"polygons\": []}",
+        "{\"points\": [[1e, 0, 0]], \"polygons\": []}",
+        "{\"points\": [[-, 0, 0]], \"polygons\": []}",
+        "{\"points\": [[0, 0, 0, ]], \"polygons\": []}",
+        "{\"points\": [[0, 0, 0]], \"polygons\": [], \"points\": []}",
+        "{\"points\": [[0, 0, 0]]}",
+        "",
+        " ",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(meshjson::ReadMeshQuickly(text, 0));
+        ExpectTheReadersAgree(text);
+    }
+}
+
+// Every text one byte away from a valid one, and then some: what the quick reader takes, the
+// other takes into the same mesh.
+TEST(QuickMeshReader, AgreesOnTextsNearAValidOne) {
+    const std::string sample = ValidSample();
+    const std::string bytes = "{}[],:\" \\0123456789-+.eEtrufalsn\t\r\n\x01\x7F\xC3\xFFu";
+    test_support::SeededRandom random(23);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = sample;
+        for (int change = random.Between(1, 3); change > 0; --change) {
+            const std::size_t at = random.Below(std::uint32_t(text.size()));
+            const char byte = bytes[random.Below(std::uint32_t(bytes.size()))];
+            switch (random.Below(3)) {
+                case 0: text.erase(at, 1); break;
+                case 1: text.insert(at, 1, byte); break;
+                default: text[at] = byte; break;
+            }
+        }
+        ExpectTheReadersAgree(text);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The quick reader's builds, the one every processor runs and the one for AVX2: whatever one
+// takes, the other takes into the same mesh, and what one gives up on, so does the other.
+void ExpectTheBuildsAgree(std::string_view text) {
+    const std::optional<Mesh> generic = meshjson::ReadMeshQuicklyAs(QuickReaderKind::Generic, text, 0);
+    const std::optional<Mesh> avx2 = meshjson::ReadMeshQuicklyAs(QuickReaderKind::Avx2, text, 0);
+    ASSERT_EQ(avx2.has_value(), generic.has_value()) << text;
+    if (generic) {
+        EXPECT_EQ(meshjson::FormatMesh(*avx2), meshjson::FormatMesh(*generic)) << text;
+    }
+}
+
+// A mesh of every kind of coordinate (any finite double, bit by bit) and of polygons with up to
+// the most points, some tagged with texts that need escapes.
+std::string RandomMeshText(std::size_t pointCount, int polygonCount) {
+    test_support::SeededRandom random(29);
+    Mesh mesh;
+    std::vector<PointId> points;
+    while (points.size() < pointCount) {
+        double coordinates[3];
+        for (double& value : coordinates) {
+            do {
+                const std::uint64_t bits = (std::uint64_t(random.Below(0xFFFFFFFFu)) << 32) | random.Below(0xFFFFFFFFu);
+                std::memcpy(&value, &bits, sizeof value);
+            } while (!std::isfinite(value));
+            if (random.OneIn(3)) value = double(random.Below(100000)) / 8;
+        }
+        points.push_back(mesh.AddPoint(Vec3{coordinates[0], coordinates[1], coordinates[2]}));
+    }
+    for (int p = 0; p < polygonCount; ++p) {
+        std::vector<PointId> corners(p == 0 && polygonCount > 1 ? meshjson::kMaxPolygonPoints : random.Below(6));
+        for (PointId& corner : corners) corner = points[random.Below(std::uint32_t(points.size()))];
+        Tags tags;
+        if (random.OneIn(10)) tags[TagMake("PART")] = "part \"" + std::to_string(p) + "\"\\\n\xC3\xA9";
+        mesh.AddPolygon(random.OneIn(10) ? TagMake("BONE") : TagMake("FACE"), corners, tags);
+    }
+    return meshjson::FormatMesh(mesh);
+}
+
+TEST(QuickMeshReader, EachBuildTakesTheSameTextsIntoTheSameMeshes) {
+    if (!meshjson::QuickReaderRuns(QuickReaderKind::Generic))
+        GTEST_SKIP() << "this build reads every file with the one reader";
+    if (!meshjson::QuickReaderRuns(QuickReaderKind::Avx2))
+        GTEST_SKIP() << "this build or processor has one build of the walk";
+    const std::optional<Mesh> mesh = meshjson::ReadMeshQuickly(ValidSample(), 0);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(meshjson::FormatMesh(*mesh),
+              meshjson::FormatMesh(*meshjson::ReadMeshQuicklyAs(QuickReaderKind::Generic, ValidSample(), 0)));
+    for (const RoundTrip& trip : kRoundTrips) ExpectTheBuildsAgree(trip.text);
+    for (const Malformed& bad : kMalformed) ExpectTheBuildsAgree(files::WithoutByteOrderMark(bad.text));
+    const std::string large = RandomMeshText(30000, 20000);
+    const std::optional<Mesh> generic = meshjson::ReadMeshQuicklyAs(QuickReaderKind::Generic, large, 0);
+    ASSERT_TRUE(generic);
+    EXPECT_EQ(meshjson::FormatMesh(*generic), large);
+    ExpectTheBuildsAgree(large);
+    // Texts one byte or a few away from valid ones, taken or not.
+    const std::string bytes = "{}[],:\" \\0123456789-+.eEtrufalsn\t\r\n\x01\x7F\xC3\xFFu";
+    test_support::SeededRandom random(31);
+    const std::string samples[] = {ValidSample(), RandomMeshText(10, 1)};
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = samples[round % 2];
+        for (int change = random.Between(1, 3); change > 0; --change) {
+            const std::size_t at = random.Below(std::uint32_t(text.size()));
+            text[at] = bytes[random.Below(std::uint32_t(bytes.size()))];
+        }
+        ExpectTheBuildsAgree(text);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(MeshFile, RefusesMoreThanTheMostPointsWithoutReadingThemAll) {
+    std::string text = "{\"points\": [\n";
+    text.reserve(2 * meshjson::kMaxMeshElements + 64);
+    for (std::size_t i = 0; i <= meshjson::kMaxMeshElements; ++i) text += "0,\n";
+    text += "oops";  // never reached: the count is refused first
+    try {
+        meshjson::ParseMesh(text, "huge.json");
+        FAIL() << "accepted";
+    } catch (const problems::ProblemError& e) {
+        EXPECT_EQ(e.Problem().line, int(meshjson::kMaxMeshElements) + 2) << e.what();
+        EXPECT_NE(e.Problem().message.find("more than 4000000 points"), std::string::npos) << e.what();
+    }
+}
+
+class MeshFileOnDisk : public test_support::TestFolder {
+protected:
+    MeshFileOnDisk() : TestFolder("modeler-mesh-file") {}
+    void SetUp() override {
+        TestFolder::SetUp();
+        path_ = Write("mesh.json", kOld);
+    }
+
+    static constexpr const char* kOld = "old contents";
+    std::string path_;
+};
+
+TEST_F(MeshFileOnDisk, WriteReplacesTheFileWhole) {
+    Mesh mesh;
+    mesh.AddPolygon(TagMake("BONE"), {mesh.AddPoint({1, 2, 3}), mesh.AddPoint({4, 5, 6})});
+    meshjson::WriteMeshFile(mesh, path_);
+    EXPECT_EQ(Slurp(path_), meshjson::FormatMesh(mesh));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1) << "a temporary left beside it";
+}
+
+TEST_F(MeshFileOnDisk, FailedWriteLeavesTheOldFile) {
+    Mesh unwritable;
+    Point stray{unwritable.ReservePointId(), {}};
+    unwritable.AddPolygon(TagMake("BONE"), {stray.id});  // names a point the mesh does not have
+    EXPECT_THROW(meshjson::WriteMeshFile(unwritable, path_), problems::ProblemError);
+    EXPECT_EQ(Slurp(path_), kOld);
+
+    Mesh infinite;
+    infinite.AddPoint({0, std::numeric_limits<double>::infinity(), 0});  // would read back as no number
+    EXPECT_THROW(meshjson::WriteMeshFile(infinite, path_), problems::ProblemError);
+    EXPECT_EQ(Slurp(path_), kOld);
+}
+
+// A file that is not a regular one (a device such as /dev/null, a pipe) is written into, never
+// replaced: renaming a new file over /dev/null would replace the device for the whole machine.
+TEST_F(MeshFileOnDisk, NonRegularFileIsWrittenIntoAndLinksStay) {
+    Mesh mesh;
+    mesh.AddPoint({1, 2, 3});
+    const std::string pipe = (folder_ / "pipe").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string read;
+    std::thread reader([&] { read = Slurp(pipe); });
+    meshjson::WriteMeshFile(mesh, pipe);
+    reader.join();
+    EXPECT_EQ(read, meshjson::FormatMesh(mesh));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+
+    const std::filesystem::path link = folder_ / "link.json";
+    std::filesystem::create_symlink(path_, link);
+    meshjson::WriteMeshFile(mesh, link.string());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Slurp(path_), meshjson::FormatMesh(mesh));
+}
+
+TEST_F(MeshFileOnDisk, ReadNamesAFileThatIsNotThere) {
+    try {
+        meshjson::ReadMeshFile((folder_ / "missing.json").string());
+        FAIL();
+    } catch (const problems::ProblemError& e) {
+        EXPECT_EQ(e.Problem().line, 0);
+        EXPECT_NE(std::string(e.what()).find("missing.json: no such file"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace meshjson
