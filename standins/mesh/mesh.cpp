@@ -208,7 +208,18 @@ void Mesh::RecountUses(std::size_t place, std::span<const PointId> before) {
     CountUses(std::span<const PointId>(now.data(), now.size()), 1);
 }
 
-bool Mesh::RemovePoints(const std::unordered_set<PointId>& ids) {
+bool Mesh::RemovePoints(const std::unordered_set<PointId>& ids, std::vector<PlacedWeight>* taken) {
+    if (!ids.empty()) {
+        for (std::size_t m = 0; m < weightMaps_.size(); ++m) {
+            std::vector<Weight>& weights = weightMaps_[m].weights;
+            std::size_t kept = 0;
+            for (std::size_t at = 0; at < weights.size(); ++at) {
+                if (!ids.contains(weights[at].point)) weights[kept++] = weights[at];
+                else if (taken) taken->push_back(PlacedWeight{m, at, weights[at]});
+            }
+            weights.resize(kept);
+        }
+    }
     std::vector<std::size_t> places;
     bool used = false;
     for (PointId id : ids) {
@@ -234,6 +245,26 @@ bool Mesh::RemovePoints(const std::unordered_set<PointId>& ids) {
     }
     points_.resize(kept);
     return used;
+}
+
+std::size_t Mesh::AddWeightMap(WeightMap map) {
+    weightMaps_.push_back(std::move(map));
+    return weightMaps_.size() - 1;
+}
+
+const WeightMap* Mesh::FindWeightMap(std::string_view name) const {
+    const auto found =
+        std::find_if(weightMaps_.begin(), weightMaps_.end(), [&](const WeightMap& map) { return map.name == name; });
+    return found == weightMaps_.end() ? nullptr : &*found;
+}
+
+void Mesh::RestoreWeights(std::span<const PlacedWeight> taken) {
+    // In the order they were taken, each entry's place counts the entries before it that were
+    // kept and those already put back: inserting in that order puts every entry where it stood.
+    for (const PlacedWeight& entry : taken) {
+        std::vector<Weight>& weights = weightMaps_.at(entry.map).weights;
+        weights.insert(weights.begin() + std::ptrdiff_t(std::min(entry.place, weights.size())), entry.weight);
+    }
 }
 
 void Mesh::SweepPolygon(std::size_t place, std::vector<std::pair<PolygonId, PointId>>& dropped) {

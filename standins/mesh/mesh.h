@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -96,6 +97,26 @@ struct Polygon {
 };
 
 class Mesh;
+
+// A named weight map: how much each of some points is moved by one bone. Sparse: a point the map
+// does not name has no weight in it. The entries keep the order they were given in.
+struct Weight {
+    PointId point = 0;
+    double weight = 0;
+    friend bool operator==(const Weight&, const Weight&) = default;
+};
+struct WeightMap {
+    std::string name;
+    std::vector<Weight> weights;
+    friend bool operator==(const WeightMap&, const WeightMap&) = default;
+};
+// An entry taken out of a map with its point, and where it stood, so that it can be put back.
+struct PlacedWeight {
+    std::size_t map = 0;    // the map's place among the mesh's maps
+    std::size_t place = 0;  // the entry's place in that map, before any entry was taken out
+    Weight weight;
+    friend bool operator==(const PlacedWeight&, const PlacedWeight&) = default;
+};
 
 // The polygons in scan order, each read as a Polygon.
 class PolygonRange {
@@ -221,10 +242,23 @@ public:
     // After the list of the polygon at the place was set from before to what it holds now: the
     // points' uses follow.
     void RecountUses(std::size_t place, std::span<const PointId> before);
-    // Takes the points out of the scan order at once; polygons keep naming them until
-    // SweepPolygons. Answers whether a polygon still named one of them. Costs the points removed
-    // and those after the first of them, so taking out points made last is cheap.
-    bool RemovePoints(const std::unordered_set<PointId>& ids);
+    // Takes the points out of the scan order at once, and their entries out of every weight map;
+    // polygons keep naming them until SweepPolygons. Answers whether a polygon still named one of
+    // them. The entries taken out go to `taken`, when given, in map order and entry order. Costs
+    // the points removed and those after the first of them, and one pass over the maps' entries
+    // when the mesh has maps.
+    bool RemovePoints(const std::unordered_set<PointId>& ids, std::vector<PlacedWeight>* taken = nullptr);
+
+    // The weight maps, in the order they were added. A map's name is unique in the mesh, and each
+    // of its points is a point of the mesh, named once: the callers that add maps check both
+    // (a mesh file's readers, the import).
+    const std::vector<WeightMap>& WeightMaps() const { return weightMaps_; }
+    // Answers the new map's place among the maps.
+    std::size_t AddWeightMap(WeightMap map);
+    // The map of that name; null when the mesh has none.
+    const WeightMap* FindWeightMap(std::string_view name) const;
+    // Puts entries back where RemovePoints took them from, in the order it gave them.
+    void RestoreWeights(std::span<const PlacedWeight> taken);
     // Drops from every polygon the points the mesh no longer has; answers what was dropped as
     // (polygon, point) pairs.
     std::vector<std::pair<PolygonId, PointId>> SweepPolygons();
@@ -257,6 +291,7 @@ private:
     std::vector<PointId> corners_;                        // the point lists as added, end to end
     std::vector<std::vector<PointId>> apart_;             // the point lists set later
     std::vector<std::pair<std::uint32_t, Tags>> tagged_;  // by place, in scan order
+    std::vector<WeightMap> weightMaps_;
 };
 
 // The polygons' walk reads straight from the lists: it runs once per polygon in every pass.

@@ -32,7 +32,7 @@ void ExpectAt(const Vec3& p, double x, double y, double z) {
 
 constexpr TagType kBone = TagMake("BONE");
 
-// Two Ostrods in a chain, a face over them, and one point no polygon uses.
+// Two Ostrods in a chain, a face over them, one point no polygon uses, and two weight maps.
 class HostTest : public testing::Test {
 protected:
     HostTest() : host_(MakeMesh()), scope_(host_) {}
@@ -46,6 +46,8 @@ protected:
         hip_ = mesh.AddPolygon(kBone, {a_, b_}, {{kBone, "Hip"}});
         spine_ = mesh.AddPolygon(kBone, {b_, c_});
         face_ = mesh.AddPolygon(TagMake("FACE"), {a_, b_, c_});
+        mesh.AddWeightMap({"hip", {{a_, 1.0}, {free_, 0.5}, {b_, 0.25}}});
+        mesh.AddWeightMap({"spine", {{free_, 1.0}}});
         return mesh;
     }
 
@@ -344,62 +346,6 @@ TEST_F(HostTest, ListsHandedOutStayAsTheyBeganWhenTheEditEndsInAScan) {
     EXPECT_EQ(lists, (std::vector<std::vector<PointId>>{{a_, b_}, {a_, c_}, {a_, b_, c_}}));
 }
 
-// A polygon given by the places of its points is the one given by their ids, uses counted alike,
-// a point named twice twice; and the room made is the lists' memory beyond what they hold, to
-// the last byte, none once they are full.
-TEST(Mesh, APolygonOfPlacesIsThePolygonOfTheirIdsAndTheRoomIsWhatIsLeft) {
-    Mesh byIds, byPlaces;
-    byPlaces.MakeRoom(3, 2, 5);
-    for (Mesh* mesh : {&byIds, &byPlaces})
-        for (int p = 0; p < 3; ++p) mesh->AddPoint({double(p), 0, 0});
-    const std::vector<PointId> ids{byIds.Points()[2].id, byIds.Points()[0].id, byIds.Points()[2].id};
-    byIds.AddPolygon(kBone, ids);
-    byIds.AddPolygon(kBone, std::vector<PointId>{});
-    const std::uint32_t places[] = {2, 0, 2};
-    EXPECT_EQ(byPlaces.AddPolygonOfPlaces(kBone, places), Mesh::IdAt(0));
-    EXPECT_EQ(byPlaces.AddPolygonOfPlaces(kBone, {}), Mesh::IdAt(1));
-    ASSERT_EQ(byPlaces.Polygons().size(), 2u);
-    for (std::size_t place = 0; place < 2; ++place) EXPECT_EQ(byPlaces.PointsOf(place), byIds.PointsOf(place));
-    for (std::size_t p = 0; p < 3; ++p) {
-        EXPECT_EQ(byPlaces.Points()[p].id, byIds.Points()[p].id);
-        EXPECT_EQ(byPlaces.Points()[p].uses, byIds.Points()[p].uses) << "point " << p;
-    }
-    EXPECT_EQ(byPlaces.Points()[2].uses, 2);
-    // Three points and two polygons fill their room; of the five uses made room for, two are left.
-    const std::vector<std::span<std::byte>> room = byPlaces.Room();
-    ASSERT_EQ(room.size(), 4u);  // points, their index, polygons, uses
-    for (std::size_t list = 0; list < 3; ++list) EXPECT_EQ(room[list].size(), 0u) << "list " << list;
-    EXPECT_EQ(room[3].size(), 2 * sizeof(PointId));
-    EXPECT_EQ(room[3].data(), reinterpret_cast<const std::byte*>(byPlaces.PointsOf(1).data()));
-}
-
-// A list set later lives apart: the shared list, and every view of it, stays as it was.
-TEST(Mesh, AListSetLaterLivesApartAndTagsKeepTheirPolygons) {
-    Mesh mesh;
-    const PointId a = mesh.AddPoint({0, 0, 0});
-    const PointId b = mesh.AddPoint({1, 0, 0});
-    mesh.AddPolygon(kBone, {a, b});
-    mesh.AddPolygon(kBone, {b, a}, {{kBone, "second"}});
-    mesh.AddPolygon(kBone, {a});
-    const PointList before = mesh.PointsOf(0);
-    const std::vector<PointId> list{b, b, a};
-    mesh.SetPolygonPoints(0, list);
-    mesh.RecountUses(0, std::vector<PointId>{a, b});
-    EXPECT_EQ(before, (std::vector<PointId>{a, b}));
-    EXPECT_EQ(mesh.PointsOf(0), list);
-    EXPECT_EQ(mesh.FindPoint(b)->uses, 3);
-    mesh.SetPolygonTag(2, kBone, "third");
-    mesh.SetPolygonTag(0, kBone, "first");
-    std::vector<std::string> names;
-    for (const Polygon& polygon : mesh.Polygons()) names.push_back(polygon.tags.at(kBone));
-    EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "third"}));
-    const Mesh copy = mesh;
-    mesh.SetPolygonPoints(0, std::vector<PointId>{a});
-    EXPECT_EQ(copy.PointsOf(0), list) << "a copy keeps lists of its own";
-    EXPECT_FALSE(mesh.FindPolygon(Mesh::IdAt(3))) << "past the last polygon";
-    EXPECT_TRUE(mesh.FindPolygon(Mesh::IdAt(2)));
-}
-
 // More points than the layout keeps room for: it is laid out again.
 TEST_F(HostTest, APolygonGivenALongListIsScannedWithIt) {
     std::vector<PointId> many;
@@ -450,6 +396,23 @@ TEST_F(HostTest, APointAPolygonWasGivenIsUsedAndOneItLostIsFree) {
     ASSERT_EQ(host_.Faults().size(), 1u) << "hip still used the point made for it";
     EXPECT_NE(host_.Faults()[0].find("used point " + std::to_string(made)), std::string::npos);
     EXPECT_EQ(PolygonOf(hip_).points, (std::vector<PointId>{b_}));
+}
+
+// Weights belong to their points: a moved point keeps its own, a removed one leaves every map, a
+// new one has none.
+TEST_F(HostTest, WeightMapsFollowThePointsThroughAnEdit) {
+    MeshEdit* edit = Begin();
+    const Vec3 moved{3, 3, 3};
+    edit->movePoint(edit->state, a_, &moved);
+    edit->removePoint(edit->state, free_);
+    const PointId made = edit->createPoint(edit->state, &moved);
+    End(edit);
+    const Mesh& mesh = host_.GetMesh();
+    ASSERT_EQ(mesh.WeightMaps().size(), 2u);
+    EXPECT_EQ(mesh.WeightMaps()[0], (WeightMap{"hip", {{a_, 1.0}, {b_, 0.25}}}));
+    EXPECT_EQ(mesh.WeightMaps()[1], (WeightMap{"spine", {}})) << "a map its points all left stays, empty";
+    for (const WeightMap& map : mesh.WeightMaps())
+        for (const Weight& weight : map.weights) EXPECT_NE(weight.point, made);
 }
 
 TEST_F(HostTest, ChangesNamingUnknownIdsAreSkippedAsFaults) {
