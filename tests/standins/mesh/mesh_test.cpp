@@ -68,7 +68,6 @@ TEST(Mesh, AListSetLaterLivesApartAndTagsKeepTheirPolygons) {
     EXPECT_TRUE(mesh.FindPolygon(Mesh::IdAt(2)));
 }
 
-
 // Entries taken out with their points come back, put back in the order they were taken, each
 // where it stood: the first, the last, neighbours, a whole map, in several maps at once.
 TEST(Mesh, WeightsTakenOutWithTheirPointsGoBackWhereTheyStood) {
