@@ -45,6 +45,7 @@ protected:
         fs::create_directories(Caller());
         fs::copy_file(fs::path(OSTROD_SOURCE_DIR) / "run", Repo() / "run");
         fs::copy_file(fs::path(OSTROD_SOURCE_DIR) / "CMakePresets.json", Repo() / "CMakePresets.json");
+        fs::copy(fs::path(OSTROD_SOURCE_DIR) / "cmake", Repo() / "cmake");
         fs::create_directory_symlink(fs::path(OSTROD_SOURCE_DIR) / "examples", Repo() / "examples");
         // The user's build and the win32 one are the folders this test was built beside.
         Prebuilt("release", fs::path(OSTROD_HOST).parent_path());
@@ -65,7 +66,6 @@ protected:
         fs::create_directories(Repo() / "build" / preset);
         std::ofstream(Repo() / "build" / preset / "build.ninja");
         std::ofstream(Repo() / "build" / preset / "CMakeCache.txt");
-        fs::copy_file(Repo() / "CMakePresets.json", Repo() / "build" / preset / "configured-presets.json");
         fs::create_directory_symlink(bin, Repo() / "build" / preset / "bin");
     }
 
@@ -121,25 +121,30 @@ TEST_F(RunFromAnotherFolder, DemoNeverWritesOverTheExample) {
     EXPECT_NE(run.err.find("must not be the example"), std::string::npos) << run.err;
 }
 
-// A preset's variables reach an existing build only through a configure: a changed
-// CMakePresets.json configures it afresh, once.
-TEST_F(RunFromAnotherFolder, AChangedPresetConfiguresTheBuildAgainOnce) {
+// A preset's variables and a toolchain's settings reach an existing build only through a
+// configure: a build is configured afresh once after either changed, and not again until the next
+// change.
+TEST_F(RunFromAnotherFolder, AChangedPresetOrToolchainConfiguresTheBuildAgainOnce) {
     const auto configures = [&] {
         int count = 0;
         std::istringstream calls(fs::exists(CmakeCalls()) ? Slurp(CmakeCalls()) : "");
-        for (std::string call; std::getline(calls, call);) count += call.starts_with("--preset ");
+        for (std::string call; std::getline(calls, call);) count += call == "--preset release --fresh";
         return count;
     };
     ASSERT_EQ(Run({"host", "--help"}).status, 0);
-    EXPECT_EQ(configures(), 0) << "configured with the presets unchanged";
-    std::ofstream(Repo() / "CMakePresets.json", std::ios::app) << "\n";
-    const Outcome changed = Run({"host", "--help"});
-    ASSERT_EQ(changed.status, 0) << changed.err;
-    EXPECT_EQ(configures(), 1);
-    EXPECT_NE(Slurp(CmakeCalls()).find("--preset release --fresh\n"), std::string::npos) << Slurp(CmakeCalls());
-    EXPECT_EQ(Slurp(Repo() / "build" / "release" / "configured-presets.json"), Slurp(Repo() / "CMakePresets.json"));
+    EXPECT_EQ(configures(), 1) << "a build made before what it was configured from was kept";
     ASSERT_EQ(Run({"host", "--help"}).status, 0);
-    EXPECT_EQ(configures(), 1) << "configured again with the presets unchanged since";
+    EXPECT_EQ(configures(), 1) << "configured again with nothing changed";
+    for (const char* changed : {"CMakePresets.json", "cmake/win32-i686.cmake"}) {
+        SCOPED_TRACE(changed);
+        const int before = configures();
+        std::ofstream(Repo() / changed, std::ios::app) << "\n";
+        const Outcome run = Run({"host", "--help"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(configures(), before + 1) << Slurp(CmakeCalls());
+        ASSERT_EQ(Run({"host", "--help"}).status, 0);
+        EXPECT_EQ(configures(), before + 1) << "configured again with nothing changed since";
+    }
 }
 
 TEST_F(RunFromAnotherFolder, AnUnknownCommandIsNamedBeforeTheUsage) {

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/pe32/rounding_drops.h"
 #include "tests/pe32/session_generator.h"
 #include "tests/support/process.h"
 
@@ -165,6 +168,25 @@ TEST(SessionGenerator, SameSeedGivesTheSameSessionAndAnotherSeedAnother) {
     EXPECT_NE(first.mesh + first.script, other.mesh + other.script);
 }
 
+// Where a drop puts the dragged Ostrod's tip on one axis, in plain doubles, or with each step
+// first taken in the x87's extended precision and then stored, as an i686 build without SSE2 does.
+double MovedTip(const pe32::RoundingDrop& drop, std::size_t axis, bool extended) {
+    if (!extended) return drop.tip[axis] + (drop.parentTip[axis] - drop.start[axis]);
+    const auto offset = static_cast<double>(static_cast<long double>(drop.parentTip[axis]) - drop.start[axis]);
+    return static_cast<double>(static_cast<long double>(drop.tip[axis]) + offset);
+}
+
+// The table is only worth its runs if every drop in it does round twice.
+TEST(RoundingDrops, EachDropRoundsTwiceInExtendedPrecisionOnItsTipAndItsOffset) {
+    static_assert(std::numeric_limits<long double>::digits == 64, "long double is not the x87's format here");
+    const std::vector<pe32::RoundingDrop> drops = pe32::RoundingDrops();
+    ASSERT_FALSE(drops.empty());
+    for (const pe32::RoundingDrop& drop : drops) {
+        EXPECT_NE(MovedTip(drop, 0, false), MovedTip(drop, 0, true)) << drop.dragged << "'s tip (x)";
+        EXPECT_NE(MovedTip(drop, 1, false), MovedTip(drop, 1, true)) << drop.dragged << "'s offset (y)";
+    }
+}
+
 // Every example script against every example mesh: a script written for one skeleton runs into
 // missing rows on another, which takes the error paths through both builds as well.
 TEST_F(WineParity, ExampleSessionsMatchTheNativeRuns) {
@@ -200,6 +222,31 @@ TEST_F(WineParity, GeneratedSessionsMatchTheNativeRuns) {
     }
     // Sessions that all stop at their first line would compare little but the error path.
     EXPECT_GT(done, kGeneratedSessions / 2) << "most generated sessions must run to their end";
+}
+
+// Random coordinates rarely land where the x87 rounds twice; these are made to.
+TEST_F(WineParity, DropsThatRoundTwiceInExtendedPrecisionMatchTheNativeRuns) {
+    const std::vector<pe32::RoundingDrop> drops = pe32::RoundingDrops();
+    const pe32::RoundingSession made = pe32::RoundingDropSession(drops);
+    const fs::path dir = fs::path(OSTROD_SESSIONS_DIR) / "rounding-drops";
+    fs::create_directories(dir);
+    Write(dir / "mesh.json", made.mesh);
+    Write(dir / "session.script", made.script);
+    ASSERT_EQ(ExpectSameRuns({dir.filename().string(), dir / "mesh.json", dir / "session.script", {}}), 0);
+
+    // And both give plain doubles' answer, not merely the same one.
+    const std::optional<std::string> out = Contents(dir / "native" / "out.json");
+    ASSERT_TRUE(out);
+    std::map<std::string, pe32::Point> tips;
+    const nlohmann::json mesh = nlohmann::json::parse(*out);
+    for (const nlohmann::json& polygon : mesh["polygons"]) {
+        tips[polygon["tags"]["BONE"]] = mesh["points"][polygon["points"][1].get<std::size_t>()];
+    }
+    for (const pe32::RoundingDrop& drop : drops) {
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(tips[drop.dragged][axis], MovedTip(drop, axis, false)) << drop.dragged << " axis " << axis;
+        }
+    }
 }
 
 }  // namespace
