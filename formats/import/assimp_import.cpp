@@ -59,12 +59,10 @@ std::vector<std::string> NoticesOf(const ModelFolderIO& files, const std::vector
     return notices;
 }
 
-MeshDraft DraftOf(const std::string& path, Assimp::Importer& importer) {
-    const ModelFolderIO* files = nullptr;
-    MeshDraft draft = DraftFromScene(ReadScene(path, importer, files));
-    draft.notices = NoticesOf(*files, draft.notices);
-    draft.filesRead = files->FilesOpened();
-    return draft;
+// The shape of the scene's answer: its mesh, the files it read, the notices of the files refused
+// and then the mesh's own.
+WireModelShape AnswerShape(const ModelFolderIO& files, const SceneMesh& mesh) {
+    return mesh.AnswerShape(NoticesOf(files, mesh.Notices()), files.FilesOpened());
 }
 
 // The answer's bytes as the writer hands them on, straight into the pipe.
@@ -96,7 +94,7 @@ void AnswerImport(const std::string& path, ChildAnswerOut& out) {
         // The caller makes the mesh's room while it is worked out: the polygons', then the points'.
         out.Ahead(EncodeRoom(RoomAhead(scene)));
         const SceneMesh& mesh = *new SceneMesh(scene, [&](const WireRoom& points) { out.Ahead(EncodeRoom(points)); });
-        const WireModelShape shape = mesh.AnswerShape(NoticesOf(*files, mesh.Notices()), files->FilesOpened());
+        const WireModelShape shape = AnswerShape(*files, mesh);
         AnswerSink sink(out);
         out.Begin(WireModelLength(shape));
         WireModelWriter writer(shape, sink);
@@ -143,7 +141,13 @@ bool ImporterClaims(const std::string& extension) {
 
 ImportedModel ImportHere(const std::string& path) {
     Assimp::Importer importer;
-    return ToModel(DraftOf(path, importer));
+    const ModelFolderIO* files = nullptr;
+    const SceneMesh mesh(ReadScene(path, importer, files));
+    const WireModelShape shape = AnswerShape(*files, mesh);
+    WireBytes answer(WireModelLength(shape));
+    WireModelWriter writer(shape, answer);
+    mesh.WriteInto(writer);
+    return std::get<ImportedModel>(DecodeAnswer(answer.Bytes()));
 }
 
 ImportedModel ImportInChild(const std::string& path, const ChildLimits& limits) {

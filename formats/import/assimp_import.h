@@ -24,8 +24,9 @@ std::string RefusalOfAssimp(const std::string& error);
 // Whether assimp takes files of this extension ("fbx", any case, without the dot).
 bool ImporterClaims(const std::string& extension);
 
-// Throws problems::ProblemError, placed in no file: assimp's own message, or why the scene cannot be
-// a mesh of the host.
+// The import in this process, its answer made and read as the child's is. Throws
+// problems::ProblemError, placed in no file: assimp's own message, or why the scene cannot be a mesh
+// of the host.
 ImportedModel ImportHere(const std::string& path);
 
 // ImportHere in a child process within the limits; a crash, a hang or an answer that makes no

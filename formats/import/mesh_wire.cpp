@@ -9,9 +9,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__linux__)
-#endif
-
 #include "base/memory/fresh_memory.h"
 #include "formats/meshjson/mesh_file.h"
 
@@ -25,6 +22,8 @@ constexpr std::size_t kPointBytes = 3 * sizeof(double);
 constexpr std::size_t kLeastPolygonBytes = 3 * sizeof(std::uint32_t);
 constexpr std::size_t kLeastTagBytes = 2 * sizeof(std::uint32_t);
 constexpr std::size_t kLeastTextBytes = sizeof(std::uint32_t);
+constexpr std::size_t kLeastWeightMapBytes = kLeastTextBytes + sizeof(std::uint32_t);
+constexpr std::size_t kWeightBytes = sizeof(std::uint32_t) + sizeof(double);
 // What a streamed answer is read into, a piece at a time: room for the longest item (a text).
 constexpr std::size_t kReadBufferBytes = kWireReadBytes;
 static_assert(kReadBufferBytes >= kLeastTextBytes + kMaxWireText);
@@ -34,16 +33,6 @@ constexpr std::size_t kPlacesBatch = 4096;
 static_assert(kPlacesBatch >= meshjson::kMaxPolygonPoints);
 
 static_assert(sizeof(Vec3) == kPointBytes, "points cross as one block of doubles");
-
-class StringSink : public WireSink {
-public:
-    explicit StringSink(std::size_t length) { out_.reserve(length); }
-    void Take(std::string_view bytes) override { out_.append(bytes); }
-    std::string Take() { return std::move(out_); }
-
-private:
-    std::string out_;
-};
 
 // The bytes of an answer, held whole or read from a source as they are needed, with where the
 // reading stands in the answer as a whole.
@@ -260,6 +249,38 @@ std::vector<std::span<std::byte>> Grown(const std::vector<std::span<std::byte>>&
     return grown;
 }
 
+// The weight maps, `weights` entries in all, each checked as a mesh file's readers check it.
+void ReadWeightMaps(Reader& in, std::uint32_t count, std::uint32_t weights, modeler::Mesh& mesh) {
+    meshjson::WeightMapCheck check(mesh.Points().size());
+    const auto checked = [&](std::uint64_t at, const std::optional<std::string>& problem) {
+        if (problem) in.FailAt(at, *problem);
+    };
+    std::uint32_t left = weights;
+    for (std::uint32_t m = 0; m < count; ++m) {
+        modeler::WeightMap map;
+        check.Begin();
+        map.name = in.Text();
+        checked(in.At(), check.Name(map.name));
+        const std::uint32_t entries = in.U32();
+        if (entries > left) in.Fail("a weight map has more entries than the answer counts");
+        if (std::uint64_t(entries) * kWeightBytes > in.Left())
+            in.Fail("too few bytes left for " + std::to_string(entries) + " weights");
+        left -= entries;
+        map.weights.reserve(entries);
+        const std::vector<modeler::Point>& points = mesh.Points();
+        for (std::uint32_t e = 0; e < entries; ++e) {
+            std::uint32_t point;
+            double weight;
+            in.Take(&point, sizeof point);
+            in.Take(&weight, sizeof weight);
+            checked(in.At(), check.Entry(point, weight));
+            map.weights.push_back(modeler::Weight{points[point].id, weight});
+        }
+        mesh.AddWeightMap(std::move(map));
+    }
+    if (left != 0) in.Fail("the weight maps have " + std::to_string(left) + " entries fewer than the answer counts");
+}
+
 ImportedModel ReadModel(Reader& in, WireRoomAhead* ahead) {
     ImportedModel model;
     if (ahead != nullptr) model.mesh = std::move(ahead->mesh);
@@ -267,17 +288,41 @@ ImportedModel ReadModel(Reader& in, WireRoomAhead* ahead) {
     for (std::uint32_t n = 0; n < notices; ++n) model.notices.push_back(in.Text());
     const std::uint32_t files = in.Count(kMaxWireFiles, kLeastTextBytes, "files read");
     for (std::uint32_t f = 0; f < files; ++f) model.filesRead.push_back(in.Text());
-    const std::uint32_t points = in.Count(meshjson::kMaxMeshElements, kPointBytes, "points");
-    // Each polygon has at least its three words, after the points.
-    const std::uint32_t polygons =
-        in.Count(meshjson::kMaxMeshElements, kLeastPolygonBytes, "polygons", std::uint64_t(points) * kPointBytes);
+    // The counts, each refused where the bytes left cannot hold as many beside the counts that
+    // follow it and what comes before its own items.
+    std::uint32_t points = 0, polygons = 0, maps = 0, weights = 0;
+    for (const auto& member : meshjson::kMeshMembers) {
+        switch (member.attribute) {
+            case meshjson::MeshAttribute::Points:
+                points = in.Count(meshjson::kMaxMeshElements, kPointBytes, "points", 3 * sizeof(std::uint32_t));
+                break;
+            case meshjson::MeshAttribute::Polygons:
+                polygons = in.Count(meshjson::kMaxMeshElements, kLeastPolygonBytes, "polygons",
+                                    2 * sizeof(std::uint32_t) + std::uint64_t(points) * kPointBytes);
+                break;
+            case meshjson::MeshAttribute::WeightMaps: {
+                const std::uint64_t before =
+                    std::uint64_t(points) * kPointBytes + std::uint64_t(polygons) * kLeastPolygonBytes;
+                maps = in.Count(meshjson::kMaxWeightMaps, kLeastWeightMapBytes, "weight maps",
+                                sizeof(std::uint32_t) + before);
+                weights = in.Count(meshjson::kMaxWeights, kWeightBytes, "weights",
+                                   before + std::uint64_t(maps) * kLeastWeightMapBytes);
+                break;
+            }
+        }
+    }
     // Room made ahead, and being made present, is left to its thread; what grew is made present here.
     MeshRoomReadier readier;
     const std::vector<std::span<std::byte>> made = model.mesh.Room();
     model.mesh.MakeRoom(points, polygons, std::size_t(polygons) * 3);
     readier.Ready(Grown(made, model.mesh.Room()));
-    ReadPoints(in, points, model.mesh);
-    ReadPolygons(in, polygons, model.mesh);
+    for (const auto& member : meshjson::kMeshMembers) {
+        switch (member.attribute) {
+            case meshjson::MeshAttribute::Points: ReadPoints(in, points, model.mesh); break;
+            case meshjson::MeshAttribute::Polygons: ReadPolygons(in, polygons, model.mesh); break;
+            case meshjson::MeshAttribute::WeightMaps: ReadWeightMaps(in, maps, weights, model.mesh); break;
+        }
+    }
     return model;
 }
 
@@ -296,12 +341,25 @@ WireAnswer Decode(Reader& in, WireRoomAhead* ahead = nullptr) {
 }  // namespace
 
 std::uint64_t WireModelLength(const WireModelShape& shape) {
-    std::uint64_t length = kMagic.size() + 1 + 4 * sizeof(std::uint32_t) + std::uint64_t(shape.points) * kPointBytes +
-                           std::uint64_t(shape.polygons) * kLeastPolygonBytes +
-                           std::uint64_t(shape.corners) * sizeof(std::uint32_t) +
-                           std::uint64_t(shape.tags) * kLeastTagBytes + shape.tagBytes;
+    std::uint64_t length = kMagic.size() + 1 + 2 * sizeof(std::uint32_t);
     for (const std::string& notice : shape.notices) length += kLeastTextBytes + notice.size();
     for (const std::string& file : shape.filesRead) length += kLeastTextBytes + file.size();
+    for (const auto& member : meshjson::kMeshMembers) {
+        switch (member.attribute) {
+            case meshjson::MeshAttribute::Points:
+                length += sizeof(std::uint32_t) + std::uint64_t(shape.points) * kPointBytes;
+                break;
+            case meshjson::MeshAttribute::Polygons:
+                length += sizeof(std::uint32_t) + std::uint64_t(shape.polygons) * kLeastPolygonBytes +
+                          std::uint64_t(shape.corners) * sizeof(std::uint32_t) +
+                          std::uint64_t(shape.tags) * kLeastTagBytes + shape.tagBytes;
+                break;
+            case meshjson::MeshAttribute::WeightMaps:
+                length += 2 * sizeof(std::uint32_t) + std::uint64_t(shape.weightMaps) * kLeastWeightMapBytes +
+                          shape.weightMapBytes + std::uint64_t(shape.weights) * kWeightBytes;
+                break;
+        }
+    }
     return length;
 }
 
@@ -313,8 +371,16 @@ WireModelWriter::WireModelWriter(const WireModelShape& shape, WireSink& sink) : 
     for (const std::string& notice : shape.notices) Text(notice);
     U32(static_cast<std::uint32_t>(shape.filesRead.size()));
     for (const std::string& file : shape.filesRead) Text(file);
-    U32(static_cast<std::uint32_t>(shape.points));
-    U32(static_cast<std::uint32_t>(shape.polygons));
+    for (const auto& member : meshjson::kMeshMembers) {
+        switch (member.attribute) {
+            case meshjson::MeshAttribute::Points: U32(static_cast<std::uint32_t>(shape.points)); break;
+            case meshjson::MeshAttribute::Polygons: U32(static_cast<std::uint32_t>(shape.polygons)); break;
+            case meshjson::MeshAttribute::WeightMaps:
+                U32(static_cast<std::uint32_t>(shape.weightMaps));
+                U32(static_cast<std::uint32_t>(shape.weights));
+                break;
+        }
+    }
 }
 
 void WireModelWriter::Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count,
@@ -327,6 +393,13 @@ void WireModelWriter::Polygon(TagType type, const std::uint32_t* corners, std::u
         U32(tags[t].first);
         Text(tags[t].second);
     }
+}
+
+void WireBytes::Take(std::string_view bytes) { bytes_.append(bytes); }
+
+void WireModelWriter::WeightMap(std::string_view name, std::uint32_t entries) {
+    Text(name);
+    U32(entries);
 }
 
 void WireModelWriter::Finish() { Flush(); }
@@ -342,7 +415,7 @@ void WireModelWriter::Bytes(const void* bytes, std::size_t size) {
     }
 }
 
-void WireModelWriter::Text(const std::string& text) {
+void WireModelWriter::Text(std::string_view text) {
     U32(static_cast<std::uint32_t>(text.size()));
     Bytes(text.data(), text.size());
 }
@@ -350,23 +423,6 @@ void WireModelWriter::Text(const std::string& text) {
 void WireModelWriter::Flush() {
     if (used_ > 0) sink_.Take(std::string_view(buffer_.data(), used_));
     used_ = 0;
-}
-
-std::string EncodeAnswer(const MeshDraft& draft) {
-    WireModelShape shape{draft.notices, draft.filesRead};
-    shape.points = draft.points.size();
-    shape.polygons = draft.polygons.size();
-    shape.corners = draft.corners.size();
-    shape.tags = draft.tags.size();
-    for (const auto& tag : draft.tags) shape.tagBytes += tag.second.size();
-    StringSink sink(WireModelLength(shape));
-    WireModelWriter out(shape, sink);
-    for (const Vec3& point : draft.points) out.Point(point);
-    for (const DraftPolygon& polygon : draft.polygons)
-        out.Polygon(polygon.type, draft.corners.data() + polygon.firstCorner, polygon.cornerCount,
-                    draft.tags.data() + polygon.firstTag, polygon.tagCount);
-    out.Finish();
-    return sink.Take();
 }
 
 std::string EncodeRefusal(const std::string& message) {

@@ -5,18 +5,22 @@
 //
 // The reader takes the bytes as outside input. It checks every count against the bytes that are
 // left before it allocates, and every value against what a mesh file may hold (indices in range,
-// finite coordinates, four printable characters per code, tags in code order, texts without NUL),
-// so a child that went wrong can make the host refuse the file but never read out of bounds or
-// hold a mesh it could not write. An answer it accepts is the one form that writes it back.
+// finite coordinates, four printable characters per code, tags in code order, texts without NUL,
+// weight maps as a mesh file's readers check them), so a child that went wrong can make the host
+// refuse the file but never read out of bounds or hold a mesh it could not write. An answer it
+// accepts is the one form that writes it back.
 //
-// Layout, integers little-endian as the machine has them (both ends are this program):
+// Layout, integers little-endian as the machine has them (both ends are this program), the mesh's
+// members in their order (formats/meshjson/mesh_attributes.h):
 //   "OSTRODM1", then u8 0 and a text (the refusal), or u8 1 and:
 //   u32 notice count, the notices; u32 count of the files read, their names;
-//   u32 point count, u32 polygon count, per point three f64,
+//   the counts: u32 points, u32 polygons, u32 weight maps, u32 weights of all maps together;
+//   per point three f64;
 //   per polygon: u32 type, u32 corner count, u32 point index per corner,
-//   u32 tag count, per tag u32 code and a text.
+//   u32 tag count, per tag u32 code and a text;
+//   per weight map: its name (a text), u32 entry count, per entry u32 point index and f64 weight.
 //   A text is a u32 byte count and the bytes.
-// Both counts come before the points, so that the reader makes the whole mesh's room at once.
+// Every count comes before the points, so that the reader makes the whole mesh's room at once.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +38,6 @@
 
 #include "base/problems/located_problem.h"
 #include "formats/import/imported_model.h"
-#include "formats/import/mesh_draft.h"
 
 namespace importer {
 
@@ -47,7 +50,6 @@ constexpr std::size_t kMaxWireTags = 16;  // per polygon
 // from one process to the other.
 using WireAnswer = std::variant<ImportedModel, problems::LocatedProblem>;
 
-std::string EncodeAnswer(const MeshDraft& draft);
 std::string EncodeRefusal(const std::string& message);
 
 // Where an answer's bytes go as they are written: a piece at a time, in order.
@@ -57,6 +59,17 @@ public:
 
 protected:
     ~WireSink() = default;
+};
+
+// An answer's bytes held whole, for an answer read in the process that writes it.
+class WireBytes final : public WireSink {
+public:
+    explicit WireBytes(std::uint64_t length) { bytes_.reserve(std::size_t(length)); }
+    void Take(std::string_view bytes) override;
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
 };
 
 // What a model's answer holds before its points, and how much follows: enough to know the
@@ -69,11 +82,15 @@ struct WireModelShape {
     std::size_t corners = 0;   // of every polygon
     std::size_t tags = 0;      // of every polygon
     std::size_t tagBytes = 0;  // of their texts
+    std::size_t weightMaps = 0;
+    std::size_t weights = 0;         // of every map
+    std::size_t weightMapBytes = 0;  // of their names
 };
 std::uint64_t WireModelLength(const WireModelShape& shape);
 
 // Writes a model's answer in order, into the sink a buffer at a time: the shape's head when made,
-// then every point, then every polygon, as many as the shape says; Finish hands on the rest.
+// then every point, every polygon, every weight map with its entries, as many as the shape says;
+// Finish hands on the rest.
 class WireModelWriter {
 public:
     WireModelWriter(const WireModelShape& shape, WireSink& sink);
@@ -104,6 +121,13 @@ public:
     // Tags in code order.
     void Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count,
                  const std::pair<TagType, std::string>* tags, std::uint32_t tagCount);
+    // A weight map whose `entries` entries follow, each given with Weight.
+    void WeightMap(std::string_view name, std::uint32_t entries);
+    void Weight(std::uint32_t point, double weight) {
+        if (kBufferBytes - used_ < sizeof point + sizeof weight) Flush();
+        Put(&point, sizeof point);
+        Put(&weight, sizeof weight);
+    }
     void Finish();
 
 private:
@@ -115,7 +139,7 @@ private:
     }
     void Bytes(const void* bytes, std::size_t size);
     void U32(std::uint32_t value) { Bytes(&value, sizeof value); }
-    void Text(const std::string& text);
+    void Text(std::string_view text);
     void Flush();
 
     WireSink& sink_;

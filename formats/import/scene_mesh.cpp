@@ -310,27 +310,6 @@ struct SceneMesh::Plan {
     PositionJoin join;  // scratch of the mesh being joined
 };
 
-namespace {
-
-// Where a draft takes what is written, as the answer's writer would.
-struct DraftOut {
-    MeshDraft& draft;
-    void Point(const Vec3& position) { draft.AddPoint(position); }
-    char* PolygonCorners(TagType type, std::uint32_t count) {
-        const std::size_t first = draft.corners.size();
-        draft.AddPolygon(type, nullptr, 0);
-        draft.polygons.back().cornerCount = count;
-        draft.corners.resize(first + count);
-        return reinterpret_cast<char*>(draft.corners.data() + first);
-    }
-    void Polygon(TagType type, const std::uint32_t* corners, std::uint32_t count,
-                 const std::pair<TagType, std::string>* tags, std::uint32_t tagCount) {
-        draft.AddPolygon(type, corners, count, {tags, tags + tagCount});
-    }
-};
-
-}  // namespace
-
 SceneMesh::SceneMesh(const aiScene& scene, const std::function<void(const WireRoom&)>& pointsKnown)
     : plan_(std::make_unique<Plan>(scene)) {
     Plan& plan = *plan_;
@@ -375,16 +354,6 @@ void SceneMesh::WriteInto(WireModelWriter& out) const {
     out.Finish();
 }
 
-void SceneMesh::WriteInto(MeshDraft& draft) const {
-    const Plan& plan = *plan_;
-    draft.points.reserve(draft.points.size() + plan.Points());
-    draft.polygons.reserve(draft.polygons.size() + plan.Polygons());
-    draft.corners.reserve(draft.corners.size() + plan.faceCorners + 2 * plan.ostrods.size());
-    DraftOut out{draft};
-    plan.WritePoints(out);
-    plan.WritePolygons(out);
-}
-
 WireRoom RoomAhead(const aiScene& scene) {
     WireRoom room;
     for (unsigned m = 0; m < scene.mNumMeshes && scene.mMeshes != nullptr; ++m) {
@@ -395,14 +364,13 @@ WireRoom RoomAhead(const aiScene& scene) {
     return room;
 }
 
-MeshDraft DraftFromScene(const aiScene& scene) {
+ImportedModel MeshFromScene(const aiScene& scene) {
     const SceneMesh mesh(scene);
-    MeshDraft draft;
-    mesh.WriteInto(draft);
-    draft.notices = mesh.Notices();
-    return draft;
+    const WireModelShape shape = mesh.AnswerShape(mesh.Notices(), {});
+    WireBytes answer(WireModelLength(shape));
+    WireModelWriter out(shape, answer);
+    mesh.WriteInto(out);
+    return std::get<ImportedModel>(DecodeAnswer(answer.Bytes()));
 }
-
-ImportedModel MeshFromScene(const aiScene& scene) { return ToModel(DraftFromScene(scene)); }
 
 }  // namespace importer

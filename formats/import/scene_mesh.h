@@ -31,7 +31,6 @@
 #include <assimp/scene.h>
 
 #include "formats/import/imported_model.h"
-#include "formats/import/mesh_draft.h"
 #include "formats/import/mesh_wire.h"
 
 namespace importer {
@@ -50,9 +49,8 @@ constexpr double kBindDisagreement = 1e-6;
 constexpr double kMadeTipPart = 0.01;  // of the rig's size
 
 // The scene worked out as the host's mesh and checked whole before any of it is written: every
-// vertex's point, every count, the joints' points and Ostrods. It is then written in one pass, into
-// a draft or straight into the import's answer, the same points and polygons either way. It reads
-// the scene as it writes, so the scene must outlive it.
+// vertex's point, every count, the joints' points and Ostrods. It is then written in one pass
+// straight into the import's answer. It reads the scene as it writes, so the scene must outlive it.
 //
 // Throws problems::ProblemError, placed in no file, for a scene the host cannot hold: a face naming
 // a vertex its mesh does not have, a coordinate that is not finite, more points or polygons than
@@ -71,7 +69,6 @@ public:
     // The shape of its answer with these notices and files read.
     WireModelShape AnswerShape(std::vector<std::string> notices, std::vector<std::string> filesRead) const;
     void WriteInto(WireModelWriter& out) const;  // out made from AnswerShape
-    void WriteInto(MeshDraft& draft) const;      // the points and polygons only
 
 private:
     struct Plan;
@@ -85,7 +82,7 @@ private:
 // the room ahead has none for them.
 WireRoom RoomAhead(const aiScene& scene);
 
-MeshDraft DraftFromScene(const aiScene& scene);     // with the notices
-ImportedModel MeshFromScene(const aiScene& scene);  // the draft made the host's mesh
+// The host's mesh of the scene, with its notices, as the import's answer brings it.
+ImportedModel MeshFromScene(const aiScene& scene);
 
 }  // namespace importer

@@ -14,7 +14,7 @@ using modeler::TagText;
 
 #if defined(OSTROD_QUICK_AVX2)
 namespace quick_avx2 {
-std::optional<Mesh> Read(std::string_view text, std::size_t readable);
+std::optional<Mesh> Read(std::string_view text, std::size_t readable, const MeshLimits& limits);
 }
 #endif
 
@@ -27,6 +27,23 @@ bool QuickTags::Add(TagType tag, std::string_view text) { return tags_.emplace(t
 void QuickTags::MoveOnto(Mesh& mesh, std::size_t place) {
     for (auto& [tag, text] : tags_) mesh.SetPolygonTag(place, tag, std::move(text));
 }
+
+QuickWeightMaps::QuickWeightMaps(std::size_t points) : check_(points) {}
+QuickWeightMaps::~QuickWeightMaps() = default;
+void QuickWeightMaps::Begin() {
+    check_.Begin();
+    map_ = {};
+}
+bool QuickWeightMaps::Name(std::string_view name) {
+    map_.name = name;
+    return !check_.Name(name);
+}
+bool QuickWeightMaps::Entry(std::uint64_t point, double weight, const Mesh& mesh) {
+    if (check_.Entry(point, weight)) return false;
+    map_.weights.push_back(modeler::Weight{mesh.Points()[std::size_t(point)].id, weight});
+    return true;
+}
+void QuickWeightMaps::MoveOnto(Mesh& mesh) { mesh.AddWeightMap(std::move(map_)); }
 
 #if defined(OSTROD_QUICK_AVX2)
 namespace {
@@ -56,7 +73,8 @@ bool QuickReaderRuns(QuickReaderKind kind) {
     return false;
 }
 
-std::optional<Mesh> ReadMeshQuicklyAs(QuickReaderKind kind, std::string_view text, std::size_t readable) {
+std::optional<Mesh> ReadMeshQuicklyAs(QuickReaderKind kind, std::string_view text, std::size_t readable,
+                                      const MeshLimits& limits) {
     if (!QuickReaderRuns(kind)) return std::nullopt;
     std::optional<simdjson::padded_string> copy;
     if (readable < simdjson::SIMDJSON_PADDING) {
@@ -65,14 +83,14 @@ std::optional<Mesh> ReadMeshQuicklyAs(QuickReaderKind kind, std::string_view tex
         readable = simdjson::SIMDJSON_PADDING;
     }
 #if defined(OSTROD_QUICK_AVX2)
-    if (kind == QuickReaderKind::Avx2) return quick_avx2::Read(text, readable);
+    if (kind == QuickReaderKind::Avx2) return quick_avx2::Read(text, readable, limits);
 #endif
-    return quick_generic::Read(text, readable);
+    return quick_generic::Read(text, readable, limits);
 }
 
-std::optional<Mesh> ReadMeshQuickly(std::string_view text, std::size_t readable) {
+std::optional<Mesh> ReadMeshQuickly(std::string_view text, std::size_t readable, const MeshLimits& limits) {
     return ReadMeshQuicklyAs(QuickReaderRuns(QuickReaderKind::Avx2) ? QuickReaderKind::Avx2 : QuickReaderKind::Generic,
-                             text, readable);
+                             text, readable, limits);
 }
 
 }  // namespace meshjson

@@ -10,10 +10,12 @@ using modeler::TagText;
 
 const bool kQuickReader = false;
 
-std::optional<Mesh> ReadMeshQuickly(std::string_view, std::size_t) { return std::nullopt; }
+std::optional<Mesh> ReadMeshQuickly(std::string_view, std::size_t, const MeshLimits&) { return std::nullopt; }
 
 bool QuickReaderRuns(QuickReaderKind) { return false; }
 
-std::optional<Mesh> ReadMeshQuicklyAs(QuickReaderKind, std::string_view, std::size_t) { return std::nullopt; }
+std::optional<Mesh> ReadMeshQuicklyAs(QuickReaderKind, std::string_view, std::size_t, const MeshLimits&) {
+    return std::nullopt;
+}
 
 }  // namespace meshjson

@@ -44,6 +44,24 @@ public:
 private:
     Tags tags_;
 };
+
+// The weight maps being read, each checked as it comes (WeightMapCheck). Its code is in
+// mesh_file_quick.cpp alone, as QuickTags' is.
+class QuickWeightMaps {
+public:
+    explicit QuickWeightMaps(std::size_t points);
+    ~QuickWeightMaps();
+    QuickWeightMaps(const QuickWeightMaps&) = delete;
+    QuickWeightMaps& operator=(const QuickWeightMaps&) = delete;
+    void Begin();                                                      // a map begins
+    bool Name(std::string_view name);                                  // false: refused
+    bool Entry(std::uint64_t point, double weight, const Mesh& mesh);  // false: refused
+    void MoveOnto(Mesh& mesh);                                         // the map read, as the mesh's next
+
+private:
+    WeightMapCheck check_;
+    modeler::WeightMap map_;
+};
 }  // namespace meshjson
 
 namespace meshjson::OSTROD_QUICK_WALK {
@@ -51,19 +69,11 @@ namespace {
 
 namespace od = simdjson::ondemand;
 
-constexpr std::size_t kCodeLength = 4;
 // The fewest bytes of text a point, a polygon and a point use can take: "[0,0,0]," and
 // {"type":"BONE","points":[]}, and "0,".
 constexpr std::size_t kLeastPointBytes = 8;
 constexpr std::size_t kLeastPolygonBytes = 27;
 constexpr std::size_t kLeastUseBytes = 2;
-
-bool IsCode(std::string_view text) {
-    return text.size() == kCodeLength &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-}
-
-TagType CodeOf(std::string_view text) { return TagMake(text[0], text[1], text[2], text[3]); }
 
 // A key as written, without its quotes; nullopt for one with an escape or a control character,
 // which only the other reader decodes.
@@ -74,6 +84,33 @@ std::optional<std::string_view> PlainKey(const od::raw_json_string& key) {
         if (*end == '\\' || static_cast<unsigned char>(*end) < 0x20) return std::nullopt;
     }
     return std::string_view(start, std::size_t(end - start));
+}
+
+// The member a field's key names; false for a key that names none.
+template <typename Attribute, std::size_t Count>
+bool MemberOf(simdjson::simdjson_result<od::field> result, const Member<Attribute> (&members)[Count], od::field& field,
+              const Member<Attribute>*& member) {
+    if (std::move(result).get(field)) return false;
+    const auto key = PlainKey(field.key());
+    member = key ? MemberNamed(members, *key) : nullptr;
+    return member != nullptr;
+}
+
+// Each field of the object as one of the members: a key that names none, a member written twice
+// and a required member missing give up, as does `read(attribute, value)` answering false.
+// `seen` says which members the object has.
+template <typename Attribute, std::size_t Count, typename Read>
+bool ReadMembers(od::object object, const Member<Attribute> (&members)[Count], bool (&seen)[Count], Read&& read) {
+    for (auto entry : object) {
+        od::field field;
+        const Member<Attribute>* member = nullptr;
+        if (!MemberOf(std::move(entry), members, field, member) || seen[std::size_t(member->attribute)]) return false;
+        seen[std::size_t(member->attribute)] = true;
+        if (!read(member->attribute, field.value())) return false;
+    }
+    for (const Member<Attribute>& member : members)
+        if (member.required && !seen[std::size_t(member.attribute)]) return false;
+    return true;
 }
 
 // A string value's text. Control characters written as they are, which JSON does not allow, and
@@ -105,6 +142,8 @@ bool ReadType(od::value value, std::string_view& type) {
 
 class Reader {
 public:
+    explicit Reader(const MeshLimits& limits) : limits_(limits) {}
+
     std::optional<Mesh> Read(std::string_view text, std::size_t readable) {
         od::document document;
         if (parser_.iterate(text.data(), text.size(), text.size() + readable).get(document)) return std::nullopt;
@@ -119,28 +158,22 @@ public:
         } catch (const std::bad_alloc&) {}
         od::object root;
         if (document.get_object().get(root)) return std::nullopt;
-        bool points = false;
-        bool polygons = false;
-        for (auto member : root) {
-            od::field field;
-            if (std::move(member).get(field)) return std::nullopt;
-            const auto key = PlainKey(field.key());
-            if (!key) return std::nullopt;
-            // Each list once, the points first: the polygons name them by index.
-            if (*key == "points" && !points && !polygons) {
-                points = true;
-                if (!ReadPoints(field.value())) return std::nullopt;
-            } else if (*key == "polygons" && points && !polygons) {
-                polygons = true;
-                if (!ReadPolygons(field.value())) return std::nullopt;
-            } else {
-                return std::nullopt;
+        bool seen[std::size(kMeshMembers)] = {};
+        const bool read = ReadMembers(root, kMeshMembers, seen, [&](MeshAttribute attribute, od::value value) {
+            // The points first: what follows names them by index.
+            const bool pointsRead = seen[std::size_t(MeshAttribute::Points)];
+            switch (attribute) {
+                case MeshAttribute::Points: return ReadPoints(value);
+                case MeshAttribute::Polygons: return pointsRead && ReadPolygons(value);
+                case MeshAttribute::WeightMaps: return pointsRead && ReadWeightMaps(value);
             }
-        }
+            return false;
+        });
+        if (!read) return std::nullopt;
         // Nothing but white space may follow the object: where anything does, the document still
         // has a place to stand at.
         const char* trailing = nullptr;
-        if (!points || !polygons || !document.current_location().get(trailing)) return std::nullopt;
+        if (!document.current_location().get(trailing)) return std::nullopt;
         return std::move(mesh_);
     }
 
@@ -158,7 +191,7 @@ private:
                 if (!std::isfinite(coordinates[count])) return false;
                 ++count;
             }
-            if (count != 3 || mesh_.Points().size() == kMaxMeshElements) return false;
+            if (count != 3 || mesh_.Points().size() == limits_.points) return false;
             mesh_.AddPoint(Vec3{coordinates[0], coordinates[1], coordinates[2]});
         }
         return true;
@@ -169,7 +202,7 @@ private:
         if (value.get_array().get(list)) return false;
         for (auto element : list) {
             od::object polygon;
-            if (element.get_object().get(polygon) || mesh_.Polygons().size() == kMaxMeshElements) return false;
+            if (element.get_object().get(polygon) || mesh_.Polygons().size() == limits_.polygons) return false;
             if (!ReadPolygon(polygon)) return false;
         }
         return true;
@@ -177,32 +210,20 @@ private:
 
     bool ReadPolygon(od::object polygon) {
         std::string_view type;
-        bool typed = false;
-        bool pointed = false;
-        bool tagged = false;
+        bool seen[std::size(kPolygonMembers)] = {};
         tags_.Clear();
-        for (auto member : polygon) {
-            od::field field;
-            if (std::move(member).get(field)) return false;
-            const auto key = PlainKey(field.key());
-            if (!key) return false;
-            if (*key == "type" && !typed) {
-                typed = true;
-                if (!ReadType(field.value(), type)) return false;
-            } else if (*key == "points" && !pointed) {
-                pointed = true;
-                if (!ReadPointIndices(field.value())) return false;
-            } else if (*key == "tags" && !tagged) {
-                tagged = true;
-                if (!ReadTags(field.value(), tags_)) return false;
-            } else {
-                return false;
+        const bool read = ReadMembers(polygon, kPolygonMembers, seen, [&](PolygonAttribute attribute, od::value value) {
+            switch (attribute) {
+                case PolygonAttribute::Type: return ReadType(value, type);
+                case PolygonAttribute::Points: return ReadPointIndices(value);
+                case PolygonAttribute::TagTexts: return ReadTags(value, tags_);
             }
-        }
-        if (!typed || !pointed) return false;
+            return false;
+        });
+        if (!read) return false;
         const PolygonId id =
             mesh_.AddPolygonOfPlaces(CodeOf(type), std::span<const std::uint32_t>(corners_, cornerCount_));
-        if (tagged) tags_.MoveOnto(mesh_, mesh_.PlaceOf(id));
+        if (seen[std::size_t(PolygonAttribute::TagTexts)]) tags_.MoveOnto(mesh_, mesh_.PlaceOf(id));
         return true;
     }
 
@@ -234,16 +255,70 @@ private:
         return true;
     }
 
+    bool ReadWeightMaps(od::value value) {
+        od::array list;
+        if (value.get_array().get(list)) return false;
+        QuickWeightMaps maps(mesh_.Points().size());
+        for (auto element : list) {
+            od::object object;
+            if (element.get_object().get(object) || mesh_.WeightMaps().size() == limits_.weightMaps) return false;
+            if (!ReadWeightMap(object, maps)) return false;
+        }
+        return true;
+    }
+
+    bool ReadWeightMap(od::object object, QuickWeightMaps& maps) {
+        bool seen[std::size(kWeightMapMembers)] = {};
+        maps.Begin();
+        const bool read =
+            ReadMembers(object, kWeightMapMembers, seen, [&](WeightMapAttribute attribute, od::value value) {
+                std::string_view name;
+                switch (attribute) {
+                    case WeightMapAttribute::Name: return ReadText(value, name) && maps.Name(name);
+                    case WeightMapAttribute::Weights: return ReadWeights(value, maps);
+                }
+                return false;
+            });
+        if (!read) return false;
+        maps.MoveOnto(mesh_);
+        return true;
+    }
+
+    bool ReadWeights(od::value value, QuickWeightMaps& maps) {
+        od::array list;
+        if (value.get_array().get(list)) return false;
+        for (auto element : list) {
+            od::array entry;
+            if (element.get_array().get(entry) || weights_ == limits_.weights) return false;
+            std::uint64_t index = 0;
+            double weight = 0;
+            std::size_t count = 0;
+            for (auto part : entry) {
+                const bool taken =
+                    count == 0 ? !part.get_uint64().get(index) : count == 1 && !part.get_double().get(weight);
+                if (!taken) return false;
+                ++count;
+            }
+            if (count != 2 || !maps.Entry(index, weight, mesh_)) return false;
+            ++weights_;
+        }
+        return true;
+    }
+
+    MeshLimits limits_;
     od::parser parser_;
     Mesh mesh_;
     std::uint32_t corners_[kMaxPolygonPoints];  // the places of the points of the polygon being read
     std::size_t cornerCount_ = 0;
-    QuickTags tags_;  // its tags
+    std::size_t weights_ = 0;  // of every map read
+    QuickTags tags_;           // its tags
 };
 
 }  // namespace
 
 // `text` is followed by at least simdjson's padding of readable bytes.
-std::optional<Mesh> Read(std::string_view text, std::size_t readable) { return Reader().Read(text, readable); }
+std::optional<Mesh> Read(std::string_view text, std::size_t readable, const MeshLimits& limits) {
+    return Reader(limits).Read(text, readable);
+}
 
 }  // namespace meshjson::OSTROD_QUICK_WALK

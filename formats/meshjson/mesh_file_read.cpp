@@ -6,6 +6,7 @@
 // rare, the line is worked out from the offset once it is found.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -29,12 +30,11 @@ namespace {
 using nlohmann::json;
 using text::QuotedText;
 
-constexpr const char* kPointsKey = "points";
-constexpr const char* kPolygonsKey = "polygons";
-constexpr const char* kTypeKey = "type";
-constexpr const char* kTagsKey = "tags";
-constexpr std::size_t kCodeLength = 4;
 constexpr std::size_t kPointCoordinates = 3;
+constexpr std::size_t kWeightEntry = 2;  // a point index and its weight
+
+const std::string_view kWeightMapsKey = KeyOf(kMeshMembers, MeshAttribute::WeightMaps);
+const std::string_view kWeightsKey = KeyOf(kWeightMapMembers, WeightMapAttribute::Weights);
 
 // What the streaming pass found, at a place in the document before that place is a line of the
 // text: the pass answers its parser with a yes or a no, and the problem is raised once it is over.
@@ -58,6 +58,8 @@ std::string PlainMessage(std::string message) {
 // would keep only the last, silently) and counts the elements of the two top-level lists.
 class StreamCheck : public nlohmann::json_sax<json> {
 public:
+    explicit StreamCheck(const MeshLimits& limits) : limits_(limits) {}
+
     std::optional<std::size_t> syntaxOffset;
     std::string syntaxMessage;
     std::optional<PathProblem> tooMany;
@@ -124,15 +126,31 @@ private:
         if (frames_.empty()) return true;
         Frame& parent = frames_.back();
         if (!parent.object) ++parent.index;
-        if (frames_.size() != 2 || !frames_[0].object) return true;
+        if (!frames_[0].object || parent.object) return true;
         const std::string& topKey = frames_[0].key;
-        if (topKey != kPointsKey && topKey != kPolygonsKey) return true;
-        if (parent.index <= kMaxMeshElements) return true;
-        tooMany =
-            PathProblem{{topKey, kMaxMeshElements}, "more than " + std::to_string(kMaxMeshElements) + " " + topKey};
-        return false;
+        const auto* member = MemberNamed(kMeshMembers, topKey);
+        if (member == nullptr) return true;
+        // An element of a list of the mesh's: a point, a polygon, a weight map.
+        if (frames_.size() == 2) {
+            const std::size_t most = limits_.Most(member->attribute);
+            if (parent.index <= most) return true;
+            tooMany = PathProblem{
+                {topKey, most}, "more than " + std::to_string(most) + " " + std::string(CountedAs(member->attribute))};
+            return false;
+        }
+        // An entry of a weight map, counted over every map.
+        if (frames_.size() == 4 && member->attribute == MeshAttribute::WeightMaps && frames_[2].object &&
+            frames_[2].key == kWeightsKey) {
+            if (++weights_ <= limits_.weights) return true;
+            tooMany = PathProblem{{topKey, frames_[1].index - 1, frames_[2].key, parent.index - 1},
+                                  "more than " + std::to_string(limits_.weights) + " weights in all weight maps"};
+            return false;
+        }
+        return true;
     }
 
+    const MeshLimits& limits_;
+    std::size_t weights_ = 0;
     std::vector<Frame> frames_;
 };
 
@@ -160,34 +178,23 @@ Place Extend(Place path, JsonStep step) {
 // A place of the document the steps lead to from its top.
 Place Within(const Place& top, JsonPath path) { return Place{top.text, top.file, std::move(path)}; }
 
-void CheckKeys(const json& object, const Place& path, std::initializer_list<const char*> allowed) {
+// Refuses any key that is not a member's.
+template <typename Attribute, std::size_t Count>
+void CheckKeys(const json& object, const Place& path, const Member<Attribute> (&members)[Count]) {
     for (const auto& item : object.items()) {
-        // A named copy: clang before 16 cannot capture a structured binding in a lambda.
-        const std::string& key = item.key();
-        if (std::find_if(allowed.begin(), allowed.end(), [&](const char* name) { return key == name; }) ==
-            allowed.end())
-            Fail(Extend(path, key), "unknown key " + QuotedText(key));
+        if (MemberNamed(members, item.key()) == nullptr)
+            Fail(Extend(path, item.key()), "unknown key " + QuotedText(item.key()));
     }
 }
 
-const json& Member(const json& object, const Place& path, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end()) Fail(path, std::string("missing \"") + key + "\"");
-    return *found;
+// The member's value; null for an optional member the object does not have.
+template <typename Attribute>
+const json* Find(const json& object, const Place& path, const Member<Attribute>& member) {
+    const auto found = object.find(member.key);
+    if (found != object.end()) return &*found;
+    if (member.required) Fail(path, "missing \"" + std::string(member.key) + "\"");
+    return nullptr;
 }
-
-const json& List(const json& object, const Place& top, const char* key) {
-    const json& list = Member(object, top, key);
-    if (!list.is_array()) Fail(Extend(top, key), std::string("\"") + key + "\" must be a list");
-    return list;
-}
-
-bool IsCode(std::string_view text) {
-    return text.size() == kCodeLength &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-}
-
-TagType ReadCode(const std::string& text) { return TagMake(text[0], text[1], text[2], text[3]); }
 
 // nlohmann reads "-0" as the integer 0 and keeps only that a minus sign was written: an integer
 // read as signed is written with one.
@@ -195,15 +202,26 @@ bool IsNegativeZero(const json& value) {
     return value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() == 0;
 }
 
+double ReadNumber(const json& value) { return IsNegativeZero(value) ? -0.0 : value.get<double>(); }
+
 Vec3 ReadPoint(const json& value, const Place& path) {
     if (!value.is_array() || value.size() != kPointCoordinates) Fail(path, "a point must be a list of three numbers");
     double xyz[kPointCoordinates];
     for (std::size_t i = 0; i < kPointCoordinates; ++i) {
         if (!value[i].is_number()) Fail(Extend(path, i), "a coordinate must be a number");
-        xyz[i] = IsNegativeZero(value[i]) ? -0.0 : value[i].get<double>();
+        xyz[i] = ReadNumber(value[i]);
         if (!std::isfinite(xyz[i])) Fail(Extend(path, i), "a coordinate must be finite");
     }
     return Vec3{xyz[0], xyz[1], xyz[2]};
+}
+
+// A point index, whole and not negative; its range is the caller's to check.
+std::uint64_t ReadIndex(const json& index, const Place& path) {
+    if (!index.is_number_integer()) Fail(path, "a point index must be a whole number");
+    if (!index.is_number_unsigned())
+        Fail(path,
+             "point index " + (IsNegativeZero(index) ? "-0" : index.dump()) + " is negative: indices count from 0");
+    return index.get<std::uint64_t>();
 }
 
 std::vector<PointId> ReadPointIndices(const json& value, const Place& path, const Mesh& mesh) {
@@ -212,17 +230,19 @@ std::vector<PointId> ReadPointIndices(const json& value, const Place& path, cons
         Fail(path, "a polygon has more than " + std::to_string(kMaxPolygonPoints) + " points");
     std::vector<PointId> ids;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        const json& index = value[i];
-        if (!index.is_number_integer()) Fail(Extend(path, i), "a point index must be a whole number");
-        if (!index.is_number_unsigned())
-            Fail(Extend(path, i),
-                 "point index " + (IsNegativeZero(index) ? "-0" : index.dump()) + " is negative: indices count from 0");
-        if (index.get<std::uint64_t>() >= mesh.Points().size())
-            Fail(Extend(path, i), "point index " + index.dump() + " is out of range (the mesh has " +
+        const std::uint64_t index = ReadIndex(value[i], Extend(path, i));
+        if (index >= mesh.Points().size())
+            Fail(Extend(path, i), "point index " + std::to_string(index) + " is out of range (the mesh has " +
                                       std::to_string(mesh.Points().size()) + " points)");
-        ids.push_back(mesh.Points()[index.get<std::size_t>()].id);
+        ids.push_back(mesh.Points()[std::size_t(index)].id);
     }
     return ids;
+}
+
+TagType ReadType(const json& type, const Place& path) {
+    if (!type.is_string() || !IsCode(type.get_ref<const std::string&>()))
+        Fail(path, "a polygon's type must be four printable characters");
+    return CodeOf(type.get_ref<const std::string&>());
 }
 
 Tags ReadTags(const json& value, const Place& path) {
@@ -232,44 +252,116 @@ Tags ReadTags(const json& value, const Place& path) {
         if (!IsCode(key)) Fail(Extend(path, key), "tag key " + QuotedText(key) + " is not four printable characters");
         if (!text.is_string()) Fail(Extend(path, key), "the text of tag " + QuotedText(key) + " must be a string");
         const std::string& s = text.get_ref<const std::string&>();
-        if (s.find('\0') != std::string::npos)
-            Fail(Extend(path, key), "the text of tag " + QuotedText(key) + " holds a NUL");
-        tags[ReadCode(key)] = s;
+        if (!IsText(s)) Fail(Extend(path, key), "the text of tag " + QuotedText(key) + " holds a NUL");
+        tags[CodeOf(key)] = s;
     }
     return tags;
 }
 
 void ReadPolygon(const json& value, const Place& path, Mesh& mesh) {
     if (!value.is_object()) Fail(path, "a polygon must be an object");
-    CheckKeys(value, path, {kTypeKey, kPointsKey, kTagsKey});
-    const json& type = Member(value, path, kTypeKey);
-    if (!type.is_string() || !IsCode(type.get_ref<const std::string&>()))
-        Fail(Extend(path, kTypeKey), "a polygon's type must be four printable characters");
-    std::vector<PointId> points = ReadPointIndices(Member(value, path, kPointsKey), Extend(path, kPointsKey), mesh);
+    CheckKeys(value, path, kPolygonMembers);
+    TagType type = 0;
+    std::vector<PointId> points;
     Tags tags;
-    if (const auto found = value.find(kTagsKey); found != value.end()) tags = ReadTags(*found, Extend(path, kTagsKey));
-    mesh.AddPolygon(ReadCode(type.get<std::string>()), std::move(points), std::move(tags));
+    for (const auto& member : kPolygonMembers) {
+        const json* found = Find(value, path, member);
+        if (found == nullptr) continue;
+        const Place at = Extend(path, std::string(member.key));
+        switch (member.attribute) {
+            case PolygonAttribute::Type: type = ReadType(*found, at); break;
+            case PolygonAttribute::Points: points = ReadPointIndices(*found, at, mesh); break;
+            case PolygonAttribute::TagTexts: tags = ReadTags(*found, at); break;
+        }
+    }
+    mesh.AddPolygon(type, points, std::move(tags));
+}
+
+void Check(const std::optional<std::string>& problem, const Place& path) {
+    if (problem) Fail(path, *problem);
+}
+
+std::vector<modeler::Weight> ReadWeights(const json& value, const Place& path, const Mesh& mesh,
+                                         WeightMapCheck& check) {
+    if (!value.is_array()) Fail(path, "\"weights\" of a weight map must be a list of [point index, weight]");
+    std::vector<modeler::Weight> weights;
+    weights.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const json& entry = value[i];
+        const Place at = Extend(path, i);
+        if (!entry.is_array() || entry.size() != kWeightEntry)
+            Fail(at, "a weight map's entry must be a list of a point index and a weight");
+        const std::uint64_t index = ReadIndex(entry[0], Extend(at, std::size_t{0}));
+        if (!entry[1].is_number()) Fail(Extend(at, std::size_t{1}), "a weight must be a number");
+        const double weight = ReadNumber(entry[1]);
+        Check(check.Entry(index, weight), at);
+        weights.push_back(modeler::Weight{mesh.Points()[std::size_t(index)].id, weight});
+    }
+    return weights;
+}
+
+void ReadWeightMap(const json& value, const Place& path, Mesh& mesh, WeightMapCheck& check) {
+    if (!value.is_object()) Fail(path, "a weight map must be an object with \"name\" and \"weights\"");
+    CheckKeys(value, path, kWeightMapMembers);
+    check.Begin();
+    modeler::WeightMap map;
+    for (const auto& member : kWeightMapMembers) {
+        const json* found = Find(value, path, member);
+        if (found == nullptr) continue;
+        const Place at = Extend(path, std::string(member.key));
+        switch (member.attribute) {
+            case WeightMapAttribute::Name:
+                if (!found->is_string()) Fail(at, "a weight map's name must be a string");
+                map.name = found->get<std::string>();
+                Check(check.Name(map.name), at);
+                break;
+            case WeightMapAttribute::Weights: map.weights = ReadWeights(*found, at, mesh, check); break;
+        }
+    }
+    mesh.AddWeightMap(std::move(map));
 }
 
 Mesh ReadDocument(const json& root, const Place& top) {
     if (!root.is_object()) Fail(top, "a mesh file must be an object with \"points\" and \"polygons\"");
-    CheckKeys(root, top, {kPointsKey, kPolygonsKey});
-    const json& points = List(root, top, kPointsKey);
-    const json& polygons = List(root, top, kPolygonsKey);
+    CheckKeys(root, top, kMeshMembers);
+    // Every member a list, before any is read.
+    const json* lists[std::size(kMeshMembers)] = {};
+    for (const auto& member : kMeshMembers) {
+        const json* list = Find(root, top, member);
+        if (list != nullptr && !list->is_array())
+            Fail(Extend(top, std::string(member.key)), "\"" + std::string(member.key) + "\" must be a list");
+        lists[std::size_t(member.attribute)] = list;
+    }
     Mesh mesh;
-    for (std::size_t i = 0; i < points.size(); ++i) mesh.AddPoint(ReadPoint(points[i], Within(top, {kPointsKey, i})));
-    for (std::size_t i = 0; i < polygons.size(); ++i) ReadPolygon(polygons[i], Within(top, {kPolygonsKey, i}), mesh);
+    for (const auto& member : kMeshMembers) {
+        const json* list = lists[std::size_t(member.attribute)];
+        if (list == nullptr) continue;
+        const auto at = [&](std::size_t i) { return Within(top, {std::string(member.key), i}); };
+        switch (member.attribute) {
+            case MeshAttribute::Points:
+                for (std::size_t i = 0; i < list->size(); ++i) mesh.AddPoint(ReadPoint((*list)[i], at(i)));
+                break;
+            case MeshAttribute::Polygons:
+                for (std::size_t i = 0; i < list->size(); ++i) ReadPolygon((*list)[i], at(i), mesh);
+                break;
+            case MeshAttribute::WeightMaps: {
+                WeightMapCheck check(mesh.Points().size());
+                for (std::size_t i = 0; i < list->size(); ++i) ReadWeightMap((*list)[i], at(i), mesh, check);
+                break;
+            }
+        }
+    }
     return mesh;
 }
 
 }  // namespace
 
-Mesh ParseMeshReference(std::string_view text, const std::string& file) {
+Mesh ParseMeshReference(std::string_view text, const std::string& file, const MeshLimits& limits) {
     // The mark has no line of its own, so the lines count the same without it.
     text = files::WithoutByteOrderMark(text);
     if (const auto deep = FirstTooDeep(text, kMaxNesting))
         Report(file, text, *deep, "nested more than " + std::to_string(kMaxNesting) + " deep");
-    StreamCheck check;
+    StreamCheck check(limits);
     if (!json::sax_parse(text.data(), text.data() + text.size(), &check)) {
         if (check.tooMany) Report(file, text, LocateValue(text, check.tooMany->path), check.tooMany->message);
         if (check.repeated)

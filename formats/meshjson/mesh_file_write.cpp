@@ -19,6 +19,7 @@
 
 #include "base/files/output_file.h"
 #include "base/problems/located_problem.h"
+#include "base/text/visible_text.h"
 #include "formats/meshjson/mesh_file.h"
 
 namespace meshjson {
@@ -38,6 +39,7 @@ constexpr std::size_t kNumberBytes = 32;
 constexpr std::size_t kIndexBytes = 12;  // ", " and ten digits
 constexpr std::size_t kLineBytes = 32;   // what a line has besides its numbers and codes
 constexpr std::size_t kCodeBytes = 4;
+constexpr std::size_t kWeightBytes = kIndexBytes + kNumberBytes + 4;  // ", [", index, ", ", number, "]"
 
 // Numbers are written as the shortest digits that read back as the same double, laid out as the
 // file has always had them: fixed notation while the point falls within 15 digits of the first
@@ -115,7 +117,8 @@ std::string EscapedText(std::string_view text) {
 }
 
 // Everything that would keep the mesh from reading back: a coordinate that is not a finite
-// number, a polygon naming a point the mesh does not have. Checked before anything is written.
+// number, a polygon or a weight map naming a point the mesh does not have, a weight map that the
+// readers would refuse. Checked before anything is written.
 void CheckWritable(const Mesh& mesh, const std::string& file) {
     for (const Point& point : mesh.Points()) {
         if (!IsFinite(point.position))
@@ -130,6 +133,28 @@ void CheckWritable(const Mesh& mesh, const std::string& file) {
                                                        std::to_string(id) + ", which the mesh does not have");
         }
     }
+    const auto refuse = [&](const std::string& problem) {
+        throw problems::ProblemError(file, problem + ", which a mesh file cannot hold: not written");
+    };
+    if (mesh.WeightMaps().size() > kMaxWeightMaps)
+        refuse("the mesh has more than " + std::to_string(kMaxWeightMaps) + " weight maps");
+    WeightMapCheck check(mesh.Points().size());
+    std::size_t weights = 0;
+    for (const modeler::WeightMap& map : mesh.WeightMaps()) {
+        check.Begin();
+        if (const auto problem = check.Name(map.name)) refuse(*problem);
+        for (const modeler::Weight& weight : map.weights) {
+            const Point* point = mesh.FindPoint(weight.point);
+            if (point == nullptr)
+                refuse("weight map " + text::QuotedText(map.name) + " names point " + std::to_string(weight.point) +
+                       ", which the mesh does not have");
+            if (const auto problem = check.Entry(std::size_t(point - mesh.Points().data()), weight.weight))
+                refuse(*problem);
+        }
+        weights += map.weights.size();
+    }
+    if (weights > kMaxWeights)
+        refuse("the mesh's weight maps have more than " + std::to_string(kMaxWeights) + " weights in all");
 }
 
 // A piece of the output made apart: the room it was made in and how much of it the text takes.
@@ -238,45 +263,69 @@ void WritePoints(const Mesh& mesh, std::size_t from, std::size_t to, Writer& out
     }
 }
 
-// `separator` goes before it.
+// `"key": ` at `at`, with what goes before it.
+char* WriteKey(char* at, std::string_view before, std::string_view key) {
+    at = std::copy(before.begin(), before.end(), at);
+    *at++ = '"';
+    at = std::copy(key.begin(), key.end(), at);
+    return std::copy_n("\": ", 3, at);
+}
+
+// `separator` goes before it. Each member in its order, all but the tags in one piece of room:
+// {"type": "FACE", "points": [1, 2, 3]
 void WritePolygon(const Mesh& mesh, const Polygon& polygon, std::string_view separator, Writer& out) {
     const std::string type = TagText(polygon.type);
     const bool plainType = IsPlain(type);
-    if (!plainType) {  // escaped: written on its own
-        out.Add(separator);
-        out.Add("{\"type\": ");
-        out.AddText(type);
-    }
-    // The line but for the tags in one piece: {"type": "FACE", "points": [1, 2, 3]
-    char* at = out.Room(separator.size() + polygon.points.size() * kIndexBytes + kLineBytes + kCodeBytes);
-    if (plainType) {
-        at = std::copy(separator.begin(), separator.end(), at);
-        at = std::copy_n("{\"type\": \"", 10, at);
-        at = std::copy(type.begin(), type.end(), at);
-        *at++ = '"';
-    }
-    at = std::copy_n(", \"points\": [", 13, at);
     const Point* const first = mesh.Points().data();
-    for (std::size_t i = 0; i < polygon.points.size(); ++i) {
-        if (i) at = std::copy_n(", ", 2, at);
-        at = std::to_chars(at, at + kIndexBytes, std::size_t(mesh.FindPoint(polygon.points[i]) - first)).ptr;
-    }
-    *at++ = ']';
-    if (polygon.tags.empty()) {
-        *at++ = '}';
-        return out.Wrote(at);
-    }
-    out.Wrote(at);
-    out.Add(", \"tags\": {");
-    const char* between = "";
-    for (const auto& [tag, text] : polygon.tags) {
-        out.Add(between);
-        out.AddText(TagText(tag));
-        out.Add(": ");
-        out.AddText(text);
+    char* at = out.Room(separator.size() + polygon.points.size() * kIndexBytes + kLineBytes + kCodeBytes);
+    at = std::copy(separator.begin(), separator.end(), at);
+    *at++ = '{';
+    std::string_view between = "";
+    for (const auto& member : kPolygonMembers) {
+        switch (member.attribute) {
+            case PolygonAttribute::Type:
+                at = WriteKey(at, between, member.key);
+                if (plainType) {
+                    *at++ = '"';
+                    at = std::copy(type.begin(), type.end(), at);
+                    *at++ = '"';
+                } else {  // escaped: written on its own
+                    out.Wrote(at);
+                    out.AddText(type);
+                    at = out.Room(polygon.points.size() * kIndexBytes + kLineBytes);
+                }
+                break;
+            case PolygonAttribute::Points:
+                at = WriteKey(at, between, member.key);
+                *at++ = '[';
+                for (std::size_t i = 0; i < polygon.points.size(); ++i) {
+                    if (i) at = std::copy_n(", ", 2, at);
+                    at =
+                        std::to_chars(at, at + kIndexBytes, std::size_t(mesh.FindPoint(polygon.points[i]) - first)).ptr;
+                }
+                *at++ = ']';
+                break;
+            case PolygonAttribute::TagTexts: {
+                if (polygon.tags.empty()) break;
+                out.Wrote(WriteKey(at, between, member.key));
+                out.Add("{");
+                const char* betweenTags = "";
+                for (const auto& [tag, text] : polygon.tags) {
+                    out.Add(betweenTags);
+                    out.AddText(TagText(tag));
+                    out.Add(": ");
+                    out.AddText(text);
+                    betweenTags = ", ";
+                }
+                at = out.Room(kLineBytes);
+                *at++ = '}';
+                break;
+            }
+        }
         between = ", ";
     }
-    out.Add("}}");
+    *at++ = '}';
+    out.Wrote(at);
 }
 
 // The polygons [from, to), each line with what goes before it.
@@ -284,6 +333,51 @@ void WritePolygons(const Mesh& mesh, std::size_t from, std::size_t to, Writer& o
     PolygonRange::Iterator polygon(&mesh, from);
     for (std::size_t place = from; place < to; ++place, ++polygon)
         WritePolygon(mesh, *polygon, place == 0 ? "\n    " : ",\n    ", out);
+}
+
+// A place among the weight maps' entries: the entry of a map, or, for the entry past its last,
+// the next map's first.
+struct WeightPlace {
+    std::size_t map = 0;
+    std::size_t entry = 0;
+    friend bool operator==(const WeightPlace&, const WeightPlace&) = default;
+};
+
+// The weight maps' text from one place to another: a map begun in the range has its head, one
+// ended in it its end, each line with what goes before it. [[3, 1.0], [4, 0.5]]
+void WriteWeightMaps(const Mesh& mesh, WeightPlace from, WeightPlace to, Writer& out) {
+    const std::vector<modeler::WeightMap>& maps = mesh.WeightMaps();
+    const Point* const first = mesh.Points().data();
+    for (std::size_t m = from.map; m < to.map || (m == to.map && to.entry > 0); ++m) {
+        const modeler::WeightMap& map = maps[m];
+        const std::size_t begin = m == from.map ? from.entry : 0;
+        const std::size_t end = m == to.map ? to.entry : map.weights.size();
+        if (begin == 0) {
+            out.Add(m == 0 ? "\n    {" : ",\n    {");
+            std::string_view between = "";
+            for (const auto& member : kWeightMapMembers) {
+                char* at = out.Room(kLineBytes);
+                out.Wrote(WriteKey(at, between, member.key));
+                switch (member.attribute) {
+                    case WeightMapAttribute::Name: out.AddText(map.name); break;
+                    case WeightMapAttribute::Weights: out.Add("["); break;  // the entries follow
+                }
+                between = ", ";
+            }
+        }
+        for (std::size_t e = begin; e < end; ++e) {
+            const modeler::Weight& weight = map.weights[e];
+            char* at = out.Room(kWeightBytes);
+            if (e > 0) at = std::copy_n(", ", 2, at);
+            *at++ = '[';
+            at = std::to_chars(at, at + kIndexBytes, std::size_t(mesh.FindPoint(weight.point) - first)).ptr;
+            at = std::copy_n(", ", 2, at);
+            at = WriteNumber(at, weight.weight);
+            *at++ = ']';
+            out.Wrote(at);
+        }
+        if (end == map.weights.size()) out.Add("]}");
+    }
 }
 
 // The text is made in pieces of about this many points or polygons, each a few hundred kilobytes,
@@ -386,38 +480,98 @@ private:
     Writer& out_;
 };
 
+// How many the mesh has of one of its members.
+std::size_t CountOf(const Mesh& mesh, MeshAttribute attribute) {
+    switch (attribute) {
+        case MeshAttribute::Points: return mesh.Points().size();
+        case MeshAttribute::Polygons: return mesh.Polygons().size();
+        case MeshAttribute::WeightMaps: return mesh.WeightMaps().size();
+    }
+    return 0;
+}
+
 // The most text the mesh can take: every number and index at its longest, and a text escaped
 // throughout (six bytes a byte, "\u0001").
 std::size_t MostBytes(const Mesh& mesh) {
     constexpr std::size_t kEscapedBytes = 6;
-    std::size_t bytes = kLineBytes + mesh.Points().size() * (3 * kNumberBytes + kLineBytes);
-    for (const Polygon& polygon : mesh.Polygons()) {
-        bytes += kLineBytes + kEscapedBytes * kCodeBytes + polygon.points.size() * kIndexBytes;
-        for (const auto& [tag, text] : polygon.tags) bytes += kLineBytes + kEscapedBytes * (kCodeBytes + text.size());
+    std::size_t bytes = kLineBytes;
+    for (const auto& member : kMeshMembers) {
+        bytes += kLineBytes;
+        switch (member.attribute) {
+            case MeshAttribute::Points: bytes += mesh.Points().size() * (3 * kNumberBytes + kLineBytes); break;
+            case MeshAttribute::Polygons:
+                for (const Polygon& polygon : mesh.Polygons()) {
+                    bytes += kLineBytes + kEscapedBytes * kCodeBytes + polygon.points.size() * kIndexBytes;
+                    for (const auto& [tag, text] : polygon.tags)
+                        bytes += kLineBytes + kEscapedBytes * (kCodeBytes + text.size());
+                }
+                break;
+            case MeshAttribute::WeightMaps:
+                for (const modeler::WeightMap& map : mesh.WeightMaps())
+                    bytes += 2 * kLineBytes + kEscapedBytes * map.name.size() + map.weights.size() * kWeightBytes;
+                break;
+        }
     }
     return bytes;
 }
 
+// The members in their order, an optional one only when the mesh has some of it; each list in
+// pieces.
 std::string Write(const Mesh& mesh, files::OutputFile* to) {
     Writer out(to, to ? 0 : MostBytes(mesh));
-    out.Add("{\n  \"points\": [");
+    out.Add("{");
     {
         PieceLine pieces(out);
-        const std::size_t points = mesh.Points().size();
-        for (std::size_t from = 0; from < points; from += kPieceElements) {
-            const std::size_t until = std::min(points, from + kPieceElements);
-            pieces.Add([&mesh, from, until](Writer& piece) { WritePoints(mesh, from, until, piece); });
+        std::string_view between = "\n  ";
+        for (const auto& member : kMeshMembers) {
+            const std::size_t count = CountOf(mesh, member.attribute);
+            if (count == 0 && !member.required) continue;
+            out.Wrote(WriteKey(out.Room(kLineBytes), between, member.key));
+            out.Add("[");
+            switch (member.attribute) {
+                case MeshAttribute::Points:
+                    for (std::size_t from = 0; from < count; from += kPieceElements) {
+                        const std::size_t until = std::min(count, from + kPieceElements);
+                        pieces.Add([&mesh, from, until](Writer& piece) { WritePoints(mesh, from, until, piece); });
+                    }
+                    break;
+                case MeshAttribute::Polygons:
+                    for (std::size_t from = 0; from < count; from += kPieceElements) {
+                        const std::size_t until = std::min(count, from + kPieceElements);
+                        pieces.Add([&mesh, from, until](Writer& piece) { WritePolygons(mesh, from, until, piece); });
+                    }
+                    break;
+                case MeshAttribute::WeightMaps: {
+                    // Pieces of as many entries, a map's head counting as one more; a large map is
+                    // cut within its entries.
+                    WeightPlace from;
+                    std::size_t held = 0;  // in the piece being laid out
+                    const auto add = [&](WeightPlace until) {
+                        pieces.Add([&mesh, from, until](Writer& piece) { WriteWeightMaps(mesh, from, until, piece); });
+                        from = until;
+                        held = 0;
+                    };
+                    for (std::size_t m = 0; m < count; ++m) {
+                        const std::size_t size = mesh.WeightMaps()[m].weights.size();
+                        std::size_t e = 0;
+                        if (held >= kPieceElements) add(WeightPlace{m, 0});
+                        ++held;
+                        while (held + (size - e) > kPieceElements) {
+                            e += kPieceElements - held;
+                            add(WeightPlace{m, e});
+                        }
+                        held += size - e;
+                    }
+                    if (from != WeightPlace{count, 0}) add(WeightPlace{count, 0});
+                    break;
+                }
+            }
+            pieces.Drain();
+            out.Add(count == 0 ? "]" : "\n  ]");
+            between = ",\n  ";
         }
-        pieces.Drain();
-        out.Add(points == 0 ? "],\n  \"polygons\": [" : "\n  ],\n  \"polygons\": [");
-        const std::size_t polygons = mesh.Polygons().size();
-        for (std::size_t from = 0; from < polygons; from += kPieceElements) {
-            const std::size_t until = std::min(polygons, from + kPieceElements);
-            pieces.Add([&mesh, from, until](Writer& piece) { WritePolygons(mesh, from, until, piece); });
-        }
-        pieces.Drain();
     }
-    out.Add(mesh.Polygons().empty() ? "]\n}\n" : "\n  ]\n}\n");
+    out.Add("\n}\n");
     return out.Finish();
 }
 

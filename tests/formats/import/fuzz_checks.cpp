@@ -8,6 +8,7 @@
 #include "formats/import/mesh_wire.h"
 #include "formats/import/model_file.h"
 #include "formats/meshjson/mesh_file.h"
+#include "tests/formats/import/answer_of_model.h"
 #include "tests/support/test_folder.h"
 
 namespace import_test {
@@ -69,7 +70,7 @@ std::vector<std::string> CheckAnswer(const std::uint8_t* data, std::size_t size)
         again = importer::EncodeRefusal(refusal->message);
     } else {
         const importer::ImportedModel& model = std::get<importer::ImportedModel>(answer);
-        again = importer::EncodeAnswer(importer::DraftOfModel(model));
+        again = AnswerOf(model);
         CheckWritable(model.mesh, problems);
     }
     if (again != bytes) problems.push_back("an answer taken does not encode back to its bytes");

@@ -17,29 +17,40 @@
 #include "base/problems/located_problem.h"
 #include "formats/import/mesh_wire.h"
 #include "formats/meshjson/mesh_file.h"
+#include "tests/formats/import/answer_of_model.h"
 #include "tests/formats/import/import_fixture.h"
 
 namespace import_test {
 namespace {
 
 using importer::DecodeAnswer;
-using importer::MeshDraft;
+using importer::ImportedModel;
 using importer::WireAnswer;
 using WireRefusal = problems::LocatedProblem;
 
-MeshDraft SmallDraft() {
-    MeshDraft draft;
-    draft.notices = {"no joints found"};
-    draft.filesRead = {"/models/rig.gltf", "/models/rig.bin"};
-    draft.AddPoint({0, 0, 0});
-    draft.AddPoint({0.1, -2.5e-300, 1e300});
-    draft.AddPoint({-0.0, 3, 4});
-    const std::uint32_t face[] = {0, 1, 2}, vertex[] = {2}, bone[] = {0, 1};
-    draft.AddPolygon(TagMake("FACE"), face, 3);
-    draft.AddPolygon(TagMake("VRTX"), vertex, 1);
-    draft.AddPolygon(TagMake("BONE"), bone, 2,
-                     {{TagMake("BNWT"), "w"}, {TagMake("BONE"), "Hip \xE9"}, {TagMake("PART"), ""}});
-    return draft;
+// The ids of a mesh's points by their places.
+std::vector<PointId> Ids(const modeler::Mesh& mesh, std::initializer_list<std::size_t> places) {
+    std::vector<PointId> ids;
+    for (const std::size_t place : places) ids.push_back(mesh.Points()[place].id);
+    return ids;
+}
+
+ImportedModel SmallModel() {
+    ImportedModel model;
+    model.notices = {"no joints found"};
+    model.filesRead = {"/models/rig.gltf", "/models/rig.bin"};
+    modeler::Mesh& mesh = model.mesh;
+    mesh.AddPoint({0, 0, 0});
+    mesh.AddPoint({0.1, -2.5e-300, 1e300});
+    mesh.AddPoint({-0.0, 3, 4});
+    mesh.AddPolygon(TagMake("FACE"), Ids(mesh, {0, 1, 2}));
+    mesh.AddPolygon(TagMake("VRTX"), Ids(mesh, {2}));
+    mesh.AddPolygon(TagMake("BONE"), Ids(mesh, {0, 1}),
+                    {{TagMake("BNWT"), "w"}, {TagMake("BONE"), "Hip \xE9"}, {TagMake("PART"), ""}});
+    mesh.AddWeightMap({"w", {{mesh.Points()[2].id, 0.25}, {mesh.Points()[0].id, 1}}});
+    mesh.AddWeightMap({"empty", {}});
+    mesh.AddWeightMap({"Hip \xE9", {{mesh.Points()[1].id, 0}}});
+    return model;
 }
 
 // What the answer holds, as a mesh file writes it, with its notices: equal texts, equal models.
@@ -71,10 +82,10 @@ std::string RefusedWith(const std::string& bytes) {
 }
 
 TEST(MeshWire, AModelComesBackAsItWasSentAndIsTheOneFormThatWritesIt) {
-    const std::string bytes = importer::EncodeAnswer(SmallDraft());
+    const std::string bytes = AnswerOf(SmallModel());
     const WireAnswer back = Decoded(bytes);
-    EXPECT_EQ(Written(back), Written(WireAnswer{importer::ToModel(SmallDraft())}));
-    EXPECT_EQ(importer::EncodeAnswer(importer::DraftOfModel(std::get<importer::ImportedModel>(back))), bytes);
+    EXPECT_EQ(Written(back), Written(WireAnswer{SmallModel()}));
+    EXPECT_EQ(AnswerOf(std::get<importer::ImportedModel>(back)), bytes);
     EXPECT_EQ(std::signbit(std::get<importer::ImportedModel>(back).mesh.Points()[2].position.x), true);
 }
 
@@ -85,7 +96,7 @@ TEST(MeshWire, ARefusalComesBackWithItsMessage) {
 }
 
 TEST(MeshWire, AnAnswerCutShortAtAnyByteIsRefused) {
-    const std::string bytes = importer::EncodeAnswer(SmallDraft());
+    const std::string bytes = AnswerOf(SmallModel());
     for (std::size_t size = 0; size < bytes.size(); ++size)
         EXPECT_NE(RefusedWith(bytes.substr(0, size)), "(taken)") << "cut to " << size << " bytes";
 }
@@ -122,28 +133,30 @@ std::string RefusedAsItComes(const std::string& bytes, std::uint64_t length, std
 
 // Many points, more polygons than the reader's buffer holds, polygons of the most corners, tags and
 // a text of the longest kind.
-MeshDraft LargeDraft() {
-    MeshDraft draft = SmallDraft();
-    draft.notices.push_back(std::string(importer::kMaxWireText, 'n'));
-    for (std::uint32_t p = 0; p < 20'000; ++p) draft.AddPoint({p * 0.5, -double(p), 1.0 / (p + 1)});
-    for (std::uint32_t p = 0; p + 2 < 20'000; ++p) {
-        const std::uint32_t face[] = {p, p + 1, p + 2};
-        draft.AddPolygon(TagMake("FACE"), face, 3);
-    }
+// Many points, more polygons than the reader's buffer holds, polygons of the most corners, tags, a
+// text of the longest kind and a weight map longer than the buffer.
+ImportedModel LargeModel() {
+    ImportedModel model;
+    model.notices.push_back(std::string(importer::kMaxWireText, 'n'));
+    modeler::Mesh& mesh = model.mesh;
+    std::vector<PointId> ids;
+    for (std::uint32_t p = 0; p < 20'000; ++p) ids.push_back(mesh.AddPoint({p * 0.5, -double(p), 1.0 / (p + 1)}));
+    for (std::uint32_t p = 0; p + 2 < 20'000; ++p) mesh.AddPolygon(TagMake("FACE"), {ids[p], ids[p + 1], ids[p + 2]});
     // Polygons of the most corners, more of them one after another than are taken in one step.
-    std::vector<std::uint32_t> most(meshjson::kMaxPolygonPoints);
-    for (std::uint32_t c = 0; c < most.size(); ++c) most[c] = c;
-    for (int f = 0; f < 6; ++f) draft.AddPolygon(TagMake("FACE"), most.data(), std::uint32_t(most.size()));
-    const std::uint32_t bone[] = {0, 19'999};
-    std::vector<std::pair<TagType, std::string>> tags;
+    const std::vector<PointId> most(ids.begin(), ids.begin() + meshjson::kMaxPolygonPoints);
+    for (int f = 0; f < 6; ++f) mesh.AddPolygon(TagMake("FACE"), most);
+    modeler::Tags tags;
     for (char c = 'A'; c < 'A' + char(importer::kMaxWireTags); ++c)
-        tags.emplace_back(TagMake('T', 'A', 'G', c), std::string(importer::kMaxWireText, c));
-    draft.AddPolygon(TagMake("BONE"), bone, 2, tags);
-    return draft;
+        tags[TagMake('T', 'A', 'G', c)] = std::string(importer::kMaxWireText, c);
+    mesh.AddPolygon(TagMake("BONE"), {ids[0], ids[19'999]}, tags);
+    modeler::WeightMap every{std::string(meshjson::kMaxWeightMapName, 'w'), {}};
+    for (std::uint32_t p = 0; p < 20'000; ++p) every.weights.push_back({ids[(p * 7) % 20'000], p / 20'000.0});
+    mesh.AddWeightMap(std::move(every));
+    return model;
 }
 
 TEST(MeshWire, AnAnswerReadAsItComesIsTheAnswerHeldWhole) {
-    const std::string bytes = importer::EncodeAnswer(LargeDraft());
+    const std::string bytes = AnswerOf(LargeModel());
     const std::string whole = Written(Decoded(bytes));
     for (const std::size_t step : {std::size_t(1) << 20, std::size_t(4093), std::size_t(1)}) {
         Trickle source(bytes, step);
@@ -152,12 +165,12 @@ TEST(MeshWire, AnAnswerReadAsItComesIsTheAnswerHeldWhole) {
     }
 }
 
-// The mesh read is the one made from the draft to each point's id and count of uses, whole or as
+// The mesh read is the one the answer was made from, to each point's id and count of uses, whole or as
 // it comes (polygons taken in one step and one by one alike), and into room made ahead of it:
 // one smaller than it needs, as large and larger alike.
 TEST(MeshWire, AnAnswerReadCountsEachPointsUsesAsTheMeshItCameFrom) {
-    const std::string bytes = importer::EncodeAnswer(LargeDraft());
-    const importer::ImportedModel made = importer::ToModel(LargeDraft());
+    const std::string bytes = AnswerOf(LargeModel());
+    const importer::ImportedModel made = LargeModel();
     std::vector<WireAnswer> answers;
     answers.push_back(Decoded(bytes));
     Trickle source(bytes, 4093);
@@ -208,14 +221,14 @@ TEST(MeshWire, ARoomAheadIsTwoCountsEachAtMostAMeshs) {
 
 // The source holds the answer and more: the answer is read and nothing after it.
 TEST(MeshWire, AnAnswerReadAsItComesEndsAtItsLength) {
-    const std::string bytes = importer::EncodeAnswer(SmallDraft());
+    const std::string bytes = AnswerOf(SmallModel());
     Trickle source(bytes + "more", 5);
     EXPECT_TRUE(std::holds_alternative<importer::ImportedModel>(DecodeAnswer(source, bytes.size())));
     EXPECT_EQ(source.Given(), bytes.size());
 }
 
 TEST(MeshWire, AnAnswerWhoseBytesStopComingBeforeItsLengthIsRefusedAtAnyByte) {
-    const std::string bytes = importer::EncodeAnswer(SmallDraft());
+    const std::string bytes = AnswerOf(SmallModel());
     for (std::size_t size = 0; size < bytes.size(); ++size)
         EXPECT_NE(RefusedAsItComes(bytes.substr(0, size), bytes.size()), "(taken)") << "cut to " << size << " bytes";
     // Byte 30 is within the notice, whose text starts at byte 17.
@@ -224,11 +237,11 @@ TEST(MeshWire, AnAnswerWhoseBytesStopComingBeforeItsLengthIsRefusedAtAnyByte) {
 
 // A code is four printable characters, space and tilde the first and the last of them.
 TEST(MeshWire, CodesOfTheFirstAndLastPrintableCharactersComeBack) {
-    MeshDraft draft;
-    const std::uint32_t corner = draft.AddPoint({1, 2, 3});
-    draft.AddPolygon(TagMake(' ', '~', ' ', '~'), &corner, 1, {{TagMake('~', ' ', 'A', 'z'), "edge"}});
-    const std::string bytes = importer::EncodeAnswer(draft);
-    EXPECT_EQ(importer::EncodeAnswer(importer::DraftOfModel(std::get<importer::ImportedModel>(Decoded(bytes)))), bytes);
+    ImportedModel model;
+    model.mesh.AddPolygon(TagMake(' ', '~', ' ', '~'), {model.mesh.AddPoint({1, 2, 3})},
+                          {{TagMake('~', ' ', 'A', 'z'), "edge"}});
+    const std::string bytes = AnswerOf(model);
+    EXPECT_EQ(AnswerOf(std::get<importer::ImportedModel>(Decoded(bytes))), bytes);
 }
 
 // Byte offsets in the encoding of a mesh of one point and one polygon.
@@ -237,20 +250,20 @@ constexpr std::size_t kNotices = 9;
 constexpr std::size_t kFiles = 13;
 constexpr std::size_t kPoints = 17;
 constexpr std::size_t kPolygons = 21;
-constexpr std::size_t kCoordinate = 25;
-constexpr std::size_t kType = 49;
-constexpr std::size_t kCorners = 53;
-constexpr std::size_t kCorner = 57;
-constexpr std::size_t kTagCount = 61;
-constexpr std::size_t kFirstTag = 65;
-constexpr std::size_t kFirstText = 73;
-constexpr std::size_t kSecondTag = 74;
+constexpr std::size_t kCoordinate = 33;
+constexpr std::size_t kType = 57;
+constexpr std::size_t kCorners = 61;
+constexpr std::size_t kCorner = 65;
+constexpr std::size_t kTagCount = 69;
+constexpr std::size_t kFirstTag = 73;
+constexpr std::size_t kFirstText = 81;
+constexpr std::size_t kSecondTag = 82;
 
 std::string OnePolygon() {
-    MeshDraft draft;
-    const std::uint32_t corner = draft.AddPoint({1, 2, 3});
-    draft.AddPolygon(TagMake("BONE"), &corner, 1, {{TagMake("BONE"), "a"}, {TagMake("PART"), "b"}});
-    return importer::EncodeAnswer(draft);
+    ImportedModel model;
+    model.mesh.AddPolygon(TagMake("BONE"), {model.mesh.AddPoint({1, 2, 3})},
+                          {{TagMake("BONE"), "a"}, {TagMake("PART"), "b"}});
+    return AnswerOf(model);
 }
 
 template <typename T>
@@ -294,13 +307,14 @@ INSTANTIATE_TEST_SUITE_P(
         Spoiled{"more points than a mesh", With<std::uint32_t>(kPoints, 4'000'001),
                 "at byte 21: more than 4000000 points"},
         Spoiled{"coordinate not finite", With(kCoordinate, std::numeric_limits<double>::quiet_NaN()),
-                "at byte 49: a coordinate is not a finite number"},
+                "at byte 57: a coordinate is not a finite number"},
         Spoiled{"z not finite", With(kCoordinate + 2 * sizeof(double), std::numeric_limits<double>::infinity()),
-                "at byte 49: a coordinate is not a finite number"},
-        // 58 bytes follow the polygons' count: the point's 24 and the polygon's 34. Two polygons of
-        // at least 12 bytes fit beside the point, three do not; nor does one beside two points.
+                "at byte 57: a coordinate is not a finite number"},
+        // 66 bytes follow the polygons' count: the weight maps' two counts, the point's 24 and the
+        // polygon's 34. Two polygons of at least 12 bytes fit beside the counts and the point, three
+        // do not; nor does one beside two points.
         Spoiled{"polygons the bytes can just hold", With<std::uint32_t>(kPolygons, 2),
-                "at byte 83: the answer ends early"},
+                "at byte 91: the answer ends early"},
         Spoiled{"polygons the bytes cannot hold", With<std::uint32_t>(kPolygons, 3),
                 "at byte 25: too few bytes left for 3 polygons"},
         Spoiled{"polygons the bytes cannot hold beside the points",
@@ -311,37 +325,109 @@ INSTANTIATE_TEST_SUITE_P(
         Spoiled{"more polygons than a mesh", With<std::uint32_t>(kPolygons, 4'000'001),
                 "at byte 25: more than 4000000 polygons"},
         Spoiled{"type not printable", With<std::uint32_t>(kType, TagMake('B', 'O', 'N', '\n')),
-                "at byte 53: a polygon type is not four printable characters"},
+                "at byte 61: a polygon type is not four printable characters"},
         Spoiled{"type with the control below space", With<std::uint32_t>(kType, TagMake('\x1F', 'O', 'N', 'E')),
-                "at byte 53: a polygon type is not four printable characters"},
+                "at byte 61: a polygon type is not four printable characters"},
         Spoiled{"type with a DEL", With<std::uint32_t>(kType, TagMake('B', 'O', 'N', '\x7F')),
-                "at byte 53: a polygon type is not four printable characters"},
-        Spoiled{"too many corners", With<std::uint32_t>(kCorners, 1024), "at byte 57: more than 1023 corners"},
-        Spoiled{"corner out of range", With<std::uint32_t>(kCorner, 1), "at byte 61: point index 1 is out of range"},
-        Spoiled{"too many tags", With<std::uint32_t>(kTagCount, 17), "at byte 65: more than 16 tags"},
+                "at byte 61: a polygon type is not four printable characters"},
+        Spoiled{"too many corners", With<std::uint32_t>(kCorners, 1024), "at byte 65: more than 1023 corners"},
+        Spoiled{"corner out of range", With<std::uint32_t>(kCorner, 1), "at byte 69: point index 1 is out of range"},
+        Spoiled{"too many tags", With<std::uint32_t>(kTagCount, 17), "at byte 73: more than 16 tags"},
         Spoiled{"tags out of order", With<std::uint32_t>(kSecondTag, TagMake("BNWT")),
-                "at byte 78: tags are not in code order"},
+                "at byte 86: tags are not in code order"},
         Spoiled{"two tags with one code", With<std::uint32_t>(kSecondTag, TagMake("BONE")),
-                "at byte 78: tags are not in code order"},
-        Spoiled{"text with a NUL", With<char>(kFirstText, '\0'), "at byte 74: a text holds a NUL"},
+                "at byte 86: tags are not in code order"},
+        Spoiled{"text with a NUL", With<char>(kFirstText, '\0'), "at byte 82: a text holds a NUL"},
         Spoiled{"text longer than the bytes", With<std::uint32_t>(kFirstTag + 4, 100),
-                "at byte 73: too few bytes left for 100 bytes of a text"},
-        Spoiled{"bytes after the answer", OnePolygon() + "x", "at byte 83: bytes follow the answer"}),
+                "at byte 81: too few bytes left for 100 bytes of a text"},
+        Spoiled{"bytes after the answer", OnePolygon() + "x", "at byte 91: bytes follow the answer"}),
+    NamedCase());
+
+// Byte offsets in the encoding of a mesh of one point, no polygon and weight maps, the first
+// named "w" with one entry.
+constexpr std::size_t kWeightMaps = 25;
+constexpr std::size_t kWeights = 29;
+constexpr std::size_t kMapName = 61;
+constexpr std::size_t kMapEntries = 62;
+constexpr std::size_t kEntryPoint = 66;
+constexpr std::size_t kEntryWeight = 70;
+
+std::string Mapped(std::vector<modeler::WeightMap> maps) {
+    ImportedModel model;
+    const PointId point = model.mesh.AddPoint({1, 2, 3});
+    for (modeler::WeightMap& map : maps) {
+        for (modeler::Weight& weight : map.weights) weight.point = point;  // the one point, as often as listed
+        model.mesh.AddWeightMap(std::move(map));
+    }
+    return AnswerOf(model);
+}
+
+std::string OneMap() { return Mapped({{"w", {{0, 0.5}}}}); }
+
+template <typename T>
+std::string MapWith(std::size_t at, T value) {
+    return Spoilt(OneMap(), at, value);
+}
+
+class SpoiledWeightMaps : public ::testing::TestWithParam<Spoiled> {};
+
+TEST_P(SpoiledWeightMaps, AreRefusedWhereTheyGoWrong) {
+    EXPECT_EQ(RefusedWith(GetParam().bytes), GetParam().message);
+    EXPECT_EQ(RefusedAsItComes(GetParam().bytes, GetParam().bytes.size(), 1), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeshWire, SpoiledWeightMaps,
+    ::testing::Values(
+        Spoiled{"one map taken", OneMap(), "(taken)"},
+        Spoiled{"more maps than a mesh", MapWith<std::uint32_t>(kWeightMaps, 4'000'001),
+                "at byte 29: more than 4000000 weight maps"},
+        Spoiled{"as many maps as a mesh", MapWith<std::uint32_t>(kWeightMaps, 4'000'000),
+                "at byte 29: too few bytes left for 4000000 weight maps"},
+        Spoiled{"more weights than a mesh", MapWith<std::uint32_t>(kWeights, 16'000'001),
+                "at byte 33: more than 16000000 weights"},
+        Spoiled{"weights the bytes cannot hold", MapWith<std::uint32_t>(kWeights, 2),
+                "at byte 33: too few bytes left for 2 weights"},
+        Spoiled{"a map of more entries than counted", MapWith<std::uint32_t>(kMapEntries, 2),
+                "at byte 66: a weight map has more entries than the answer counts"},
+        Spoiled{"maps of fewer entries than counted",
+                Spoilt(Mapped({{std::string(100, 'w'), {{0, 0.5}}}}), kWeights, std::uint32_t(2)),
+                "at byte 177: the weight maps have 1 entries fewer than the answer counts"},
+        Spoiled{"name with a NUL", MapWith<char>(kMapName, '\0'), "at byte 62: a text holds a NUL"},
+        Spoiled{"name empty", Mapped({{"", {}}}), "at byte 61: a weight map's name is empty"},
+        Spoiled{"name of the most bytes", Mapped({{std::string(meshjson::kMaxWeightMapName, 'n'), {}}}), "(taken)"},
+        Spoiled{"name too long", Mapped({{std::string(meshjson::kMaxWeightMapName + 1, 'n'), {}}}),
+                "at byte 1085: a weight map's name is longer than 1023 bytes"},
+        Spoiled{"two maps of one name", Mapped({{"w", {}}, {"w", {}}}),
+                "at byte 71: two weight maps are named \"w\": a name is a map's own"},
+        Spoiled{"point out of range", MapWith<std::uint32_t>(kEntryPoint, 1),
+                "at byte 78: weight map \"w\": point index 1 is out of range (the mesh has 1 points)"},
+        Spoiled{"point twice in a map", Mapped({{"w", {{0, 0.5}, {0, 0.25}}}}),
+                "at byte 90: weight map \"w\" weighs point 0 twice"},
+        Spoiled{"one point in two maps", Mapped({{"w", {{0, 0.5}}}, {"v", {{0, 0.25}}}}), "(taken)"},
+        Spoiled{"weight below 0", MapWith(kEntryWeight, -0.5),
+                "at byte 78: weight map \"w\": the weight of point 0 is -0.5, below 0"},
+        Spoiled{"weight 0 and -0", Mapped({{"w", {{0, 0.0}}}, {"v", {{0, -0.0}}}}), "(taken)"},
+        Spoiled{"weight the largest", MapWith(kEntryWeight, std::numeric_limits<double>::max()), "(taken)"},
+        Spoiled{"weight infinite", MapWith(kEntryWeight, std::numeric_limits<double>::infinity()),
+                "at byte 78: weight map \"w\": the weight of point 0 is not a finite number"},
+        Spoiled{"weight not a number", MapWith(kEntryWeight, std::numeric_limits<double>::quiet_NaN()),
+                "at byte 78: weight map \"w\": the weight of point 0 is not a finite number"}),
     NamedCase());
 
 // Polygons after the first, of its type and without tags, are read the quick way; spoiled, they
 // are refused just as the first one is. Byte offsets of the second of two faces of one corner.
-constexpr std::size_t kSecondType = 65;
-constexpr std::size_t kSecondCorners = 69;
-constexpr std::size_t kSecondCorner = 73;
-constexpr std::size_t kSecondTagCount = 77;
+constexpr std::size_t kSecondType = 73;
+constexpr std::size_t kSecondCorners = 77;
+constexpr std::size_t kSecondCorner = 81;
+constexpr std::size_t kSecondTagCount = 85;
 
 // That many faces of one corner, all on the one point.
 std::string Faces(int count) {
-    MeshDraft draft;
-    const std::uint32_t corner = draft.AddPoint({1, 2, 3});
-    for (int f = 0; f < count; ++f) draft.AddPolygon(TagMake("FACE"), &corner, 1);
-    return importer::EncodeAnswer(draft);
+    ImportedModel model;
+    const PointId corner = model.mesh.AddPoint({1, 2, 3});
+    for (int f = 0; f < count; ++f) model.mesh.AddPolygon(TagMake("FACE"), {corner});
+    return AnswerOf(model);
 }
 
 template <typename T>
@@ -351,9 +437,9 @@ std::string SecondWith(std::size_t at, T value) {
 
 // Polygons that come one after another the quick way are taken together up to the first that is
 // not one of them, which is refused where it goes wrong: byte offsets of the third of three faces.
-constexpr std::size_t kThirdType = 81;
-constexpr std::size_t kThirdCorner = 89;
-constexpr std::size_t kThirdTagCount = 93;
+constexpr std::size_t kThirdType = 89;
+constexpr std::size_t kThirdCorner = 97;
+constexpr std::size_t kThirdTagCount = 101;
 
 template <typename T>
 std::string ThirdWith(std::size_t at, T value) {
@@ -371,23 +457,23 @@ INSTANTIATE_TEST_SUITE_P(
     MeshWire, SpoiledSecondPolygons,
     ::testing::Values(
         Spoiled{"type not printable", SecondWith<std::uint32_t>(kSecondType, TagMake('F', 'A', 'C', '\x7F')),
-                "at byte 69: a polygon type is not four printable characters"},
+                "at byte 77: a polygon type is not four printable characters"},
         Spoiled{"too many corners", SecondWith<std::uint32_t>(kSecondCorners, 1024),
-                "at byte 73: more than 1023 corners"},
+                "at byte 81: more than 1023 corners"},
         Spoiled{"corners the bytes cannot hold", SecondWith<std::uint32_t>(kSecondCorners, 3),
-                "at byte 73: too few bytes left for 3 corners"},
+                "at byte 81: too few bytes left for 3 corners"},
         Spoiled{"corner out of range", SecondWith<std::uint32_t>(kSecondCorner, 1),
-                "at byte 77: point index 1 is out of range"},
-        Spoiled{"too many tags", SecondWith<std::uint32_t>(kSecondTagCount, 17), "at byte 81: more than 16 tags"},
+                "at byte 85: point index 1 is out of range"},
+        Spoiled{"too many tags", SecondWith<std::uint32_t>(kSecondTagCount, 17), "at byte 89: more than 16 tags"},
         Spoiled{"tags the bytes cannot hold", SecondWith<std::uint32_t>(kSecondTagCount, 1),
-                "at byte 81: too few bytes left for 1 tags"},
-        Spoiled{"cut within the second", Faces(2).substr(0, kSecondTagCount + 2), "at byte 77: the answer ends early"},
+                "at byte 89: too few bytes left for 1 tags"},
+        Spoiled{"cut within the second", Faces(2).substr(0, kSecondTagCount + 2), "at byte 85: the answer ends early"},
         Spoiled{"a second of another type", SecondWith<std::uint32_t>(kSecondType, TagMake("LINE")), "(taken)"},
         Spoiled{"third: type not printable", ThirdWith<std::uint32_t>(kThirdType, TagMake('F', 'A', 'C', '\x7F')),
-                "at byte 85: a polygon type is not four printable characters"},
+                "at byte 93: a polygon type is not four printable characters"},
         Spoiled{"third: corner out of range", ThirdWith<std::uint32_t>(kThirdCorner, 1),
-                "at byte 93: point index 1 is out of range"},
-        Spoiled{"third: too many tags", ThirdWith<std::uint32_t>(kThirdTagCount, 17), "at byte 97: more than 16 tags"},
+                "at byte 101: point index 1 is out of range"},
+        Spoiled{"third: too many tags", ThirdWith<std::uint32_t>(kThirdTagCount, 17), "at byte 105: more than 16 tags"},
         Spoiled{"third: of another type", ThirdWith<std::uint32_t>(kThirdType, TagMake("LINE")), "(taken)"}),
     NamedCase());
 

@@ -15,6 +15,7 @@
 #include "formats/import/scene_mesh.h"
 #include "formats/meshjson/mesh_file.h"
 #include "standins/mesh/mesh.h"
+#include "tests/formats/import/answer_of_model.h"
 #include "tests/formats/import/import_fixture.h"
 #include "tests/formats/import/scene_builder.h"
 
@@ -411,7 +412,7 @@ TEST(SceneMesh, AChainOfAnyDepthIsReadWithoutRecursion) {
     EXPECT_EQ(model.mesh.Polygons().back().tags.at(importer::kBoneTag), "j" + std::to_string(kDepth - 1));
 }
 
-// The answer as the child writes it: straight from the scene, with no draft in between.
+// The answer as the child writes it: straight from the scene.
 std::string AnswerWrittenFrom(const aiScene& scene, const std::vector<std::string>& filesRead) {
     struct Bytes : importer::WireSink {
         std::string bytes;
@@ -445,13 +446,14 @@ void Grid(SceneBuilder& scene, unsigned side) {
     scene.Show(scene.Node("grid", SceneBuilder::kRoot, {1, 2, 3}), scene.Mesh(vertices, faces, "grid"));
 }
 
-// The same points, polygons, tags and notices, byte for byte, in the scenes of the tests above and
-// on a mesh large enough for the answer to be written in many pieces.
-TEST(SceneMesh, TheAnswerWrittenStraightFromTheSceneIsTheAnswerOfItsDraft) {
+// The answer written straight from the scene is the one form of the model it reads back into: the
+// same points, polygons, tags and notices, byte for byte, in the scenes of the tests above and on a
+// mesh large enough for the answer to be written in many pieces.
+TEST(SceneMesh, TheAnswerWrittenStraightFromTheSceneIsTheAnswerOfItsModel) {
     const auto same = [](const aiScene& scene, const char* name) {
-        importer::MeshDraft draft = importer::DraftFromScene(scene);
-        draft.filesRead = {"/models/rig.gltf", "/models/rig.bin"};
-        EXPECT_EQ(AnswerWrittenFrom(scene, draft.filesRead), importer::EncodeAnswer(draft)) << name;
+        importer::ImportedModel model = MeshFromScene(scene);
+        model.filesRead = {"/models/rig.gltf", "/models/rig.bin"};
+        EXPECT_EQ(AnswerWrittenFrom(scene, model.filesRead), AnswerOf(model)) << name;
     };
     Rig rig;
     rig.BindAll();

@@ -50,6 +50,12 @@ const RoundTrip kRoundTrips[] = {
      "\"PART\": \"\xC3\xA9t\xC3\xA9\"}},\n"
      "    {\"type\": \"FACE\", \"points\": [1, 0, 1]}\n"
      "  ]\n}\n"},
+    {"WeightMaps",
+     "{\n  \"points\": [\n    [0.0, 0.0, 0.0],\n    [0.0, 1.0, 0.0]\n  ],\n  \"polygons\": [],\n  \"weightMaps\": [\n"
+     "    {\"name\": \"hip\", \"weights\": [[1, 0.5], [0, 1.0]]},\n"
+     "    {\"name\": \"say \\\"hi\\\" \\\\ \\n\xC3\xA9\", \"weights\": []},\n"
+     "    {\"name\": \" \", \"weights\": [[0, 0.0], [1, 1.7976931348623157e+308]]}\n"
+     "  ]\n}\n"},
     {"NoPointsAndSelfLoop",
      "{\n  \"points\": [\n    [1.0, 2.0, 3.0]\n  ],\n  \"polygons\": [\n"
      "    {\"type\": \"BONE\", \"points\": []},\n"
@@ -164,6 +170,41 @@ TEST(MeshFile, ALargeMeshIsWrittenInPiecesThatJoinIntoTheOneText) {
     }
 }
 
+// Weight maps go out in pieces of about 4,096 entries, a large map cut within its entries and
+// small ones taken together: maps of one piece, of one piece and one entry more, many small ones
+// and an empty one, each comes out as the plain one-map-a-line form.
+TEST(MeshFile, WeightMapsAreWrittenInPiecesThatJoinIntoTheOneText) {
+    Mesh mesh;
+    std::vector<PointId> ids;
+    for (int i = 0; i < 20000; ++i) ids.push_back(mesh.AddPoint({double(i), 0, 0}));
+    std::string maps;
+    const auto add = [&](const std::string& name, std::size_t entries) {
+        modeler::WeightMap map{name, {}};
+        std::string weights;
+        for (std::size_t e = 0; e < entries; ++e) {
+            const std::size_t point = (e * 7919) % ids.size();
+            const double weight = double(e % 1000) / 999;
+            map.weights.push_back({ids[point], weight});
+            weights += (e ? ", [" : "[") + std::to_string(point) + ", " + meshjson::NumberText(weight) + "]";
+        }
+        maps += (maps.empty() ? "\n    " : ",\n    ") + std::string("{\"name\": \"") + name + "\", \"weights\": [" +
+                weights + "]}";
+        mesh.AddWeightMap(std::move(map));
+    };
+    add("one piece", 4095);
+    add("one piece and one more", 4096);
+    add("empty", 0);
+    for (int m = 0; m < 300; ++m) add("small " + std::to_string(m), std::size_t(m % 40));
+    add("many pieces", 3 * 4096 + 17);
+    add("last", 1);
+    const std::string text = meshjson::FormatMesh(mesh);
+    const std::string head = "\n  ],\n  \"polygons\": [],\n  \"weightMaps\": [";
+    ASSERT_NE(text.find(head), std::string::npos);
+    EXPECT_EQ(text.substr(text.find(head) + head.size()), maps + "\n  ]\n}\n");
+    EXPECT_EQ(meshjson::FormatMesh(meshjson::ParseMesh(text, "t.json")), text);
+    EXPECT_EQ(meshjson::FormatMesh(meshjson::ParseMeshReference(text, "t.json")), text);
+}
+
 TEST(MeshFile, ExampleMeshesSurviveAWriteAndRead) {
     for (const auto& entry : std::filesystem::directory_iterator(OSTROD_EXAMPLES_DIR)) {
         if (entry.path().extension() != ".json") continue;
@@ -205,6 +246,12 @@ struct Malformed {
 const char* kHead = "{\n  \"points\": [\n    [0, 0, 0],\n    [0, 1, 0]\n  ],\n  \"polygons\": [\n";  // 6 lines
 
 std::string WithPolygon(const std::string& polygon) { return kHead + polygon + "\n  ]\n}\n"; }
+
+// Weight maps after two points and no polygons: the maps begin on line 8.
+std::string WithMaps(const std::string& maps) {
+    return "{\n  \"points\": [\n    [0, 0, 0],\n    [0, 1, 0]\n  ],\n  \"polygons\": [],\n  \"weightMaps\": [\n" +
+           maps + "\n  ]\n}\n";
+}
 
 std::string Deep(int depth) {
     std::string text = "{\"points\": [],\n\"polygons\": [\n";
@@ -266,6 +313,41 @@ const Malformed kMalformed[] = {
          "    {\"type\": \"BONE\", \"points\": [0]},\n    {\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": "
          "\"a\", \"PART\": \"b\",\n\n\"BONE\": \"c\"}}"),
      10, "the key \"BONE\" is written twice"},
+    {"WeightMapsNotAList", "{\"points\": [], \"polygons\": [],\n\"weightMaps\": {}}", 2,
+     "\"weightMaps\" must be a list"},
+    {"WeightMapNotObject", WithMaps("    [\"hip\"]"), 8, "a weight map must be an object"},
+    {"WeightMapUnknownKey", WithMaps("    {\"name\": \"hip\", \"weights\": [],\n\"colour\": 1}"), 9,
+     "unknown key \"colour\""},
+    {"WeightMapMissingName", WithMaps("    {\"weights\": []}"), 8, "missing \"name\""},
+    {"WeightMapMissingWeights", WithMaps("    {\"name\": \"hip\"}"), 8, "missing \"weights\""},
+    {"WeightMapNameNotText", WithMaps("    {\"weights\": [],\n\"name\": 7}"), 9, "name must be a string"},
+    {"WeightMapNameEmpty", WithMaps("    {\"name\": \"\", \"weights\": []}"), 8, "name is empty"},
+    {"WeightMapNameTooLong",
+     WithMaps("    {\"name\": \"" + std::string(kMaxWeightMapName + 1, 'n') + "\", \"weights\": []}"), 8,
+     "longer than 1023 bytes"},
+    {"WeightMapNameNul", WithMaps("    {\"name\": \"a\\u0000b\", \"weights\": []}"), 8, "holds a NUL"},
+    {"TwoWeightMapsOfOneName",
+     WithMaps("    {\"name\": \"hip\", \"weights\": []},\n    {\"weights\": [[0, 1.0]],\n\"name\": \"hip\"}"), 10,
+     "two weight maps are named \"hip\""},
+    {"WeightsNotAList", WithMaps("    {\"name\": \"hip\",\n\"weights\": {}}"), 9,
+     "must be a list of [point index, weight]"},
+    {"WeightEntryOfOne", WithMaps("    {\"name\": \"hip\", \"weights\": [[0, 1.0],\n[1]]}"), 9,
+     "a point index and a weight"},
+    {"WeightEntryOfThree", WithMaps("    {\"name\": \"hip\", \"weights\": [\n[1, 0.5, 0]]}"), 9,
+     "a point index and a weight"},
+    {"WeightIndexNotWhole", WithMaps("    {\"name\": \"hip\", \"weights\": [[\n1.0, 0.5]]}"), 9, "whole number"},
+    {"WeightIndexNegative", WithMaps("    {\"name\": \"hip\", \"weights\": [[\n-1, 0.5]]}"), 9,
+     "point index -1 is negative"},
+    {"WeightIndexOutOfRange", WithMaps("    {\"name\": \"hip\", \"weights\": [[0, 1.0],\n[2, 0.5]]}"), 9,
+     "weight map \"hip\": point index 2 is out of range (the mesh has 2 points)"},
+    {"WeightPointTwice", WithMaps("    {\"name\": \"hip\", \"weights\": [[1, 1.0], [0, 1.0],\n[1, 0.5]]}"), 9,
+     "weight map \"hip\" weighs point 1 twice"},
+    {"WeightNotNumber", WithMaps("    {\"name\": \"hip\", \"weights\": [[1,\n\"0.5\"]]}"), 9,
+     "a weight must be a number"},
+    {"WeightNegative", WithMaps("    {\"name\": \"hip\", \"weights\": [\n[1, -0.5]]}"), 9,
+     "the weight of point 1 is -0.5, below 0"},
+    {"WeightNegativeTiny", WithMaps("    {\"name\": \"hip\", \"weights\": [\n[1, -5e-324]]}"), 9, "below 0"},
+    {"WeightOverflow", WithMaps("    {\"name\": \"hip\", \"weights\": [[1,\n1e309]]}"), 9, "number overflow"},
     {"ByteOrderMark", "\xEF\xBB\xBF" + WithPolygon("    {\"type\": 7, \"points\": [0]}"), 7, "type must be"},
     {"CarriageReturns", "{\"points\": [],\r\"polygons\": [\r\n\r{\"type\": 7}]}", 4, "type must be"},
 };
@@ -513,6 +595,36 @@ TEST_F(MeshFileOnDisk, FailedWriteLeavesTheOldFile) {
     infinite.AddPoint({0, std::numeric_limits<double>::infinity(), 0});  // would read back as no number
     EXPECT_THROW(meshjson::WriteMeshFile(infinite, path_), problems::ProblemError);
     EXPECT_EQ(Slurp(path_), kOld);
+}
+
+// A weight map the readers would refuse is not written, and says why.
+TEST_F(MeshFileOnDisk, AWeightMapThatWouldNotReadBackIsNotWritten) {
+    Mesh mesh;
+    const PointId a = mesh.AddPoint({0, 0, 0});
+    const PointId stray = mesh.ReservePointId();
+    const struct {
+        std::vector<modeler::WeightMap> maps;
+        const char* says;
+    } cases[] = {
+        {{{"w", {{stray, 1}}}}, "weight map \"w\" names point"},
+        {{{"w", {{a, -1}}}}, "the weight of point 0 is -1, below 0"},
+        {{{"w", {{a, std::numeric_limits<double>::quiet_NaN()}}}}, "not a finite number"},
+        {{{"w", {{a, 1}, {a, 1}}}}, "weighs point 0 twice"},
+        {{{"w", {}}, {"w", {}}}, "two weight maps are named \"w\""},
+        {{{"", {}}}, "name is empty"},
+        {{{std::string(kMaxWeightMapName + 1, 'n'), {}}}, "longer than 1023 bytes"},
+    };
+    for (const auto& c : cases) {
+        Mesh bad = mesh;
+        for (const modeler::WeightMap& map : c.maps) bad.AddWeightMap(map);
+        try {
+            meshjson::WriteMeshFile(bad, path_);
+            ADD_FAILURE() << "written: " << c.says;
+        } catch (const problems::ProblemError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Slurp(path_), kOld);
+    }
 }
 
 // A file that is not a regular one (a device such as /dev/null, a pipe) is written into, never
