@@ -1,4 +1,5 @@
-// The word after each drop: where the dragged Ostrod went, by the rows the drop was made on.
+// The word after each drop, by the rows the drop was made on: where the dragged Ostrod went, or
+// that it was refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,13 +21,17 @@ kx::TreeRow Row(int depth, const char* name) {
 // A over B; C; D at the top level.
 const std::vector<kx::TreeRow> kRows = {Row(0, "A"), Row(1, "B"), Row(0, "C"), Row(0, "D")};
 
-std::string Said(Kind kind, int row, int target, int position) {
+kx::Input Drop(Kind kind, int row, int target, int position) {
     kx::Input drop;
     drop.kind = kind;
     drop.row = row;
     drop.target = target;
     drop.position = position;
-    return app::DropDone({drop, kRows, 0});
+    return drop;
+}
+
+std::string Said(Kind kind, int row, int target, int position) {
+    return app::DropDone({Drop(kind, row, target, position), kRows, 0});
 }
 
 TEST(DropWords, SayWhereTheOstrodWent) {
@@ -37,6 +42,22 @@ TEST(DropWords, SayWhereTheOstrodWent) {
     EXPECT_EQ(Said(Kind::DragTop, 2, 0, 1), "\"C\" is before \"D\" now");
     EXPECT_EQ(Said(Kind::DragTop, 2, 0, 2), "\"C\" is last at the top level now");
     EXPECT_EQ(Said(Kind::DragTop, 9, 0, 0), "") << "no such row";
+}
+
+// Rows and edits as they were: the drop changed nothing. Only a top-level row dropped at the top
+// level may do so unrefused, as it does when dropped where it stands.
+TEST(DropRefusal, ATopLevelRowDroppedWhereItStandsIsNoRefusal) {
+    const auto refused = [](kx::Input drop, bool editOpen) {
+        return app::RefusedDrop({drop, kRows, 3}, kRows, 3, editOpen);
+    };
+    EXPECT_EQ(refused(Drop(Kind::DragTop, 2, 0, 1), true), std::nullopt);  // C between A and D
+    EXPECT_EQ(refused(Drop(Kind::DragTop, 0, 0, 0), false), std::nullopt) << "a reorder needs no edit";
+    EXPECT_EQ(refused(Drop(Kind::DragTop, 1, 0, 0), true), "the drop was refused") << "B is not at the top level";
+    EXPECT_EQ(refused(Drop(Kind::DragOnto, 2, 1, 0), true), "the drop was refused");
+    EXPECT_EQ(refused(Drop(Kind::DragOnto, 0, 1, 0), true),
+              "the drop was refused: \"B\" lies below \"A\", the Ostrod dragged");
+    // Rows that changed, or an edit ended: the drop did something.
+    EXPECT_EQ(app::RefusedDrop({Drop(Kind::DragOnto, 2, 1, 0), kRows, 3}, kRows, 4, true), std::nullopt);
 }
 
 }  // namespace

@@ -182,6 +182,9 @@ TEST(SkeletonSvg, ViewsAreChosenSoThatNeitherIsFlat) {
     };
     EXPECT_EQ(viewsOf({{0, 0, 0}, {0, 10, 0}, {3, 12, 2}}), "front (x, y), side (z, y)");
     EXPECT_EQ(viewsOf({{0, 0, 0}, {10, 0.2, 0}, {12, 0, 3}}), "front (x, y), top (x, z)");
+    // An extent of a tenth of the largest is not flat yet; just under it is.
+    EXPECT_EQ(viewsOf({{0, 0, 0}, {2, 15, 20}}), "front (x, y), side (z, y)");
+    EXPECT_NE(viewsOf({{0, 0, 0}, {1.98, 15, 20}}), "front (x, y), side (z, y)");
 }
 
 // Cut in its middle, so that the fingers of a large rig, alike but for their ends, stay apart.
