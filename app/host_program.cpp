@@ -136,6 +136,8 @@ void SayWhereTheMeshWent(const Options& options, const CommandEnd& end, const mo
 }
 
 int Run(const Options& options) {
+    // `print` and `caption` are read by people, as messages are.
+    kx::SetAsciiDrawing(PeoplesCharset() == text::Charset::Ascii);
     OutputFiles outputs(options);
     importer::ImportedModel model = importer::OpenModelFile(options.mesh);
     for (const std::string& notice : model.notices) Say(notice);

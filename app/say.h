@@ -1,5 +1,5 @@
 // The host program's messages on standard error: whole, even with a NUL in them, and with nothing
-// a terminal would take for a code.
+// a terminal would take for a code (outside a UTF-8 locale, nothing beyond ASCII either).
 #pragma once
 
 #include <cstdio>
@@ -13,9 +13,15 @@ namespace app {
 // The program's own name, where a message has no file to name.
 constexpr const char* kProgram = "ostrod-host";
 
+// How texts are shown to the user: by the locale the environment names, the same in every build.
+inline text::Charset PeoplesCharset() {
+    static const text::Charset charset = text::LocaleCharset();
+    return charset;
+}
+
 // A notice: what the user should know while the run goes on.
 inline void Say(const std::string& message) {
-    const std::string line = text::VisibleControls(message) + "\n";
+    const std::string line = text::VisibleControls(message, PeoplesCharset()) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

@@ -105,7 +105,8 @@ std::string HoverText(const DrawnOstrod& ostrod) {
                                                    : "depth " + std::to_string(*ostrod.depth);
     // As in the window, an empty weight map is none.
     const std::string weightMap = ostrod.weightMap.value_or("");
-    return ostrod.name + "\nweight map: " + (weightMap.empty() ? "none" : weightMap) + "\n" + depth;
+    return text::VisibleControls(ostrod.name) +
+           "\nweight map: " + (weightMap.empty() ? "none" : text::VisibleControls(weightMap)) + "\n" + depth;
 }
 
 std::string Attribute(const char* name, double value) { return std::string(" ") + name + "=\"" + Number(value) + "\""; }

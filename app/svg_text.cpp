@@ -5,19 +5,35 @@
 
 #include "base/text/display_width.h"
 #include "base/text/utf8.h"
+#include "base/text/visible_text.h"
 
 namespace app {
 namespace {
 
-// A broken byte counts as one character of one byte. The picture takes UTF-8 by the window's own
-// rule (no overlong forms, no surrogates): an XML reader refuses a whole picture for one such byte.
-std::size_t StepAt(const std::string& text, std::size_t at) { return text::DecodeAt(text, at).length; }
+// XML 1.0 carries every character the text shows but these two.
+bool XmlAllows(char32_t code) { return code != 0xFFFE && code != 0xFFFF; }
 
-// XML 1.0 carries no control character but tab, newline and carriage return, and not U+FFFE or
-// U+FFFF; tab and carriage return show as '?' all the same, a newline only where asked for.
-bool XmlAllows(char32_t code, bool keepNewlines) {
-    if (code < ' ') return keepNewlines && code == '\n';
-    return code != 0xFFFE && code != 0xFFFF;
+std::string XmlLine(const std::string& line) {
+    const std::string shown = text::VisibleControls(line);
+    std::string escaped;
+    for (std::size_t at = 0; at < shown.size();) {
+        const text::Decoded decoded = text::DecodeAt(shown, at);
+        if (!XmlAllows(decoded.code)) {
+            escaped += '?';
+            at += decoded.length;
+            continue;
+        }
+        switch (shown[at]) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            case '\'': escaped += "&apos;"; break;
+            default: escaped.append(shown, at, decoded.length);
+        }
+        at += decoded.length;
+    }
+    return escaped;
 }
 
 }  // namespace
@@ -29,32 +45,21 @@ std::string Number(double value) {
 }
 
 std::string XmlText(const std::string& text, bool keepNewlines) {
-    std::string escaped;
-    for (std::size_t at = 0; at < text.size();) {
-        const text::Decoded decoded = text::DecodeAt(text, at);
-        const std::size_t length = decoded.length;
-        const char c = text[at];
-        if (!decoded.valid || !XmlAllows(decoded.code, keepNewlines)) {
-            escaped += '?';
-            at += length;
-            continue;
-        }
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&apos;"; break;
-            default: escaped.append(text, at, length);
-        }
-        at += length;
+    if (!keepNewlines) return XmlLine(text);
+    std::string lines;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = text.find('\n', from);
+        lines += XmlLine(text.substr(from, end - from));
+        if (end == std::string::npos) return lines;
+        lines += '\n';
+        from = end + 1;
     }
-    return escaped;
 }
 
 std::size_t CharacterCount(const std::string& text) {
+    const std::string shown = text::VisibleControls(text);
     std::size_t count = 0;
-    for (std::size_t at = 0; at < text.size(); at += StepAt(text, at)) ++count;
+    for (std::size_t at = 0; at < shown.size(); at += text::DecodeAt(shown, at).length) ++count;
     return count;
 }
 

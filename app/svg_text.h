@@ -1,6 +1,7 @@
-// Texts as the picture writes them: numbers with a fixed number of decimals, and mesh texts made
-// safe for XML and measured in characters, whatever bytes a mesh file carries (names are cut to
-// their labels by base/text's CutInTheMiddle).
+// Texts as the picture writes them: numbers with a fixed number of decimals, and mesh texts shown by
+// base/text/visible_text.h's one rule (display codes and broken bytes as their escapes), made safe
+// for XML and measured in characters, whatever bytes a mesh file carries (names are cut to their
+// labels by base/text's CutInTheMiddle, which shows them by the same rule).
 #pragma once
 
 #include <cstddef>
@@ -10,11 +11,12 @@ namespace app {
 
 std::string Number(double value);
 
-// Bytes that are not well-formed UTF-8, and characters XML cannot carry, show as '?';
-// newline is kept when keepNewlines says so (a hover text of several lines).
+// The text shown, XML's markup characters escaped; the two characters XML cannot carry that are no
+// display code (U+FFFE, U+FFFF) show as '?'. A newline is kept when keepNewlines says so (a hover
+// text of several lines, whose own texts are shown already).
 std::string XmlText(const std::string& text, bool keepNewlines = false);
 
-// How many characters the text shows, each broken byte counting as the one '?' it shows as.
+// How many characters the text shows, an escape counting its characters.
 std::size_t CharacterCount(const std::string& text);
 // How many cells of a monospaced face it takes: East Asian wide characters take two, combining
 // marks none.

@@ -19,13 +19,10 @@ constexpr WidthRun kWidthRuns[] = {
 #include "base/text/width_ranges.inc"
 };
 
-constexpr char32_t kDelete = 0x7F;
-constexpr char32_t kLastC1 = 0x9F;
-
 }  // namespace
 
 int CodePointWidth(char32_t code) {
-    if (code < ' ' || (code >= kDelete && code <= kLastC1)) return -1;
+    if (IsDisplayCode(code)) return -1;
     const auto run = std::upper_bound(std::begin(kWidthRuns), std::end(kWidthRuns), code,
                                       [](char32_t value, const WidthRun& r) { return value < r.first; });
     if (run == std::begin(kWidthRuns)) return 1;
@@ -35,30 +32,32 @@ int CodePointWidth(char32_t code) {
 
 namespace {
 
-// The cells of the one code point or broken byte at `at`.
-int WidthAt(std::string_view text, std::size_t at, std::size_t& length) {
+// The cells of the one code point or broken byte at `at` as shown, and the bytes it takes. An
+// escape is ASCII, a cell a byte.
+int WidthAt(std::string_view text, std::size_t at, Charset charset, std::size_t& length) {
     const Decoded decoded = DecodeAt(text, at);
     length = decoded.length;
-    if (!decoded.valid) return 1;
-    const int width = CodePointWidth(decoded.code);
-    return width < 0 ? 1 : width;
+    const int width = decoded.valid ? CodePointWidth(decoded.code) : -1;
+    if (width < 0 || (charset == Charset::Ascii && decoded.length > 1))
+        return static_cast<int>(VisibleControls(text.substr(at, length), charset).size());
+    return width;
 }
+
+std::string_view CutMark(Charset charset) { return charset == Charset::Ascii ? kAsciiCutMark : kCutMark; }
 
 }  // namespace
 
-int TextWidth(std::string_view text) {
+int TextWidth(std::string_view text, Charset charset) {
     int cells = 0;
-    for (std::size_t at = 0, length = 0; at < text.size(); at += length) cells += WidthAt(text, at, length);
+    for (std::size_t at = 0, length = 0; at < text.size(); at += length) cells += WidthAt(text, at, charset, length);
     return cells;
 }
 
 std::size_t NextCharacter(std::string_view text, std::size_t at) {
     if (at >= text.size()) return text.size();
-    std::size_t length = 0;
-    const bool valid = DecodeAt(text, at).valid;
-    WidthAt(text, at, length);
-    at += length;
-    if (!valid) return at;
+    const Decoded first = DecodeAt(text, at);
+    at += first.length;
+    if (!first.valid) return at;
     while (at < text.size()) {
         const Decoded next = DecodeAt(text, at);
         if (!next.valid || CodePointWidth(next.code) != 0) break;
@@ -75,45 +74,45 @@ std::size_t PreviousCharacter(std::string_view text, std::size_t at) {
     return previous;
 }
 
-std::size_t StartThatFits(std::string_view text, int cells) {
+std::size_t StartThatFits(std::string_view text, int cells, Charset charset) {
     std::size_t end = 0;
     int used = 0;
     while (end < text.size()) {
         const std::size_t next = NextCharacter(text, end);
-        used += TextWidth(text.substr(end, next - end));
+        used += TextWidth(text.substr(end, next - end), charset);
         if (used > cells) break;
         end = next;
     }
     return end;
 }
 
-std::size_t EndThatFits(std::string_view text, int cells) {
+std::size_t EndThatFits(std::string_view text, int cells, Charset charset) {
     std::size_t begin = text.size();
     int used = 0;
     while (begin > 0) {
         const std::size_t previous = PreviousCharacter(text, begin);
-        used += TextWidth(text.substr(previous, begin - previous));
+        used += TextWidth(text.substr(previous, begin - previous), charset);
         if (used > cells) break;
         begin = previous;
     }
     return begin;
 }
 
-std::string CutAtTheEnd(std::string_view text, int cells) {
-    if (TextWidth(text) <= cells) return std::string(text);
+std::string CutAtTheEnd(std::string_view text, int cells, Charset charset) {
+    if (TextWidth(text, charset) <= cells) return VisibleControls(text, charset);
     if (cells <= 0) return {};
-    return std::string(text.substr(0, StartThatFits(text, cells - 1))) + std::string(kCutMark);
+    return VisibleControls(text.substr(0, StartThatFits(text, cells - 1, charset)), charset) +
+           std::string(CutMark(charset));
 }
 
-std::string CutInTheMiddle(std::string_view text, int cells) {
-    if (TextWidth(text) <= cells) return std::string(text);
+std::string CutInTheMiddle(std::string_view text, int cells, Charset charset) {
+    if (TextWidth(text, charset) <= cells) return VisibleControls(text, charset);
     if (cells <= 0) return {};
     const int kept = cells - 1;
-    const std::size_t startEnd = StartThatFits(text, kept - kept / 2);
-    const std::string_view rest = text.substr(startEnd);
-    const int startCells = TextWidth(text.substr(0, startEnd));
-    return std::string(text.substr(0, startEnd)) + std::string(kCutMark) +
-           std::string(rest.substr(EndThatFits(rest, kept - startCells)));
+    const std::string_view start = text.substr(0, StartThatFits(text, kept - kept / 2, charset));
+    const std::string_view rest = text.substr(start.size());
+    const std::string_view end = rest.substr(EndThatFits(rest, kept - TextWidth(start, charset), charset));
+    return VisibleControls(start, charset) + std::string(CutMark(charset)) + VisibleControls(end, charset);
 }
 
 }  // namespace text

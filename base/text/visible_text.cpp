@@ -1,16 +1,29 @@
 #include "base/text/visible_text.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/text/utf8.h"
 
 namespace text {
 namespace {
 
+struct CodeRange {
+    char32_t first;
+    char32_t last;
+};
+
+constexpr CodeRange kDisplayCodes[] = {
+    {0x00, 0x1F},      // C0
+    {0x7F, 0x9F},      // DEL and C1
+    {0x061C, 0x061C},  // the Arabic letter mark
+    {0x200E, 0x200F},  // the left-to-right and right-to-left marks
+    {0x2028, 0x2029},  // the line and paragraph separators
+    {0x202A, 0x202E},  // embeddings and overrides
+    {0x2066, 0x2069},  // isolates
+};
+
 constexpr unsigned char kEscape = 0x1B;
-constexpr unsigned char kDelete = 0x7F;
-constexpr unsigned char kC1Lead = 0xC2;  // U+0080 to U+009F, the C1 controls, begin with it
-constexpr unsigned char kC1Last = 0x9F;
 
 void AppendHex(std::string& out, unsigned char byte) {
     char escaped[8];
@@ -18,55 +31,80 @@ void AppendHex(std::string& out, unsigned char byte) {
     out += escaped;
 }
 
-// Appends the control character's escape; false when the byte is no control character.
-bool AppendControl(std::string& out, unsigned char byte) {
+// Tab, newline, carriage return and escape have escapes of their own.
+void AppendControl(std::string& out, unsigned char byte) {
     switch (byte) {
-        case '\t': out += "\\t"; return true;
-        case '\n': out += "\\n"; return true;
-        case '\r': out += "\\r"; return true;
-        case kEscape: out += "\\e"; return true;
-        default: break;
+        case '\t': out += "\\t"; return;
+        case '\n': out += "\\n"; return;
+        case '\r': out += "\\r"; return;
+        case kEscape: out += "\\e"; return;
+        default: AppendHex(out, byte);
     }
-    if (byte >= ' ' && byte != kDelete) return false;
-    AppendHex(out, byte);
-    return true;
 }
 
-std::string Visible(std::string_view text, bool backslash) {
+std::string Visible(std::string_view text, bool backslash, Charset charset) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = text::SequenceLength(text, at);
-        const auto byte = static_cast<unsigned char>(text[at]);
-        const bool c1 = length == 2 && byte == kC1Lead && static_cast<unsigned char>(text[at + 1]) <= kC1Last;
-        if (length == 0 || c1) {
-            for (std::size_t i = 0; i < (c1 ? 2u : 1u); ++i) AppendHex(out, static_cast<unsigned char>(text[at + i]));
-            at += c1 ? 2 : 1;
-        } else if (length == 1) {
-            if (backslash && byte == '\\') out += "\\\\";
-            else if (!AppendControl(out, byte)) out += text[at];
-            ++at;
+        const Decoded decoded = DecodeAt(text, at);
+        const std::string_view bytes = text.substr(at, decoded.length);
+        at += decoded.length;
+        if (!decoded.valid) {
+            AppendHex(out, static_cast<unsigned char>(bytes.front()));
+        } else if (decoded.length == 1 && IsDisplayCode(decoded.code)) {
+            AppendControl(out, static_cast<unsigned char>(bytes.front()));
+        } else if (decoded.length > 1 && (charset == Charset::Ascii || IsDisplayCode(decoded.code))) {
+            for (const char byte : bytes) AppendHex(out, static_cast<unsigned char>(byte));
+        } else if (backslash && decoded.code == '\\') {
+            out += "\\\\";
         } else {
-            out.append(text, at, length);
-            at += length;
+            out += bytes;
         }
     }
     return out;
 }
 
+bool IsUtf8Name(std::string_view codeset) {
+    std::string folded;
+    for (const char c : codeset)
+        if (c != '-') folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return folded == "utf8";
+}
+
 }  // namespace
 
-std::string VisibleControls(std::string_view text) { return Visible(text, false); }
+bool IsDisplayCode(char32_t code) {
+    for (const CodeRange& range : kDisplayCodes)
+        if (code >= range.first && code <= range.last) return true;
+    return false;
+}
 
-std::string VisibleText(std::string_view text) { return Visible(text, true); }
+std::string VisibleControls(std::string_view text, Charset charset) { return Visible(text, false, charset); }
 
-std::string QuotedText(std::string_view text) {
+std::string VisibleText(std::string_view text) { return Visible(text, true, Charset::Utf8); }
+
+std::string QuotedText(std::string_view text, Charset charset) {
     std::string quoted = "\"";
-    for (const char c : VisibleText(text)) {
+    for (const char c : Visible(text, true, charset)) {
         if (c == '"') quoted += '\\';
         quoted += c;
     }
     return quoted + "\"";
+}
+
+Charset CharsetOfLocale(std::string_view locale) {
+    const std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) return Charset::Ascii;
+    const std::string_view codeset = locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
+    return IsUtf8Name(codeset) ? Charset::Utf8 : Charset::Ascii;
+}
+
+Charset LocaleCharset() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return CharsetOfLocale(value);
+    }
+    return Charset::Ascii;
 }
 
 }  // namespace text

@@ -16,6 +16,7 @@ namespace {
 using detail::CellCount;
 using detail::Fitted;
 using detail::Printable;
+using detail::PrintableCut;
 
 constexpr int kNarrowestFrame = 12;  // characters, borders included
 constexpr int kLowestFrame = 3;      // lines, borders included
@@ -46,9 +47,11 @@ Frame FrameOf(const WObjRecord& window) {
 }
 
 std::string TopBorder(const std::string& title, int columns) {
-    std::string top = "- " + Printable(title) + " ";
+    const std::string framed = "- " + title + " ";
+    std::string top = Printable(framed);
     const int cells = CellCount(top);
-    top = cells <= columns ? top + std::string(static_cast<std::size_t>(columns - cells), '-') : Fitted(top, columns);
+    top = cells <= columns ? top + std::string(static_cast<std::size_t>(columns - cells), '-')
+                           : Fitted(PrintableCut(framed, columns, false), columns);
     return "+" + top + "+\n";
 }
 
@@ -94,10 +97,7 @@ std::string Cells(const std::vector<std::string>& cells, const std::vector<int>&
         const int room = widths[i] - (last ? 0 : 1);
         const std::string before = i == 0 ? prefix : std::string();
         const int left = room - CellCount(before);
-        const std::string cell = i < cells.size() ? Printable(cells[i]) : "";
-        const std::string cut = left <= 0 ? ""
-                                : middle  ? text::CutInTheMiddle(cell, left)
-                                          : text::CutAtTheEnd(cell, left);
+        const std::string cut = left <= 0 || i >= cells.size() ? "" : PrintableCut(cells[i], left, middle);
         line += Fitted(Fitted(before, std::min(room, CellCount(before))) + cut, widths[i]);
     }
     return line;
@@ -304,7 +304,8 @@ std::vector<const ICompRecord*> DialogComponents(const WObjRecord& window) {
 
 std::vector<std::string> DialogLines(const WObjRecord& window, int columns) {
     std::vector<std::string> inside;
-    for (const ICompRecord* comp : DialogComponents(window)) inside.push_back(Printable(ComponentLine(*comp, columns)));
+    for (const ICompRecord* comp : DialogComponents(window))
+        inside.push_back(PrintableCut(ComponentLine(*comp, columns), columns, false));
     return inside;
 }
 
@@ -355,8 +356,8 @@ std::string Draw(WObjHandle window) {
     const WObjRecord& record = *window;
     const Frame frame = FrameOf(record);
     if (const WPaneRecord* pane = detail::TreePaneOf(record))
-        return Framed(record, TreeLines(*pane, frame.columns, frame.lines));
-    return Framed(record, DialogLines(record, frame.columns));
+        return detail::InDrawingCharset(Framed(record, TreeLines(*pane, frame.columns, frame.lines)));
+    return detail::InDrawingCharset(Framed(record, DialogLines(record, frame.columns)));
 }
 
 DrawnLayout DrawLayout(WObjHandle window) {

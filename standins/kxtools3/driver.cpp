@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "standins/kxtools3/model.h"
+#include "standins/kxtools3/text_cells.h"
 
 namespace kx {
 namespace {
@@ -41,8 +42,13 @@ void Reset() {
     detail::DestroyEverything();
     detail::ResetMemory();
     detail::ResetCheckpoints();
+    detail::SetDrawingCharset(text::Charset::Utf8);
     SetInputSource(nullptr);
 }
+
+void SetAsciiDrawing(bool ascii) { detail::SetDrawingCharset(ascii ? text::Charset::Ascii : text::Charset::Utf8); }
+
+char AsciiOfDrawing(char32_t character) { return detail::AsciiOfDrawing(character); }
 
 std::optional<WindowInfo> InspectWindow(WObjHandle window) {
     if (!detail::WindowExists(window)) return std::nullopt;

@@ -260,6 +260,13 @@ constexpr int kDrawUnitsPerLine = 16;
 // triangle characters, a row's text cut to fit keeps its start and its end around "…", and other
 // texts cut to fit end in it.
 KX_DRIVER std::string Draw(WObjHandle window);
+// Whether Draw draws for a terminal that takes only ASCII (its locale is not UTF-8): every byte of
+// a text beyond ASCII as its escape (\xHH), the guide lines, fold markers and cut marks as ASCII
+// characters. Off by default and after Reset.
+KX_DRIVER void SetAsciiDrawing(bool ascii);
+// The ASCII character such a drawing shows a character of the drawing's own with ('|' for "│",
+// '~' for "…"), 0 for a character that is none of them.
+KX_DRIVER char AsciiOfDrawing(char32_t character);
 // Where Draw(window) put what, so that a front end can map the screen back to rows and cells.
 // Lines and columns are those of the drawing in cells, borders included (its first line is line 0).
 struct DrawnButton {

@@ -6,6 +6,7 @@
 #include "base/text/visible_text.h"
 #include "standins/kxtools3/model.h"
 #include "standins/kxtools3/script.h"
+#include "standins/kxtools3/text_cells.h"
 
 namespace kx {
 
@@ -103,7 +104,7 @@ std::optional<Input> ScriptInput::Next(WObjHandle window) {
             state.out(Draw(window) + "\n");
         } else if (command.kind == Command::Kind::Caption) {
             // A caption is a text from the script, shown like any other: controls as escapes.
-            state.out(text::VisibleControls(command.caption) + "\n");
+            state.out(detail::Printable(command.caption) + "\n");
         } else {
             try {
                 Input input = Resolve(command, asking);

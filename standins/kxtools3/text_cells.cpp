@@ -1,11 +1,39 @@
 #include "standins/kxtools3/text_cells.h"
 
 #include "base/text/display_width.h"
-#include "base/text/visible_text.h"
+#include "base/text/utf8.h"
 
 namespace kx::detail {
+namespace {
 
-std::string Printable(const std::string& text) { return text::VisibleControls(text); }
+text::Charset g_charset = text::Charset::Utf8;
+
+struct AsciiForm {
+    char32_t character;
+    char ascii;
+};
+
+// An open row and a leaf, whose marker is a line, are told apart: 'v' and '>' for open and closed.
+constexpr AsciiForm kAsciiForms[] = {
+    {U'\u2502', '|'},  // │ a guide line going on
+    {U'\u251c', '|'},  // ├ a row with siblings below
+    {U'\u2514', '`'},  // └ the last row of its list
+    {U'\u2500', '-'},  // ─
+    {U'\u25be', 'v'},  // ▾ open
+    {U'\u25b8', '>'},  // ▸ closed
+    {U'\u2026', '~'},  // … cut
+};
+
+}  // namespace
+
+text::Charset DrawingCharset() { return g_charset; }
+void SetDrawingCharset(text::Charset charset) { g_charset = charset; }
+
+std::string Printable(const std::string& text) { return text::VisibleControls(text, g_charset); }
+
+std::string PrintableCut(const std::string& text, int cells, bool inTheMiddle) {
+    return inTheMiddle ? text::CutInTheMiddle(text, cells, g_charset) : text::CutAtTheEnd(text, cells, g_charset);
+}
 
 int CellCount(const std::string& printable) { return text::TextWidth(printable); }
 
@@ -13,6 +41,26 @@ std::string Fitted(const std::string& printable, int width) {
     if (width <= 0) return {};
     const std::string fitted = text::CutAtTheEnd(printable, width);
     return fitted + std::string(static_cast<std::size_t>(width - CellCount(fitted)), ' ');
+}
+
+char AsciiOfDrawing(char32_t character) {
+    for (const AsciiForm& form : kAsciiForms)
+        if (form.character == character) return form.ascii;
+    return 0;
+}
+
+std::string InDrawingCharset(std::string drawing) {
+    if (g_charset == text::Charset::Utf8) return drawing;
+    std::string ascii;
+    ascii.reserve(drawing.size());
+    for (std::size_t at = 0; at < drawing.size();) {
+        const text::Decoded decoded = text::DecodeAt(drawing, at);
+        at += decoded.length;
+        // What the texts hold beyond ASCII is escaped already: only the drawing's own are left.
+        const char form = decoded.code < 0x80 ? static_cast<char>(decoded.code) : AsciiOfDrawing(decoded.code);
+        ascii += form != 0 ? form : '?';
+    }
+    return ascii;
 }
 
 }  // namespace kx::detail

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/text/visible_text.h"
 #include "standins/mesh/mesh.h"
 #include "standins/modeler/host.h"
 
@@ -18,22 +19,7 @@ constexpr const char* kOpNames[kHostOpCount] = {
 
 const char* HostOpName(HostOp op) { return kOpNames[std::size_t(op)]; }
 
-std::string QuotedForLog(const char* text) {
-    std::string out = "\"";
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
-        if (*c == '"' || *c == '\\') {
-            out += '\\';
-            out += char(*c);
-        } else if (*c < 0x20 || *c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(*c));
-            out += escaped;
-        } else {
-            out += char(*c);
-        }
-    }
-    return out + "\"";
-}
+std::string QuotedForLog(const char* text) { return text::QuotedText(text); }
 
 std::string CodeForLog(TagType tag) {
     const std::string text = TagText(tag);

@@ -9,7 +9,8 @@
 
 namespace modeler {
 
-// In double quotes, '"' and '\' escaped, control characters as \xHH.
+// In double quotes, '"' and '\' escaped, display codes as base/text/visible_text.h shows them: the
+// same in every locale, for the scripts that read the log.
 std::string QuotedForLog(const char* text);
 // The four letters when they are printable, else the code in hexadecimal.
 std::string CodeForLog(TagType tag);

@@ -57,12 +57,12 @@ bool FieldEditor::Apply(KeyPress key) {
     }
 }
 
-std::size_t FieldEditor::ViewStart(int width) {
+std::size_t FieldEditor::ViewStart(int width, text::Charset charset) {
     // One cell stays for the cursor after the last character.
     const int shown = std::max(1, width);
     viewStart_ = std::min(viewStart_, cursor_);
     while (viewStart_ < cursor_ &&
-           text::TextWidth(std::string_view(text_).substr(viewStart_, cursor_ - viewStart_)) + 1 > shown)
+           text::TextWidth(std::string_view(text_).substr(viewStart_, cursor_ - viewStart_), charset) + 1 > shown)
         viewStart_ = text::NextCharacter(text_, viewStart_);
     return viewStart_;
 }

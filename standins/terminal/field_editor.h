@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/text/visible_text.h"
 #include "standins/terminal/keys.h"
 
 namespace term {
@@ -26,9 +27,9 @@ public:
     std::size_t Cursor() const { return cursor_; }  // a byte of Text()
     bool Selected() const { return selected_; }
 
-    // The byte where a field `width` cells wide begins to show the text, keeping the cursor inside
-    // it and moving the view no more than it must since the last call.
-    std::size_t ViewStart(int width);
+    // The byte where a field `width` cells wide begins to show the text as shown in the charset,
+    // keeping the cursor inside it and moving the view no more than it must since the last call.
+    std::size_t ViewStart(int width, text::Charset charset = text::Charset::Utf8);
 
 private:
     void Clear();

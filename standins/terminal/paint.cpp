@@ -61,12 +61,14 @@ void Start(bool unicode) {
 
 bool Unicode() { return g_unicode; }
 
+text::Charset TextCharset() { return g_unicode ? text::Charset::Utf8 : text::Charset::Ascii; }
+
 int Columns() { return COLS; }
 int Lines() { return LINES; }
 
 void Text(const std::string& line, int top, int left, int most) {
     if (top < 0 || top >= LINES || left >= COLS) return;
-    const std::wstring shown = ScreenText(line, g_unicode);
+    const std::wstring shown = ScreenText(text::VisibleControls(line), g_unicode);
     const int cells = most >= 0 ? std::min(most, COLS - left) : COLS - left;
     const int characters = CharactersIn(shown, cells);
     if (characters > 0) mvaddnwstr(top, left, shown.c_str(), characters);

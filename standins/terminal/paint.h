@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text/visible_text.h"
+
 namespace term::paint {
 
 enum class Look {
@@ -23,9 +25,12 @@ enum class Look {
 // can be shown (the locale is UTF-8).
 void Start(bool unicode);
 bool Unicode();
+// How texts from files are shown: in ASCII where characters outside it cannot be.
+text::Charset TextCharset();
 
 // The lines of a drawing with its top left corner at that cell, cut at the terminal's edge (and
-// after `most` cells).
+// after `most` cells). The lines are shown already; a display code left in one is shown escaped
+// all the same, so that none reaches the terminal.
 void Text(const std::vector<std::string>& lines, int top, int left);
 void Text(const std::string& line, int top, int left, int most = -1);
 // Cells [from, to) of a screen line take the look; `picked` adds the picked row's look.

@@ -2,40 +2,31 @@
 
 #include "base/text/display_width.h"
 #include "base/text/utf8.h"
+#include "standins/kxtools3/driver.h"
 
 namespace term {
 namespace {
 
 constexpr wchar_t kUnknown = L'?';
 
-struct Fallback {
-    char32_t character;
-    wchar_t ascii;
-};
+constexpr char32_t kUnsavedDot = U'\u25cf';  // ● the mesh has changes
 
-// The drawing's own characters; anything else outside ASCII shows as '?' in each of its cells. An
-// open row and a leaf, whose marker is a line, are told apart: 'v' and '>' for open and closed.
-constexpr Fallback kFallbacks[] = {
-    {U'\u2502', L'|'},  // │ a guide line going on
-    {U'\u251c', L'|'},  // ├ a row with siblings below
-    {U'\u2514', L'`'},  // └ the last row of its list
-    {U'\u2500', L'-'},  // ─
-    {U'\u25be', L'v'},  // ▾ open
-    {U'\u25b8', L'>'},  // ▸ closed
-    {U'\u2026', L'~'},  // … cut
-    {U'\u25cf', L'*'},  // ● the mesh has changes
-};
-
+// The drawing's own characters as the toolkit draws them in ASCII, and the status line's dot;
+// anything else outside ASCII (texts are shown escaped before they get here) shows as '?' in each
+// of its cells.
 void AppendAscii(std::wstring& shown, char32_t code) {
     if (code < 0x80) {
         shown += static_cast<wchar_t>(code);
         return;
     }
-    for (const Fallback& fallback : kFallbacks)
-        if (fallback.character == code) {
-            shown += fallback.ascii;
-            return;
-        }
+    if (code == kUnsavedDot) {
+        shown += L'*';
+        return;
+    }
+    if (const char ascii = kx::AsciiOfDrawing(code)) {
+        shown += static_cast<wchar_t>(ascii);
+        return;
+    }
     // As many cells as the character takes, so that the columns stay where they are.
     shown.append(static_cast<std::size_t>(std::max(0, text::CodePointWidth(code))), kUnknown);
 }

@@ -192,6 +192,7 @@ std::unique_ptr<TerminalInput> TerminalInput::Open(UnsavedWork work) {
     mouseinterval(0);
     mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
     paint::Start(unicode);
+    kx::SetAsciiDrawing(!unicode);
     return std::unique_ptr<TerminalInput>(new TerminalInput(std::move(state)));
 }
 

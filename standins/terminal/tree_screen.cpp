@@ -32,15 +32,16 @@ void SayTooSmall(int columns, int lines) {
 }
 
 int PaintField(FieldEditor& field, int line, int column, int width, bool focused) {
-    const std::size_t start = field.ViewStart(width);
+    const text::Charset charset = paint::TextCharset();
+    const std::size_t start = field.ViewStart(width, charset);
     const std::string_view rest = std::string_view(field.Text()).substr(start);
-    std::string shown = text::VisibleControls(rest.substr(0, text::StartThatFits(rest, std::max(1, width))));
-    shown = shown.substr(0, text::StartThatFits(shown, std::max(1, width)));
+    const std::string shown =
+        text::VisibleControls(rest.substr(0, text::StartThatFits(rest, std::max(1, width), charset)), charset);
     const int cells = text::TextWidth(shown);
     paint::Text(shown + std::string(static_cast<std::size_t>(std::max(0, width - cells)), ' '), line, column);
     if (focused) paint::Mark(line, column, column + width, Look::Field);
     if (field.Selected()) paint::Mark(line, column, column + cells, Look::Selected);
-    return column + text::TextWidth(text::VisibleControls(rest.substr(0, field.Cursor() - start)));
+    return column + text::TextWidth(rest.substr(0, field.Cursor() - start), charset);
 }
 
 void TerminalInput::State::PaintTree(const kx::DrawnLayout& layout, const std::vector<std::string>& lines) {
@@ -94,10 +95,11 @@ std::string TerminalInput::State::NoticeText(const std::vector<std::pair<std::st
 // A notice, until the next key; else the selected row's whole name, and its weight map when both
 // fit, with the unsaved changes' mark and the way to the keys at the right.
 void TerminalInput::State::PaintStatus(const TreeScreen& screen) {
+    const text::Charset charset = paint::TextCharset();
     if (!notices.empty()) {
         const bool refused = std::any_of(notices.begin(), notices.end(),
                                          [](const auto& notice) { return notice.second == Tone::Refused; });
-        return paint::Status(NoticeText(notices), refused ? Look::Refused : Look::Note);
+        return paint::Status(text::VisibleControls(NoticeText(notices), charset), refused ? Look::Refused : Look::Note);
     }
     if (selection.picked) return paint::Status(kPickedHelp);
     const bool unsaved = work.changed && work.changed();
@@ -105,9 +107,9 @@ void TerminalInput::State::PaintStatus(const TreeScreen& screen) {
     const int room = paint::Columns() - text::TextWidth(right) - 2;
     std::string left;
     if (const kx::TreeRow* row = SelectedRow(screen, selection)) {
-        const std::string name = text::VisibleControls(row->text0);
-        const std::string both = name + "  weight map: " + text::VisibleControls(row->text1);
-        left = text::TextWidth(both) <= room ? both : text::CutInTheMiddle(name, std::max(0, room));
+        const std::string both =
+            text::VisibleControls(row->text0, charset) + "  weight map: " + text::VisibleControls(row->text1, charset);
+        left = text::TextWidth(both) <= room ? both : text::CutInTheMiddle(row->text0, std::max(0, room), charset);
     }
     paint::Status(left);
     const int rightColumn = std::max(0, paint::Columns() - text::TextWidth(right));
@@ -123,11 +125,12 @@ void TerminalInput::State::ShowInfo(const TreeScreen& screen, int width, int hei
         lines.push_back(title);
         for (std::string& line : Wrapped(shown, cells - 2)) lines.push_back("  " + line);
     };
+    const text::Charset charset = paint::TextCharset();
     if (const kx::TreeRow* row = SelectedRow(screen, selection)) {
-        add("Name:", text::VisibleControls(row->text0));
-        add("Weight map:", text::VisibleControls(row->text1));
+        add("Name:", text::VisibleControls(row->text0, charset));
+        add("Weight map:", text::VisibleControls(row->text1, charset));
     }
-    add("Last message:", lastNotices.empty() ? "none" : NoticeText(lastNotices));
+    add("Last message:", lastNotices.empty() ? "none" : text::VisibleControls(NoticeText(lastNotices), charset));
     lines.emplace_back();
     lines.emplace_back("Any key goes back to the window.");
     paint::Box("Selected row", lines, width, height);
@@ -138,6 +141,7 @@ int TerminalInput::State::PaintPrompt(int width, int height) {
     constexpr int kWidestField = 56;
     constexpr int kBoxFrame = 6;  // the box's borders and margins, and the field's brackets
     std::vector<std::string> lines = prompt->Lines();
+    for (std::string& line : lines) line = text::VisibleControls(line, paint::TextCharset());
     const int fieldLine = prompt->FieldLine();
     const int fieldWidth = std::max(8, std::min(kWidestField, paint::Columns() - kBoxFrame));
     // The field's line holds its place in the box, wide enough for the field.

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -155,6 +156,7 @@ struct Row {
     std::string out = "";  // standard output, when the row says what it is
     As as = As::Root;
     std::function<void(const Folder&, const Outcome&)> alsoCheck = nullptr;
+    std::map<std::string, std::string> environment = {};  // over the test's own
 };
 
 // The case's words joined by single underscores, as test names are.
@@ -196,6 +198,28 @@ const std::string kHuge =
 const std::string kEscapes =
     "{\"points\": [[0, 0, 0], [0, 1, 0]], \"polygons\": [{\"type\": \"BONE\", \"points\": [0, 1], \"tags\": "
     "{\"BONE\": \"a\\u001b[31mred\\r\\u0007x\\\\y\\u0085z\"}}]}";
+
+// A name with a display code of every kind the terminal or a reader's eye would act on (a tab, C1
+// controls, a bidirectional override, a line separator) and two characters that are kept as they
+// are (a joiner, a no-break space).
+const std::string kDisplayCodes =
+    "{\"points\": [[0, 0, 0], [0, 1, 0]], \"polygons\": [{\"type\": \"BONE\", \"points\": [0, 1], \"tags\": "
+    "{\"BONE\": \"a\\tb\\u0085c\\u202ed\\u2028e\\u200df\\u009fg\\u00a0h\"}}]}";
+constexpr const char* kDisplayCodesShown = "a\\tb\\xC2\\x85c\\xE2\\x80\\xAEd\\xE2\\x80\\xA8e\u200Df\\xC2\\x9Fg\u00A0h";
+// Renamed in the window to x, a right-to-left override, y.
+constexpr const char* kOverride = "x\u202Ey";
+constexpr const char* kOverrideShown = "x\\xE2\\x80\\xAEy";
+
+std::string OneBoneNamed(const std::string& jsonName) {
+    return "{\"points\": [[0, 0, 0], [0, 1, 0]], \"polygons\": [{\"type\": \"BONE\", \"points\": [0, 1], "
+           "\"tags\": {\"BONE\": \"" +
+           jsonName + "\"}}]}";
+}
+
+// Whether the text holds a byte outside printable ASCII but the newline.
+bool AllPrintableAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == '\n' || (c >= ' ' && c <= '~'); });
+}
 
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = {
@@ -535,6 +559,74 @@ const std::vector<Row>& Rows() {
              EXPECT_NE(run.out.find("\n" + std::to_string(kDeepChain - 1) + "\t1\tBone " + std::to_string(kDeepChain)),
                        std::string::npos);
          }},
+        // 20. One rule for display codes, in every text meant for people and scripts: the log, rows,
+        // print, messages and the picture's titles.
+        {"20 display codes in the log, rows, print, messages and the picture",
+         [](const Folder& f) {
+             f.Write("e.json", kDisplayCodes);
+             f.Write("s.script", std::string("rows\ndouble-click 0 0\ntype \"") + kOverride +
+                                     "\"\npress OK\ndrag 0 onto 0\nprint\n");
+         },
+         {"e.json", "--script", "s.script", "--log", "l.txt", "--svg", "p.svg"},
+         kDone,
+         std::string("s.script:5: the drop was refused: \"") + kOverrideShown + "\" was dropped onto itself",
+         {{"l.txt", File(kAnyBytes)}, {"p.svg", File(kAnyBytes)}},
+         Where::AlsoWine,
+         "",
+         As::Root,
+         [](const Folder& f, const Outcome& run) {
+             EXPECT_EQ(run.out.substr(0, run.out.find("+-")), std::string("0\t1\t") + kDisplayCodesShown + "\t--\n\n");
+             EXPECT_NE(run.out.find(std::string("|  ") + kOverrideShown + " "), std::string::npos) << run.out;
+             const std::string log = Slurp(f.Root() / "l.txt");
+             EXPECT_NE(log.find(std::string("BONE -> \"") + kDisplayCodesShown + "\"\n"), std::string::npos) << log;
+             EXPECT_NE(log.find(std::string("BONE \"") + kOverrideShown + "\"\n"), std::string::npos) << log;
+             const std::string svg = Slurp(f.Root() / "p.svg");
+             EXPECT_NE(svg.find(std::string(">") + kOverrideShown + "</text>"), std::string::npos) << svg;
+             for (const std::string& text : {run.out, run.err, log, svg})
+                 for (const char* raw : {"\u202E", "\u2028", "\u0085", "\u009F", "\t--"})
+                     EXPECT_EQ(text.find(raw == std::string("\t--") ? "b\t" : raw), std::string::npos) << text;
+         }},
+        // 21. Outside a UTF-8 locale, what people read is ASCII: "ě2J" would be CSI 2 J to an 8-bit
+        // terminal. Rows are the scripts': the same in every locale.
+        {"21 a name beyond ASCII outside a UTF-8 locale",
+         [](const Folder& f) {
+             f.Write("n.json", OneBoneNamed("\\u011b2J"));
+             f.Write("s.script", "rows\nprint\ndrag 0 onto 0\n");
+         },
+         {"n.json", "--script", "s.script"},
+         kDone,
+         "s.script:3: the drop was refused: \"\\xC4\\x9B2J\" was dropped onto itself",
+         {},
+         Where::AlsoWine,
+         "",
+         As::Root,
+         [](const Folder&, const Outcome& run) {
+             EXPECT_EQ(run.out.substr(0, run.out.find("+-")), "0\t1\t\u011b2J\t--\n\n");
+             const std::string drawn = run.out.substr(run.out.find("+-"));
+             EXPECT_NE(drawn.find("\\xC4\\x9B2J"), std::string::npos) << drawn;
+             EXPECT_TRUE(AllPrintableAscii(drawn)) << drawn;
+             EXPECT_TRUE(AllPrintableAscii(run.err)) << run.err;
+         },
+         {{"LC_ALL", "C"}}},
+        // 22. A name cut to its column keeps every escape whole.
+        {"22 a name of escapes cut to its column",
+         [](const Folder& f) {
+             std::string bells;
+             for (int at = 0; at < 40; ++at) bells += "\\u0007";
+             f.Write("b.json", OneBoneNamed(bells));
+             f.Write("s.script", "print\n");
+         },
+         {"b.json", "--script", "s.script"},
+         kDone,
+         "",
+         {},
+         Where::AlsoWine,
+         "",
+         As::Root,
+         [](const Folder&, const Outcome& run) {
+             const std::regex whole(std::string(R"(\|  (\\x07)+)") + "\u2026" + R"((\\x07)+ )");
+             EXPECT_TRUE(std::regex_search(run.out, whole)) << run.out;
+         }},
     };
     return rows;
 }
@@ -574,7 +666,8 @@ protected:
             for (const std::string& word : argv) command += test_support::ShellWord(word) + " ";
             argv = {"env", "TERM=bogus", "script", "--quiet", "--return", "--command", command, "/dev/null"};
         }
-        const test_support::Outcome run = test_support::RunProgram({.argv = argv, .folder = folder.Root()});
+        const test_support::Program what{.argv = argv, .folder = folder.Root(), .environment = GetParam().environment};
+        const test_support::Outcome run = test_support::RunProgram(what);
         return Outcome{run.status, run.out, run.err};
     }
 

@@ -398,7 +398,8 @@ private:
     std::size_t faultsSeen_ = 0;
 };
 
-// A text as the host's log quotes it, read back.
+// A text as the host's log quotes it, read back: \xHH a byte, \t \n \r \e their controls, any
+// other escaped character itself.
 std::string Unquoted(const std::string& quoted) {
     std::string text;
     for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
@@ -408,7 +409,8 @@ std::string Unquoted(const std::string& quoted) {
             text += static_cast<char>(std::strtol(quoted.substr(i + 2, 2).c_str(), nullptr, 16));
             i += 3;
         } else {
-            text += quoted[++i];
+            const char named = quoted[++i];
+            text += named == 't' ? '\t' : named == 'n' ? '\n' : named == 'r' ? '\r' : named == 'e' ? '\x1b' : named;
         }
     }
     return text;

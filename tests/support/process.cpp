@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 
 extern char** environ;
@@ -82,12 +83,14 @@ private:
 
 // This process's environment with the program's own settings over it, as NAME=value words.
 std::vector<std::string> EnvironmentOf(const Program& program) {
+    std::map<std::string, std::string> settings{{"LC_ALL", "C.UTF-8"}};
+    for (const auto& [name, value] : program.environment) settings[name] = value;
     std::vector<std::string> words;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string word = *entry;
-        if (!program.environment.contains(word.substr(0, word.find('=')))) words.push_back(word);
+        if (!settings.contains(word.substr(0, word.find('=')))) words.push_back(word);
     }
-    for (const auto& [name, value] : program.environment) words.push_back(name + "=" + value);
+    for (const auto& [name, value] : settings) words.push_back(name + "=" + value);
     return words;
 }
 

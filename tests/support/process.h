@@ -25,7 +25,8 @@ struct Program {
     // Its working directory; empty: this process's. A program given by a relative path is found
     // from there.
     std::filesystem::path folder{};
-    // Set in its environment, over this process's own.
+    // Set in its environment, over this process's own. LC_ALL is C.UTF-8 unless it is set here:
+    // what the program shows people depends on the locale, and every run shows the same.
     std::map<std::string, std::string> environment{};
 };
 

@@ -24,8 +24,12 @@ bool Assigned(char32_t code) {
 }
 
 // Where glibc departs from the East Asian Width data on purpose: it takes the circled numbers on
-// black squares (ambiguous) and the Yijing hexagrams (neutral) for wide.
-bool GlibcsOwnChoice(char32_t code) { return (code >= 0x3248 && code <= 0x324F) || (code >= 0x4DC0 && code <= 0x4DFF); }
+// black squares (ambiguous) and the Yijing hexagrams (neutral) for wide. And where the widths
+// depart from wcwidth on purpose: the bidirectional controls, which wcwidth takes for zero-width
+// characters, are display codes, shown as their escapes.
+bool GlibcsOwnChoice(char32_t code) {
+    return (code >= 0x3248 && code <= 0x324F) || (code >= 0x4DC0 && code <= 0x4DFF) || text::IsDisplayCode(code);
+}
 
 TEST(WidthTable, AgreesWithTheCLibrarysWcwidth) {
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
@@ -57,33 +61,61 @@ TEST(WidthTable, TakesTheEastAsianWidthDataWhereGlibcDoesNot) {
     EXPECT_EQ(text::CodePointWidth(0x0600), 1);   // a number sign shown before its number
 }
 
-TEST(WidthTable, ControlsAnswerMinusOneAsWcwidthDoes) {
-    for (const char32_t code : {char32_t{0}, char32_t{0x1F}, char32_t{0x7F}, char32_t{0x80}, char32_t{0x9F}})
-        EXPECT_EQ(text::CodePointWidth(code), -1) << static_cast<unsigned>(code);
+// Each range of display codes at both of its ends, and the characters beside them.
+TEST(WidthTable, DisplayCodesAnswerMinusOneAsWcwidthDoesForControls) {
+    for (const char32_t code :
+         {0x00, 0x1F, 0x7F, 0x80, 0x9F, 0x061C, 0x200E, 0x200F, 0x2028, 0x2029, 0x202A, 0x202E, 0x2066, 0x2069})
+        EXPECT_EQ(text::CodePointWidth(code), -1) << std::hex << static_cast<unsigned>(code);
     EXPECT_EQ(text::CodePointWidth(U' '), 1);
+    EXPECT_EQ(text::CodePointWidth(0x7E), 1);
     EXPECT_EQ(text::CodePointWidth(0xA0), 1);
+    EXPECT_EQ(text::CodePointWidth(0x061B), 1);  // the Arabic semicolon
+    EXPECT_EQ(text::CodePointWidth(0x200D), 0);  // the joiners are kept, and take no cell
+    EXPECT_EQ(text::CodePointWidth(0x200C), 0);
+    EXPECT_EQ(text::CodePointWidth(0x2027), 1);
+    EXPECT_EQ(text::CodePointWidth(0x202F), 1);
+    EXPECT_EQ(text::CodePointWidth(0x206A), 0);
 }
 
 struct Measured {
     const char* name;
     std::string text;
-    int width;
+    int width;  // as shown in UTF-8
+    int ascii;  // as shown in ASCII
 };
 
 void PrintTo(const Measured& c, std::ostream* out) { *out << c.name; }
 
 class TextWidths : public testing::TestWithParam<Measured> {};
 
-TEST_P(TextWidths, CountTheCells) { EXPECT_EQ(text::TextWidth(GetParam().text), GetParam().width); }
+// A text measures what it shows: the same before and after it is shown.
+TEST_P(TextWidths, CountTheCellsOfWhatIsShown) {
+    const Measured& c = GetParam();
+    EXPECT_EQ(text::TextWidth(c.text), c.width);
+    EXPECT_EQ(text::TextWidth(text::VisibleControls(c.text)), c.width);
+    EXPECT_EQ(text::TextWidth(c.text, text::Charset::Ascii), c.ascii);
+    EXPECT_EQ(text::TextWidth(text::VisibleControls(c.text, text::Charset::Ascii)), c.ascii);
+}
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextWidths,
-                         testing::Values(Measured{"Empty", "", 0}, Measured{"Ascii", "Hand.L", 6},
-                                         Measured{"Japanese", "\xE5\xB7\xA6\xE8\x85\x95", 4},  // 左腕
-                                         Measured{"CombiningAccent", "e\xCC\x81", 1},          // é as e and U+0301
-                                         Measured{"FullwidthLetter", "\xEF\xBC\xA1", 2},       // Ａ
-                                         Measured{"BrokenBytesOneCellEach", "a\xFF\xC3", 3},
-                                         Measured{"ControlOneCell", "a\tb", 3}),
+                         testing::Values(Measured{"Empty", "", 0, 0}, Measured{"Ascii", "Hand.L", 6, 6},
+                                         Measured{"Japanese", "\xE5\xB7\xA6\xE8\x85\x95", 4, 24},  // 左腕
+                                         Measured{"CombiningAccent", "e\xCC\x81", 1, 9},           // é as e and U+0301
+                                         Measured{"FullwidthLetter", "\xEF\xBC\xA1", 2, 12},       // Ａ
+                                         Measured{"BrokenBytesTheirEscapes", "a\xFF\xC3", 9, 9},
+                                         Measured{"ControlsTheirEscapes", "a\tb\x07", 8, 8},
+                                         Measured{"OverrideItsEscape", "a\u202Eb", 14, 14},
+                                         Measured{"SeparatorItsEscape", "a\u2028", 13, 13},
+                                         Measured{"JoinerNoCell", "a\u200Db", 2, 14}),
                          [](const auto& param) { return param.param.name; });
+
+// A broken byte is a character of its own: an accent after it is one of its own too.
+TEST(Characters, ABrokenByteTakesNoAccentAlong) {
+    const std::string text = "\xFF\xCC\x81x";
+    EXPECT_EQ(text::NextCharacter(text, 0), 1u);
+    EXPECT_EQ(text::NextCharacter(text, 1), 3u);
+    EXPECT_EQ(text::PreviousCharacter(text, 3), 1u);
+}
 
 TEST(Characters, StepOverALetterWithItsAccentsAndOverABrokenByte) {
     const std::string text = "e\xCC\x81\xE5\xB7\xA6\xFFz";  // é (two code points), 左, a broken byte, z
@@ -105,17 +137,19 @@ struct Cut {
     int cells;
     std::string middle;
     std::string end;
+    text::Charset charset = text::Charset::Utf8;
 };
 
 void PrintTo(const Cut& c, std::ostream* out) { *out << c.name; }
 
 class Cuts : public testing::TestWithParam<Cut> {};
 
-TEST_P(Cuts, KeepWholeCharactersInTheCells) {
+TEST_P(Cuts, KeepWholeCharactersAndEscapesInTheCells) {
     const Cut& c = GetParam();
-    EXPECT_EQ(text::CutInTheMiddle(c.text, c.cells), c.middle);
-    EXPECT_EQ(text::CutAtTheEnd(c.text, c.cells), c.end);
-    EXPECT_LE(text::TextWidth(text::CutInTheMiddle(c.text, c.cells)), std::max(0, c.cells));
+    EXPECT_EQ(text::CutInTheMiddle(c.text, c.cells, c.charset), c.middle);
+    EXPECT_EQ(text::CutAtTheEnd(c.text, c.cells, c.charset), c.end);
+    EXPECT_LE(text::TextWidth(text::CutInTheMiddle(c.text, c.cells, c.charset)), std::max(0, c.cells));
+    EXPECT_LE(text::TextWidth(text::CutAtTheEnd(c.text, c.cells, c.charset)), std::max(0, c.cells));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,7 +162,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "\xE5\xB7\xA6\xE6\x89\x8B\u2026"},
                     Cut{"WideCharacterLeftOutAtTheLimit", "\xE5\xB7\xA6\xE6\x89\x8B\xE9\xA6\x96", 4,
                         "\xE5\xB7\xA6\u2026", "\xE5\xB7\xA6\u2026"},
-                    Cut{"AccentStaysWithItsLetter", "ab\x65\xCC\x81xyz", 4, "ab\u2026z", "ab\x65\xCC\x81\u2026"}),
+                    Cut{"AccentStaysWithItsLetter", "ab\x65\xCC\x81xyz", 4, "ab\u2026z", "ab\x65\xCC\x81\u2026"},
+                    // Ten bells, four cells each shown: an escape is never cut.
+                    Cut{"EscapesStayWhole", std::string(10, '\a'), 9, "\\x07\u2026\\x07", "\\x07\\x07\u2026"},
+                    Cut{"EscapesThatFitExactly", "\a\a", 8, "\\x07\\x07", "\\x07\\x07"},
+                    Cut{"AnEscapeOneCellShort", "ab\u202E", 13, "ab\u2026", "ab\u2026"},
+                    // In ASCII the characters beyond it are escaped, and the mark is ASCII too.
+                    Cut{"AsciiEscapesBeyondAscii", "\xC3\xA9t\xC3\xA9", 9, "~\\xC3\\xA9", "\\xC3\\xA9~",
+                        text::Charset::Ascii},
+                    Cut{"AsciiFitsWhole", "\xC3\xA9t", 9, "\\xC3\\xA9t", "\\xC3\\xA9t", text::Charset::Ascii}),
     [](const auto& param) { return param.param.name; });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/text/utf8.h"
@@ -70,6 +71,19 @@ TEST(Utf8Decode, GivesTheCodePointOrTheBrokenByteItself) {
     EXPECT_EQ(broken.length, 1u);
     EXPECT_FALSE(broken.valid);
     EXPECT_EQ(text::DecodeAt("\xF4\x8F\xBF\xBF", 0).code, 0x10FFFFu);
+}
+
+// The last code point of each length and the first of the next.
+TEST(Utf8Encode, GivesEachLengthFromItsFirstCodePoint) {
+    const std::pair<char32_t, std::string> edges[] = {
+        {0x7F, "\x7F"},          {0x80, "\xC2\x80"},       {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"}, {0xFFFF, "\xEF\xBF\xBF"}, {0x10000, "\xF0\x90\x80\x80"},
+    };
+    for (const auto& [code, bytes] : edges) {
+        std::string out;
+        text::AppendUtf8(out, code);
+        EXPECT_EQ(out, bytes) << std::hex << static_cast<unsigned>(code);
+    }
 }
 
 TEST(Utf8Encode, WritesWhatDecodesBackAndReplacesWhatCannotBeWritten) {

@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"NothingToTakeInAnEmptyField", "", {K(Key::Backspace), K(Key::Delete), K(Key::Left)}, "", 0},
         FieldCase{"DeleteAtTheEndTakesNothing", "ab", {K(Key::Delete)}, "ab", 2},
         FieldCase{"SpaceIsACharacterControlsAreNot", "ab", {K(Key::Space), C('\x01'), C('\x7f')}, "ab ", 3},
+        FieldCase{"DisplayCodesAreNoCharacters", "ab", {{Key::Char, U'\u202E'}, {Key::Char, U'\u2028'}}, "ab", 2},
+        FieldCase{"JoinersAre", "a", {{Key::Char, U'\u200D'}}, "a\u200D", 4},
         FieldCase{"TypingReplacesASelectedText", "forearm.l", {C('h'), C('a')}, "ha", 2, true},
         FieldCase{"BackspaceClearsASelectedText", "forearm.l", {K(Key::Backspace)}, "", 0, true},
         FieldCase{"LeftKeepsASelectedTextWithTheCursorAtItsStart", "arm", {K(Key::Left), C('x')}, "xarm", 1, true},

@@ -4,6 +4,7 @@
 // whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -115,9 +116,9 @@ protected:
     }
 
     // The drawing's guide lines need a UTF-8 terminal, as most are.
-    void Start(const std::string& options = "--out out.json") {
-        const std::string host = "cd " + ShellWord(folder_.string()) + " && LC_ALL=C.UTF-8 " + ShellWord(OSTROD_HOST) +
-                                 " mesh.json " + options + " 2>" + ShellWord(Path("stderr"));
+    void Start(const std::string& options = "--out out.json", const std::string& locale = "C.UTF-8") {
+        const std::string host = "cd " + ShellWord(folder_.string()) + " && LC_ALL=" + locale + " " +
+                                 ShellWord(OSTROD_HOST) + " mesh.json " + options + " 2>" + ShellWord(Path("stderr"));
         const std::string inner = host + "; echo $? >" + ShellWord(Path("status"));
         const test_support::Outcome started =
             Tmux({"new-session", "-d", "-x", std::to_string(kColumns), "-y", std::to_string(kLines), inner});
@@ -285,6 +286,23 @@ TEST_F(TerminalFrontEnd, AJapaneseNameIsEditedByCharacterAndShownAligned) {
     ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
     EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
     EXPECT_NE(Slurp(Path("out.json")).find("\"BONE\": \"\u5de6\u624b\""), std::string::npos);
+}
+
+// Outside a UTF-8 locale the window is ASCII: "ě2J" would be CSI 2 J to an 8-bit terminal, so
+// every byte of a name beyond ASCII shows as its escape, in the rows and the status line alike.
+TEST_F(TerminalFrontEnd, OutsideAUtf8LocaleTheWindowShowsNamesInAscii) {
+    Write("mesh.json", R"({"points": [[0, 0, 0], [0, 1, 0], [0, 2, 0]], "polygons": [
+        {"type": "BONE", "points": [0, 1], "tags": {"BONE": "\u011b2J"}},
+        {"type": "BONE", "points": [1, 2], "tags": {"BONE": "Mid"}}]})");
+    ASSERT_NO_FATAL_FAILURE(Start("--out out.json", "C"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|v \\xC4\\x9B2J "));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("`-- Mid"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\\xC4\\x9B2J  weight map: --"));
+    const std::string screen = Screen();
+    EXPECT_TRUE(std::all_of(screen.begin(), screen.end(), [](char c) { return c == '\n' || (c >= ' ' && c <= '~'); }))
+        << screen;
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
 }
 
 TEST_F(TerminalFrontEnd, RenamesAndMovesThroughTheKeys) {
