@@ -51,6 +51,10 @@ std::optional<kx::Input> TerminalInput::State::DialogInput(int ch, const kx::Dra
         closeAfterDialog = true;
         return kx::Input::Dismiss();
     }
+    if (ch == kPasteKey) {
+        if (dialog.focus == DialogFocus::Field) dialog.field.Paste(PastedText());
+        return std::nullopt;
+    }
     std::vector<kx::Input> inputs;
     if (ch == KEY_MOUSE) {
         const std::optional<MouseEvent> mouse = ReadMouse();

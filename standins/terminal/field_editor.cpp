@@ -57,6 +57,23 @@ bool FieldEditor::Apply(KeyPress key) {
     }
 }
 
+void FieldEditor::Paste(std::string_view pasted) {
+    while (!pasted.empty() && (pasted.back() == '\n' || pasted.back() == '\r')) pasted.remove_suffix(1);
+    std::string typed;
+    for (std::size_t at = 0; at < pasted.size();) {
+        const text::Decoded decoded = text::DecodeAt(pasted, at);
+        const bool crlf = pasted.substr(at, 2) == "\r\n";
+        at += crlf ? 2 : decoded.length;
+        if (decoded.code == '\n' || decoded.code == '\r' || decoded.code == '\t') typed += ' ';
+        else if (decoded.valid && text::CodePointWidth(decoded.code) >= 0)
+            typed.append(pasted, at - decoded.length, decoded.length);
+    }
+    if (typed.empty()) return;
+    if (selected_) Clear();
+    text_.insert(cursor_, typed);
+    cursor_ += typed.size();
+}
+
 std::size_t FieldEditor::ViewStart(int width, text::Charset charset) {
     // One cell stays for the cursor after the last character.
     const int shown = std::max(1, width);

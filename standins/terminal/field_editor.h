@@ -23,6 +23,11 @@ public:
     // clears the field); answers whether the key was one of those.
     bool Apply(KeyPress key);
 
+    // Puts a paste in at the cursor, over a selected text, as if it were typed: a line break at its
+    // end is left out, any other line break or tab is a space (the field is one line), and other
+    // display codes are left out.
+    void Paste(std::string_view pasted);
+
     const std::string& Text() const { return text_; }
     std::size_t Cursor() const { return cursor_; }  // a byte of Text()
     bool Selected() const { return selected_; }

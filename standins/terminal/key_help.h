@@ -34,6 +34,8 @@ inline constexpr const char* kPickedHelp =
 inline constexpr const char* kDialogHelp =
     "Enter commits  Tab buttons  Esc closes  arrows/Home/End/Backspace/Delete edit";
 inline constexpr const char* kFindHelp = "find: ";
+// A paste where no text field takes it.
+inline constexpr const char* kPasteRefused = "a paste is taken in a text field only: Enter on a cell opens one";
 // Shown in the status line while the mesh has changes that no file holds yet.
 inline constexpr const char* kUnsavedMark = "\u25cf unsaved";
 

@@ -14,6 +14,7 @@
 
 #include "base/problems/located_problem.h"
 #include "base/text/display_width.h"
+#include "standins/terminal/key_help.h"
 #include "standins/terminal/key_reading.h"
 #include "standins/terminal/paint.h"
 #include "standins/terminal/terminal_check.h"
@@ -22,7 +23,6 @@
 namespace term {
 namespace {
 
-constexpr int kEscapeDelayMillis = 25;
 // The text drawing's frame is never narrower or lower than this, in cells.
 constexpr int kNarrowestFrame = 12;
 constexpr int kLowestFrame = 3;
@@ -76,6 +76,7 @@ std::optional<kx::Input> TerminalInput::State::RequestClose(bool byInterrupt) {
     if (work.unsaved && work.unsaved()) {
         prompt.emplace(work.input, work.suggested, work.check);
         promptByInterrupt = byInterrupt;
+        promptShown = false;
         return std::nullopt;
     }
     interrupted = interrupted || byInterrupt;
@@ -125,6 +126,14 @@ std::optional<kx::Input> TerminalInput::State::TreeWindowKey(int ch, const TreeS
     return input;
 }
 
+// A paste is text for a field: the close prompt's file name, the find text. Anywhere else in the
+// tree window it is no keys, and the status line says so.
+void TerminalInput::State::TreePaste() {
+    if (prompt && prompt->FieldLine() >= 0) prompt->Field().Paste(PastedText());
+    else if (finding) finding->Paste(PastedText());
+    else if (!prompt) notices.emplace_back(kPasteRefused, Tone::Note);
+}
+
 std::optional<kx::Input> TerminalInput::State::NextForTree(WObjHandle window) {
     // A dialog is modal: once its tree window asks again, it is gone.
     dialogWindow = nullptr;
@@ -150,12 +159,18 @@ std::optional<kx::Input> TerminalInput::State::NextForTree(WObjHandle window) {
             input = RequestClose(true);
         } else {
             PaintTreeWindow(window, layout, screen);
+            // The prompt answers only keys typed once it shows, never those typed before.
+            if (prompt && !promptShown) {
+                DropTypedKeys();
+                promptShown = true;
+            }
             const int ch = ReadKey();
             if (ch == ERR) return std::nullopt;  // the terminal went away
             if (ch == KEY_RESIZE) return TerminalSize();
             if (!notices.empty()) lastNotices = std::move(notices);
             notices.clear();
-            if (prompt) input = PromptKey(ch);
+            if (ch == kPasteKey) TreePaste();
+            else if (prompt) input = PromptKey(ch);
             else if (showingKeys) showingKeys = false;
             else if (showingInfo) showingInfo = false;
             else if (finding) input = FindKey(ch, screen);
@@ -188,6 +203,7 @@ std::unique_ptr<TerminalInput> TerminalInput::Open(UnsavedWork work) {
     nonl();
     keypad(stdscr, TRUE);
     set_escdelay(kEscapeDelayMillis);
+    StartMarkingPastes();
     // Presses and releases come on their own: clicks, double clicks and drags are told apart here.
     mouseinterval(0);
     mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
@@ -200,6 +216,7 @@ TerminalInput::TerminalInput(std::unique_ptr<State> state) : state_(std::move(st
 
 TerminalInput::~TerminalInput() {
     endwin();
+    StopMarkingPastes();
     delscreen(state_->terminal);
     RestoreInterrupt();
 }

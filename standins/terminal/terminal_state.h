@@ -43,6 +43,7 @@ struct TerminalInput::State {
     void* revealing = nullptr;  // the item of the row found, while the branches above it open
     std::optional<ClosePrompt> prompt;
     bool promptByInterrupt = false;
+    bool promptShown = false;       // drawn once: keys typed from then on are its answers
     bool closeAfterDialog = false;  // Ctrl-C came while a dialog was open
     // How the session ended.
     std::optional<std::string> saveTo;
@@ -54,6 +55,7 @@ struct TerminalInput::State {
     std::optional<kx::Input> TreeWindowKey(int ch, const TreeScreen& screen, const kx::DrawnLayout& layout);
     std::optional<kx::Input> RequestClose(bool byInterrupt);
     std::optional<kx::Input> PromptKey(int ch);
+    void TreePaste();
     // Painting it (tree_screen.cpp).
     void PaintTree(const kx::DrawnLayout& layout, const std::vector<std::string>& lines);
     void PaintStatus(const TreeScreen& screen);

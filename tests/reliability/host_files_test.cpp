@@ -142,8 +142,10 @@ struct Outcome {
 
 enum class Where { Native, AlsoWine };
 // Root passes every permission: a row about permissions runs as nobody. A row on a terminal runs
-// in a pseudo-terminal of its own, where both streams are the terminal.
-enum class As { Root, Nobody, OnABogusTerminal };
+// in a pseudo-terminal of its own, where both streams are the terminal; a row on a typed
+// terminal has standard input and output on one, its keys typed before it starts, and standard
+// error caught as usual.
+enum class As { Root, Nobody, OnABogusTerminal, OnATypedTerminal };
 
 struct Row {
     const char* name;
@@ -157,6 +159,7 @@ struct Row {
     As as = As::Root;
     std::function<void(const Folder&, const Outcome&)> alsoCheck = nullptr;
     std::map<std::string, std::string> environment = {};  // over the test's own
+    std::string keys = "";                                // typed, for As::OnATypedTerminal
 };
 
 // The case's words joined by single underscores, as test names are.
@@ -220,6 +223,21 @@ std::string OneBoneNamed(const std::string& jsonName) {
 bool AllPrintableAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == '\n' || (c >= ' ' && c <= '~'); });
 }
+
+// kMesh with Hip renamed Arm, then given the weight map w.
+constexpr const char* kRenamedAndWeighted =
+    "{\n  \"points\": [\n    [0.0, 0.0, 0.0],\n    [0.0, 1.0, 0.0],\n    [0.0, 2.0, 0.0]\n  ],\n"
+    "  \"polygons\": [\n"
+    "    {\"type\": \"BONE\", \"points\": [0, 1], \"tags\": {\"BNWT\": \"w\", \"BONE\": \"Arm\", \"PART\": \"Arm\"}},\n"
+    "    {\"type\": \"BONE\", \"points\": [1, 2], \"tags\": {\"BONE\": \"Spine\"}}\n  ]\n}\n";
+
+// An edit, keys that a terminal sends for Alt with a letter, a paste, mouse reports in an encoding
+// the window did not ask for and sequences it does not know, then another edit and q.
+const std::string kHostileKeys = std::string("\r") + "Arm\r" +
+                                 "\x1b"
+                                 "d" +
+                                 "\x1bx" + "\x1b[200~q\x1b[201~" + "\x1b[<0;3;3M\x1b[<0;3;3m" + "\x1b[?1049h" +
+                                 "\x1b]0;title\x07" + "\x1b[99;99~" + "\t\r" + "w\r" + "q";
 
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = {
@@ -559,6 +577,20 @@ const std::vector<Row>& Rows() {
              EXPECT_NE(run.out.find("\n" + std::to_string(kDeepChain - 1) + "\t1\tBone " + std::to_string(kDeepChain)),
                        std::string::npos);
          }},
+        // 19. No key costs an edit: a sequence is read whole, and one the window does not know is
+        // dropped, never taken for Esc (which closes the window) and keys.
+        {"19 Alt keys, a paste, mouse reports and unknown sequences between two edits",
+         MeshAnd,
+         {"m.json", "--out", "o.json"},
+         kDone,
+         "",
+         {{"o.json", File(kRenamedAndWeighted)}},
+         Where::Native,
+         "",
+         As::OnATypedTerminal,
+         nullptr,
+         {{"TERM", "screen"}},
+         kHostileKeys},
         // 20. One rule for display codes, in every text meant for people and scripts: the log, rows,
         // print, messages and the picture's titles.
         {"20 display codes in the log, rows, print, messages and the picture",
@@ -667,8 +699,10 @@ protected:
             argv = {"env", "TERM=bogus", "script", "--quiet", "--return", "--command", command, "/dev/null"};
         }
         const test_support::Program what{.argv = argv, .folder = folder.Root(), .environment = GetParam().environment};
-        const test_support::Outcome run = test_support::RunProgram(what);
-        return Outcome{run.status, run.out, run.err};
+        const test_support::Outcome run = as == As::OnATypedTerminal
+                                              ? test_support::RunOnTerminal(what, {.keys = GetParam().keys})
+                                              : test_support::RunProgram(what);
+        return Outcome{run.status, as == As::OnATypedTerminal ? "" : run.out, run.err};
     }
 
     // The status, the message's place and every file, before and after.

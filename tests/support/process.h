@@ -45,4 +45,17 @@ constexpr int kNotStartedStatus = 127;
 // cannot work (no temporary file, a child lost).
 Outcome RunProgram(const Program& program);
 
+// A pseudo-terminal of the program's own, in raw mode, with keys typed before it starts.
+struct Terminal {
+    std::string keys{};
+    int columns = 100;
+    int lines = 30;
+};
+
+// Runs the program with the terminal as its standard input and output and as its controlling
+// terminal; what it writes there is read as it comes (so that it never waits for room) and
+// answered in `out`. Standard error is caught as RunProgram catches it; `input` and `inputFile`
+// are not used.
+Outcome RunOnTerminal(const Program& program, const Terminal& terminal);
+
 }  // namespace test_support

@@ -2,6 +2,7 @@
 // the tree window, and what keys make in the dialog.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "standins/terminal/dialog_keys.h"
@@ -92,6 +93,44 @@ TEST(FieldView, CountsCellsWideCharactersTakingTwo) {
     term::FieldEditor field("\xE5\xB7\xA6\xE8\x85\x95\xE6\x89\x8B");  // 左腕手: six cells
     EXPECT_EQ(field.ViewStart(4), 6u);  // 手 and the cursor's cell fit in four; 腕 does not
     EXPECT_EQ(term::FieldEditor(field.Text()).ViewStart(7), 0u);
+}
+
+struct PasteCase {
+    const char* name;
+    const char* pasted;
+    const char* text;  // in a field that held "ab", the cursor between a and b
+};
+
+void PrintTo(const PasteCase& c, std::ostream* out) { *out << c.name; }
+
+class FieldPaste : public testing::TestWithParam<PasteCase> {};
+
+TEST_P(FieldPaste, GoesInAtTheCursorAsOneLine) {
+    term::FieldEditor field("ab");
+    field.Apply(K(Key::Left));
+    field.Paste(GetParam().pasted);
+    EXPECT_EQ(field.Text(), GetParam().text);
+    EXPECT_EQ(field.Cursor(), std::string(GetParam().text).size() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pastes, FieldPaste,
+    testing::Values(PasteCase{"Text", "Hand.L", "aHand.Lb"}, PasteCase{"Japanese", "\u5de6\u624b", "a\u5de6\u624bb"},
+                    PasteCase{"ALineBreakAtTheEndIsLeftOut", "Hand\r\n", "aHandb"},
+                    PasteCase{"LineBreaksAndTabsInsideAreSpaces", "x\r\ny\nz\rw\tv", "ax y z w vb"},
+                    PasteCase{"DisplayCodesAreLeftOut", "x\x1b[2J\u202Ey\u0085", "ax[2Jyb"},
+                    PasteCase{"NothingLeft", "\r\n", "ab"}),
+    [](const auto& param) { return param.param.name; });
+
+TEST(FieldPaste, ReplacesASelectedText) {
+    term::FieldEditor field("Hip", true);
+    field.Paste("Spine");
+    EXPECT_EQ(field.Text(), "Spine");
+    EXPECT_FALSE(field.Selected());
+    term::FieldEditor kept("Hip", true);
+    kept.Paste("\n");
+    EXPECT_EQ(kept.Text(), "Hip") << "a paste of nothing changes nothing";
+    EXPECT_TRUE(kept.Selected());
 }
 
 // ---- the tree window's keys --------------------------------------------------------------------

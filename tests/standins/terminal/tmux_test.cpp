@@ -141,6 +141,14 @@ protected:
         ASSERT_EQ(sent.status, 0) << sent.err;
     }
 
+    // Pastes the text as the terminal pastes it: marked as a paste where the program asked for it.
+    void Paste(const std::string& text) {
+        const test_support::Outcome buffered = Tmux({"set-buffer", text});
+        ASSERT_EQ(buffered.status, 0) << buffered.err;
+        const test_support::Outcome pasted = Tmux({"paste-buffer", "-p"});
+        ASSERT_EQ(pasted.status, 0) << pasted.err;
+    }
+
     // Waits until the screen passes the check; fails naming what it waited for.
     void WaitFor(const std::string& what, const std::function<bool(const std::string&)>& check,
                  bool attributes = false) {
@@ -352,6 +360,56 @@ TEST_F(TerminalFrontEnd, RenamesAndMovesThroughTheKeys) {
     ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
     EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
     EXPECT_EQ(Slurp(Path("out.json")), kResult);
+}
+
+// Alt with a letter, pastes, mouse reports the window did not ask for and sequences it does not
+// know, after an edit: none closes the window or answers for the user, and the edit is still
+// there to be written.
+TEST_F(TerminalFrontEnd, NoKeyOrSequenceClosesTheWindowOrCostsAnEdit) {
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"End", "Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[Loose"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "Arm"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\u25cf unsaved"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"M-d", "M-q", "M-x"}));
+    // A paste is no keys in the tree (its q would close the window), and the window says so.
+    ASSERT_NO_FATAL_FAILURE(Paste("q\n"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("a paste is taken in a text field only"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "\x1b[200~dq\x1b[201~"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "\x1b[<0;5;3M\x1b[<0;5;3m\x1b[?1049h\x1b]0;title\x07\x1b[99;99~\x1bOz"}));
+    // Keys are read in turn: once ? shows the keys, everything before it has been read.
+    ASSERT_NO_FATAL_FAILURE(Keys({"?"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Any key goes back to the window."));
+    ASSERT_NO_FATAL_FAILURE(Keys({"x"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Any key goes back"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|  Arm "));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\u25cf unsaved"));
+    // The prompt takes only keys typed once it shows: the d typed with q is no answer.
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "qd"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("w: write them to a file"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"w"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[mesh-edited.json "));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+    EXPECT_NE(Slurp(Path("mesh-edited.json")).find("\"BONE\": \"Arm\""), std::string::npos);
+}
+
+// In a dialog a paste is text for the field, over its selected text and on one line; Esc alone
+// closes the window.
+TEST_F(TerminalFrontEnd, APasteInADialogIsTypedIntoItsField) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"End", "Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[Loose"));
+    ASSERT_NO_FATAL_FAILURE(Paste("Hand.L\n"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[Hand.L "));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|  Hand.L "));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Escape"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+    EXPECT_NE(Slurp(Path("out.json")).find("\"BONE\": \"Hand.L\""), std::string::npos);
 }
 
 TEST_F(TerminalFrontEnd, ARefusedDropSaysWhyInTheStatusLineAndKeepsTheSelection) {
