@@ -65,14 +65,15 @@ void TerminalInput::State::PaintTree(const kx::DrawnLayout& layout, const std::v
 
 namespace {
 
-// The text cut into lines of at most `cells` cells, between characters.
-std::vector<std::string> Wrapped(const std::string& shown, int cells) {
+// The text shown, in lines of at most `cells` cells cut between its own characters, so that no
+// escape is cut in two.
+std::vector<std::string> Wrapped(const std::string& text, int cells, text::Charset charset) {
     std::vector<std::string> lines;
-    std::string_view rest = shown;
+    std::string_view rest = text;
     while (!rest.empty()) {
-        std::size_t take = text::StartThatFits(rest, cells);
+        std::size_t take = text::StartThatFits(rest, cells, charset);
         if (take == 0) take = text::NextCharacter(rest, 0);
-        lines.emplace_back(rest.substr(0, take));
+        lines.push_back(text::VisibleControls(rest.substr(0, take), charset));
         rest.remove_prefix(take);
     }
     if (lines.empty()) lines.emplace_back();
@@ -121,16 +122,15 @@ void TerminalInput::State::PaintStatus(const TreeScreen& screen) {
 void TerminalInput::State::ShowInfo(const TreeScreen& screen, int width, int height) {
     const int cells = std::max(10, std::min(width, paint::Columns()) - 6);
     std::vector<std::string> lines;
-    const auto add = [&](const std::string& title, const std::string& shown) {
+    const auto add = [&](const std::string& title, const std::string& text) {
         lines.push_back(title);
-        for (std::string& line : Wrapped(shown, cells - 2)) lines.push_back("  " + line);
+        for (std::string& line : Wrapped(text, cells - 2, paint::TextCharset())) lines.push_back("  " + line);
     };
-    const text::Charset charset = paint::TextCharset();
     if (const kx::TreeRow* row = SelectedRow(screen, selection)) {
-        add("Name:", text::VisibleControls(row->text0, charset));
-        add("Weight map:", text::VisibleControls(row->text1, charset));
+        add("Name:", row->text0);
+        add("Weight map:", row->text1);
     }
-    add("Last message:", lastNotices.empty() ? "none" : text::VisibleControls(NoticeText(lastNotices), charset));
+    add("Last message:", lastNotices.empty() ? "none" : NoticeText(lastNotices));
     lines.emplace_back();
     lines.emplace_back("Any key goes back to the window.");
     paint::Box("Selected row", lines, width, height);
