@@ -35,11 +35,14 @@ namespace {
 // The cells of the one code point or broken byte at `at` as shown, and the bytes it takes. An
 // escape is ASCII, a cell a byte.
 int WidthAt(std::string_view text, std::size_t at, Charset charset, std::size_t& length) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    length = 1;
+    if (lead >= ' ' && lead < 0x7F) return 1;
     const Decoded decoded = DecodeAt(text, at);
     length = decoded.length;
     const int width = decoded.valid ? CodePointWidth(decoded.code) : -1;
     if (width < 0 || (charset == Charset::Ascii && decoded.length > 1))
-        return static_cast<int>(VisibleControls(text.substr(at, length), charset).size());
+        return static_cast<int>(EscapeLength(text.substr(at, length)));
     return width;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "base/text/utf8.h"
 
@@ -13,17 +14,23 @@ struct CodeRange {
     char32_t last;
 };
 
+constexpr char32_t kArabicLetterMark = 0x061C;
+
 constexpr CodeRange kDisplayCodes[] = {
-    {0x00, 0x1F},      // C0
-    {0x7F, 0x9F},      // DEL and C1
-    {0x061C, 0x061C},  // the Arabic letter mark
-    {0x200E, 0x200F},  // the left-to-right and right-to-left marks
-    {0x2028, 0x2029},  // the line and paragraph separators
-    {0x202A, 0x202E},  // embeddings and overrides
-    {0x2066, 0x2069},  // isolates
+    {0x00, 0x1F},                            // C0
+    {0x7F, 0x9F},                            // DEL and C1
+    {kArabicLetterMark, kArabicLetterMark},  // the Arabic letter mark
+    {0x200E, 0x200F},                        // the left-to-right and right-to-left marks
+    {0x2028, 0x2029},                        // the line and paragraph separators
+    {0x202A, 0x202E},                        // embeddings and overrides
+    {0x2066, 0x2069},                        // isolates
 };
 
 constexpr unsigned char kEscape = 0x1B;
+constexpr std::size_t kNamedLength = 2;  // \t
+constexpr std::size_t kHexLength = 4;    // \xHH
+
+bool HasNamedEscape(unsigned char byte) { return byte == '\t' || byte == '\n' || byte == '\r' || byte == kEscape; }
 
 void AppendHex(std::string& out, unsigned char byte) {
     char escaped[8];
@@ -46,6 +53,12 @@ std::string Visible(std::string_view text, bool backslash, Charset charset) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
+        // Printable ASCII, most of every text, is shown as it is.
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead >= ' ' && lead < 0x7F && !(backslash && lead == '\\')) {
+            out += text[at++];
+            continue;
+        }
         const Decoded decoded = DecodeAt(text, at);
         const std::string_view bytes = text.substr(at, decoded.length);
         at += decoded.length;
@@ -74,9 +87,16 @@ bool IsUtf8Name(std::string_view codeset) {
 }  // namespace
 
 bool IsDisplayCode(char32_t code) {
+    // Most letters of most scripts lie between C1 and the letter mark, or past the isolates.
+    if ((code >= 0xA0 && code < kArabicLetterMark) || code > std::rbegin(kDisplayCodes)->last) return false;
     for (const CodeRange& range : kDisplayCodes)
         if (code >= range.first && code <= range.last) return true;
     return false;
+}
+
+std::size_t EscapeLength(std::string_view character) {
+    if (character.size() == 1 && HasNamedEscape(static_cast<unsigned char>(character.front()))) return kNamedLength;
+    return kHexLength * character.size();
 }
 
 std::string VisibleControls(std::string_view text, Charset charset) { return Visible(text, false, charset); }

@@ -14,6 +14,7 @@
 // very bytes by one rule.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ namespace text {
 enum class Charset { Utf8, Ascii };
 
 bool IsDisplayCode(char32_t code);
+
+// The length of the escape that VisibleControls shows one character's bytes with, a display code
+// or a broken byte (or in Ascii any character beyond ASCII): two for \t \n \r \e, else four a byte.
+std::size_t EscapeLength(std::string_view character);
 
 // Every display code as its escape (in Ascii, every byte beyond ASCII too). Backslash stays as it
 // is: what is typed into a field shows as typed.

@@ -195,12 +195,12 @@ std::vector<int> Needs(const WPaneRecord& pane) {
     std::vector<int> needs;
     for (std::size_t column = 0; column < pane.columns.size(); ++column) {
         const bool last = column + 1 == pane.columns.size();
-        int need = CellCount(Printable(pane.columns[column].title));
+        int need = detail::PrintableCells(pane.columns[column].title);
         for (const TreeRow& row : pane.rows) {
             if (column > 1) break;  // a row has texts for two columns
             const std::string& cell = column == 0 ? row.text0 : row.text1;
             const int prefix = column == 0 ? WidePrefixCells(row.depth) : 0;
-            need = std::max(need, prefix + CellCount(Printable(cell)));
+            need = std::max(need, prefix + detail::PrintableCells(cell));
         }
         needs.push_back(need + (last ? 0 : 1));
     }

@@ -37,6 +37,8 @@ std::string PrintableCut(const std::string& text, int cells, bool inTheMiddle) {
 
 int CellCount(const std::string& printable) { return text::TextWidth(printable); }
 
+int PrintableCells(const std::string& text) { return text::TextWidth(text, g_charset); }
+
 std::string Fitted(const std::string& printable, int width) {
     if (width <= 0) return {};
     const std::string fitted = text::CutAtTheEnd(printable, width);

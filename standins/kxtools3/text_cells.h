@@ -27,8 +27,9 @@ std::string Printable(const std::string& text);
 // The text printable and cut to `cells` cells, at its end or keeping its start and its end; the cut
 // falls between the text's characters, never inside an escape.
 std::string PrintableCut(const std::string& text, int cells, bool inTheMiddle);
-// The cells a printable text takes.
+// The cells a printable text takes, and the cells a text takes once it is printable.
 int CellCount(const std::string& printable);
+int PrintableCells(const std::string& text);
 // The printable text in exactly `width` cells: padded with spaces, or cut and ended with "…" (and
 // a space where a wide character would straddle the edge).
 std::string Fitted(const std::string& printable, int width);
