@@ -88,8 +88,7 @@ namespace {
 constexpr int kCsiIntroducer = '[';
 constexpr int kSs3Introducer = 'O';
 constexpr int kBell = 7;
-constexpr int kStringTerminator = '\\';  // after Esc
-constexpr int kMouseReportBytes = 3;     // after "Esc [ M": button, column, line
+constexpr int kMouseReportBytes = 3;  // after "Esc [ M": button, column, line
 
 bool Between(int code, int low, int high) { return code >= low && code <= high; }
 
@@ -158,6 +157,7 @@ AfterEscape ReadControlString(const CodeSource& next) {
         if (code == kNothingCame || code == KEY_RESIZE) return Dropped(code);
         if (code == kBell) return Dropped();
         if (code == kEscapeCode) {
+            // The string's terminator, Esc \, or a broken string: either way it ends here.
             const int after = next(kEscapeDelayMillis);
             return Dropped(after == KEY_RESIZE ? after : kNothingCame);
         }
@@ -226,8 +226,7 @@ namespace {
 std::string g_pasted;
 int g_following = kNothingCame;
 
-// The next code within the wait (-1: however long), kNothingCame for none. A mouse event read
-// inside a sequence is taken from ncurses at once: the sequence is dropped with it.
+// The next code within the wait (-1: however long), kNothingCame for none.
 int NextCode(int waitMillis) {
     timeout(waitMillis);
     wint_t typed = 0;
@@ -238,6 +237,8 @@ int NextCode(int waitMillis) {
     return kNothingCame;
 }
 
+// The same inside a sequence, where a mouse event is taken from ncurses at once: the sequence is
+// dropped with it.
 int NextCodeInSequence(int waitMillis) {
     const int code = NextCode(waitMillis);
     if (code == KEY_MOUSE) {

@@ -67,7 +67,8 @@ TEST_P(Sequences, AreReadWholeAndNoFurther) {
 
 INSTANTIATE_TEST_SUITE_P(
     AfterEscape, Sequences,
-    testing::Values(SequenceCase{"EscapeAlone", {}, Kind::Escape}, SequenceCase{"AltWithALetter", Of("d"), Kind::Dropped},
+    testing::Values(SequenceCase{"EscapeAlone", {}, Kind::Escape},
+                    SequenceCase{"AltWithALetter", Of("d"), Kind::Dropped},
                     SequenceCase{"AltWithACharacterBeyondAscii", {term::kTypedBase + 0xE9}, Kind::Dropped},
                     SequenceCase{"AltWithAKeyNcursesRead", {KEY_UP}, Kind::Dropped},
                     SequenceCase{"AltWithACursorKeySequence", Of("\x1b[A"), Kind::Dropped},
