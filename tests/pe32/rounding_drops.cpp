@@ -54,9 +54,8 @@ RoundingSession RoundingDropSession(const std::vector<RoundingDrop>& drops) {
         const int first = static_cast<int>(points.size());
         points.push_back(start);
         points.push_back(tip);
-        polygons.push_back({{"type", "BONE"},
-                            {"points", {first, first + 1}},
-                            {"tags", {{"BONE", name}, {"PART", name}}}});
+        polygons.push_back(
+            {{"type", "BONE"}, {"points", {first, first + 1}}, {"tags", {{"BONE", name}, {"PART", name}}}});
     };
     RoundingSession session;
     for (const RoundingDrop& drop : drops) {

@@ -38,10 +38,8 @@ TEST(RigFrame, ATextThatMakesNoSenseIsNoFrame) {
     };
     for (const Case& c : frames) EXPECT_EQ(ReadBindFrame(c.text).has_value(), c.reads) << c.name;
     const Case spaces[] = {
-        {"metres, +Y up", "1 0 0 0 1", true},
-        {"a scale of zero", "0 0 0 0 1", false},
-        {"a negative scale", "-1 0 0 0 1", false},
-        {"a rotation not of unit length", "1 0 0 0 2", false},
+        {"metres, +Y up", "1 0 0 0 1", true},      {"a scale of zero", "0 0 0 0 1", false},
+        {"a negative scale", "-1 0 0 0 1", false}, {"a rotation not of unit length", "1 0 0 0 2", false},
         {"four numbers", "1 0 0 1", false},
     };
     for (const Case& c : spaces) EXPECT_EQ(ReadRigSpace(c.text).has_value(), c.reads) << c.name;
