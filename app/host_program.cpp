@@ -1,5 +1,6 @@
 #include "app/host_program.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -55,6 +56,7 @@ struct CommandEnd {
     std::optional<std::string> saveTo;  // the file chosen when the window was closed
     bool discarded = false;             // the changes were let go on purpose
     bool interrupted = false;           // Ctrl-C closed the window
+    int endedBy = 0;                    // SIGTERM or SIGHUP closed it
 };
 
 // Where the watch's reports go: at the terminal, its status line (what concerns the mesh also on
@@ -103,7 +105,8 @@ CommandEnd RunCommand(const Options& options, const std::shared_ptr<const kx::Sc
     // The terminal is given back before anything is reported on it.
     if (interactive) {
         interactive->Close();
-        end = {kExitDone, interactive->SaveTo(), interactive->Discarded(), interactive->Interrupted()};
+        end = {kExitDone, interactive->SaveTo(), interactive->Discarded(), interactive->Interrupted(),
+               interactive->EndedBy()};
     }
     std::fflush(stdout);
 
@@ -126,8 +129,21 @@ void ChooseMeshOutput(const CommandEnd& end, OutputFiles& outputs) {
     if (end.status == kExitDone && end.saveTo) outputs.MeshTo(*end.saveTo);
 }
 
+std::string SignalName(int signal) {
+#if defined(SIGHUP)
+    if (signal == SIGHUP) return "SIGHUP";
+#endif
+    return signal == SIGTERM ? "SIGTERM" : "signal " + std::to_string(signal);
+}
+
 // Changes that go nowhere are never let go without a word, unless the user chose to discard them.
+// A signal that closed the window is told with what became of them.
 void SayWhereTheMeshWent(const Options& options, const CommandEnd& end, const modeler::Host& host) {
+    if (end.endedBy != 0) {
+        const std::string by = std::string(kProgram) + ": " + SignalName(end.endedBy) + " closed the window: ";
+        if (options.out) return Say(by + "the outputs are written");
+        return Say(by + (host.MeshChanged() ? "the changes are lost (no --out)" : "nothing was changed"));
+    }
     if (options.out) return;
     if (end.saveTo) return Say(std::string(kProgram) + ": the changed mesh is in " + *end.saveTo);
     if (!end.discarded && host.MeshChanged())
@@ -163,6 +179,7 @@ int Run(const Options& options) {
     }
     if (end.status != kExitDone) return end.status;
     SayWhereTheMeshWent(options, end, host);
+    if (end.endedBy != 0) return kExitSignalBase + end.endedBy;
     return end.interrupted ? kExitInterrupted : kExitDone;
 }
 

@@ -47,6 +47,7 @@ void InteractiveSession::Close() {
     saveTo_ = terminal_->input->SaveTo();
     discarded_ = terminal_->input->Discarded();
     interrupted_ = terminal_->input->Interrupted();
+    endedBy_ = terminal_->input->EndedBy();
     terminal_->input.reset();
     for (const std::string& text : later_) Say(text);
     later_.clear();

@@ -36,6 +36,8 @@ public:
     const std::optional<std::string>& SaveTo() const { return saveTo_; }
     bool Discarded() const { return discarded_; }
     bool Interrupted() const { return interrupted_; }
+    // SIGTERM or SIGHUP, when one closed the window; 0 otherwise.
+    int EndedBy() const { return endedBy_; }
 
 private:
     struct Terminal;
@@ -46,6 +48,7 @@ private:
     std::optional<std::string> saveTo_;
     bool discarded_ = false;
     bool interrupted_ = false;
+    int endedBy_ = 0;
 };
 
 }  // namespace app

@@ -1,5 +1,6 @@
 // ostrod-host: runs a module's OstrodTree command on a mesh file with the stand-in host and
 // toolkit. Standard output carries only what the script's `rows` and `print` write.
+#include <csignal>
 #include <exception>
 #include <variant>
 
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
     // The file's text is freed once the mesh is made from it; the host's records and the output's
     // pieces are then made in its pages, not in fresh ones.
     memory::ReuseFreedMemory();
+#if defined(SIGXFSZ)
+    // A file grown past the size limit (ulimit -f) is a write that failed, told as every other is,
+    // not the end of the program with its outputs half made.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     try {
         auto parsed = app::ParseOptions(argc, argv);
         if (const int* status = std::get_if<int>(&parsed)) return *status;

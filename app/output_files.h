@@ -1,11 +1,15 @@
 // The files one run reads and writes, checked before anything is read: every output can be
-// written, and no two of MESH, --script, --out, --log and --svg are one file (--out may be the
-// mesh file when it is mesh JSON: saving in place; a model of another format it would replace by
-// mesh JSON). An import reads files of its own (the model's buffers, its materials), known once
-// it has run: no output may be one of them either. The outputs are filled as the run goes, beside
-// their targets, and put in place together at its end.
+// written, and no output is any of the run's other files, whatever name leads to it: MESH,
+// --script, standard input, the module, the program and its libraries, the import module, or
+// another output (--out may be the mesh file when it is mesh JSON: saving in place; a model of
+// another format it would replace by mesh JSON). MESH and --script are not one file either. An
+// import reads files of its own (the model's buffers, its materials), known once it has run: no
+// output may be one of them either. The outputs are filled as the run goes, beside their targets,
+// and put in place together at its end: every one written whole first, then each renamed, or
+// none. An output is one entry of a list, so that every rule here holds for each of them alike.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,33 +40,43 @@ public:
     void CheckMeshTo(const std::string& path) const;
     // One line of the host-call log.
     void Log(const std::string& line);
-    bool Logging() const { return log_.has_value(); }
+    bool Logging() const { return log_ != nullptr; }
 
     // A run that was done writes every output; a run that failed only the log, its record of what
     // went wrong; a run refused for bad input writes nothing (this is never called). Throws
-    // problems::ProblemError when an output cannot be written whole.
+    // problems::ProblemError when an output cannot be written whole: then none is put in place.
     void Commit(const modeler::Mesh& mesh, bool done);
 
 private:
+    // What an output holds once the command is done; the log is written as the run goes.
+    enum class Content { Mesh, Picture, Log };
+    struct Output {
+        const char* role;
+        Content content;
+        files::OutputFile file;
+    };
     // One of the run's files, under the name the user knows it by.
     struct RunFile {
         const char* role;
         std::string path;
         std::optional<files::FileIdentity> identity;
+        enum class Kind { Named, Held, Output } kind = Kind::Named;
         bool meshOutput = false;  // --out, or the file named in its place
     };
-    // Every file of the run that exists or is to be made, the mesh's output under `outRole`.
-    std::vector<RunFile> Files(const std::optional<files::OutputFile>& out, const char* outRole) const;
-    static std::optional<std::pair<RunFile, RunFile>> OneFileTwice(const std::vector<RunFile>& all, bool meshIsJson);
-    static void RefuseOneFileTwice(const std::vector<RunFile>& all, bool meshIsJson);
+    // Adds the output, refused when it is one of the run's other files. Throws problems::ProblemError.
+    void Add(const char* role, Content content, const std::string& path);
+    // Every file of the run that exists or is to be made, with `extra` as one more output.
+    std::vector<RunFile> Files(const Output* extra = nullptr) const;
+    std::optional<std::pair<RunFile, RunFile>> OneFileTwice(const std::vector<RunFile>& all) const;
+    void RefuseOneFileTwice(const std::vector<RunFile>& all) const;
 
-    std::optional<files::OutputFile> out_;
-    std::optional<files::OutputFile> svg_;
-    std::optional<files::OutputFile> log_;
+    std::vector<std::unique_ptr<Output>> outputs_;
+    Output* log_ = nullptr;
     std::string title_;  // the picture's: the mesh file's name
     std::string mesh_;
     bool meshIsJson_;  // read as mesh JSON, so that --out may save it in place
     std::optional<std::string> script_;
+    std::string module_;
     std::vector<std::string> read_;  // by the import
 };
 

@@ -116,6 +116,7 @@ std::string OpenProblem(int error) {
         case EDQUOT: return "the disk quota is used up";
 #endif
         case EIO: return "an input/output error";
+        case EFBIG: return "larger than the file size limit";
         case EMFILE:
         case ENFILE: return "too many open files";
         default: return "system error " + std::to_string(error);

@@ -1,5 +1,7 @@
 #include "base/files/output_file.h"
 
+#include "base/problems/located_problem.h"
+
 #if defined(_WIN32)
 #include "base/files/output_file_windows.h"
 #else
@@ -35,9 +37,16 @@ void OutputFile::Flush() {
     buffer_.clear();
 }
 
-void OutputFile::Commit() {
+void OutputFile::Complete() {
     Flush();
-    Finish();
+    state_->Complete();
+}
+
+void OutputFile::Place() { state_->Place(); }
+
+void OutputFile::Commit() {
+    Complete();
+    Place();
 }
 
 void WriteWholeFile(const std::string& path, std::string_view text) {
@@ -45,6 +54,25 @@ void WriteWholeFile(const std::string& path, std::string_view text) {
     out.Open();
     out.Write(text);
     out.Commit();
+}
+
+void CommitTogether(const std::vector<OutputFile*>& outputs) {
+    for (const bool streams : {true, false})
+        for (OutputFile* output : outputs)
+            if (output->IsStream() == streams) output->Complete();
+    std::string placed;
+    for (OutputFile* output : outputs) {
+        if (output->IsStream()) continue;
+        try {
+            output->Place();
+        } catch (const problems::ProblemError& error) {
+            if (placed.empty()) throw;
+            problems::LocatedProblem problem = error.Problem();
+            problem.message += " (already in place: " + placed + ")";
+            throw problems::ProblemError(problem);
+        }
+        placed += (placed.empty() ? "" : ", ") + output->Path();
+    }
 }
 
 }  // namespace files

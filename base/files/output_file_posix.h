@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/files/output_file.h"
 
@@ -23,12 +24,17 @@ struct OutputFile::State {
 
     [[noreturn]] void Fail(const std::string& message) const;
     void Resolve();
+    void FollowLinks();
+    void CheckLink(const std::string& link, const struct stat& facts) const;
     void ResolveNew();
     void CheckFolder() const;
+    void OpenStream();
     void OpenTemporary();
-    void LinkIn();
-    void Rename();
-    void Finish();
+    void MakeNamed();
+    void Put(std::string_view text);
+    void Complete();
+    void Place();
+    void Forget();
 
     std::string given;
     std::string path;  // through links, the file written
@@ -36,7 +42,13 @@ struct OutputFile::State {
     std::optional<FileIdentity> identity;
     struct stat replaced {};
     int fd = -1;
-    std::string named;  // the temporary's name where there is no O_TMPFILE
+    // Where the file system has no O_TMPFILE, what comes before Complete waits in a file of the
+    // system's temporary folder that has no name, so that the named temporary beside the target
+    // is made only when the outputs are written.
+    bool deferred = false;
+    std::FILE* spool = nullptr;
+    std::string named;  // the temporary's name, while it has one
+    int slot = -1;      // its place among the names removed when a signal ends the program
     int error = 0;      // the first failed write's
     // The program's own standard output or error, when the output is the very file it writes to:
     // the content goes through it, in order with what the program prints there itself.

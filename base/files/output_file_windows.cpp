@@ -107,6 +107,12 @@ std::optional<FileIdentity> RegularFileIdentity(const std::string& path) {
     return identity;
 }
 
+std::optional<FileIdentity> StandardInputIdentity() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == INVALID_HANDLE_VALUE || input == nullptr || GetFileType(input) != FILE_TYPE_DISK) return std::nullopt;
+    return IdentityOf(input);
+}
+
 OutputFile::State::State(std::string asGiven) : given(std::move(asGiven)) { Resolve(); }
 
 OutputFile::State::~State() {
@@ -191,17 +197,19 @@ void OutputFile::Open() {
 
 void OutputFile::Put(std::string_view text) { state_->Put(text); }
 
-void OutputFile::Finish() {
-    State& state = *state_;
-    if (state.error == 0 && state.kind != Kind::Stream && !FlushFileBuffers(state.file)) state.error = GetLastError();
-    state.Close();
-    if (state.error != 0) state.Fail("cannot be written: " + Words(state.error));
-    if (state.kind == Kind::Stream) return;
-    if (!MoveFileExA(state.named.c_str(), state.given.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+void OutputFile::State::Complete() {
+    if (error == 0 && kind != Kind::Stream && !FlushFileBuffers(file)) error = GetLastError();
+    Close();
+    if (error != 0) Fail("cannot be written: " + Words(error));
+}
+
+void OutputFile::State::Place() {
+    if (kind == Kind::Stream) return;
+    if (!MoveFileExA(named.c_str(), given.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         const DWORD why = GetLastError();
-        state.Fail("cannot be replaced: " + Words(why));
+        Fail("cannot be replaced: " + Words(why));
     }
-    state.named.clear();
+    named.clear();
 }
 
 }  // namespace files

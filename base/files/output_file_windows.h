@@ -26,6 +26,8 @@ struct OutputFile::State {
     void Resolve();
     void ResolveMissing(DWORD why, DWORD attributes);
     void Put(std::string_view text);
+    void Complete();
+    void Place();
     void Close();
 
     std::string given;

@@ -107,6 +107,18 @@ ModelKind KindOfFile(const std::string& path) {
 
 bool ReadsBackAsMeshJson(const std::string& path) { return KindOf(path, "{") == ModelKind::MeshJson; }
 
+std::string ImportModuleFile() {
+#if defined(OSTROD_IMPORT)
+    try {
+        return ImportModulePath();
+    } catch (const problems::ProblemError&) {
+        return {};
+    }
+#else
+    return {};
+#endif
+}
+
 ImportedModel OpenModelFile(const std::string& path) {
     const ModelKind kind = KindOfFile(path);
     if (kind == ModelKind::MeshJson) return ImportedModel{meshjson::ReadMeshFile(path), {}, {}};

@@ -30,6 +30,9 @@ ModelKind KindOfFile(const std::string& path);
 // Whether mesh JSON written to a file of that name would be read as mesh JSON again.
 bool ReadsBackAsMeshJson(const std::string& path);
 
+// The import module this program would run to import a model; empty where it has none.
+std::string ImportModuleFile();
+
 // Throws problems::ProblemError naming the file. Notices come back naming it too: an imported model
 // with no polygon that begins like mesh JSON says it may be one.
 ImportedModel OpenModelFile(const std::string& path);

@@ -46,8 +46,10 @@ void TerminalInput::State::PaintDialog(const std::vector<std::string>& lines, co
 }
 
 std::optional<kx::Input> TerminalInput::State::DialogInput(int ch, const kx::DrawnLayout& layout, int left) {
-    if (ch == kInterruptKey) {
-        // Ctrl-C closes the tree window as q does: the dialog goes first.
+    if (ch == kInterruptKey || ch == kEndKey) {
+        // Ctrl-C closes the tree window as q does, SIGTERM and SIGHUP without a prompt: the dialog
+        // goes first.
+        if (ch == kEndKey) endedBy = EndingSignal();
         closeAfterDialog = true;
         return kx::Input::Dismiss();
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 #include "base/text/utf8.h"
@@ -18,9 +19,13 @@ constexpr int kBackspaceCode = 8;
 constexpr int kClearFieldCode = 21;  // Ctrl-U
 
 volatile std::sig_atomic_t g_interrupted = 0;
+volatile std::sig_atomic_t g_ending = 0;
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
 struct sigaction g_previousInterrupt {};
+struct sigaction g_previousEnding[std::size(kEndingSignals)]{};
 
 void OnInterrupt(int) { g_interrupted = 1; }
+void OnEnding(int signal) { g_ending = signal; }
 
 long NowMillis() {
     using namespace std::chrono;
@@ -35,9 +40,20 @@ void CatchInterrupt() {
     sigemptyset(&interrupt.sa_mask);
     sigaction(SIGINT, &interrupt, &g_previousInterrupt);
     g_interrupted = 0;
+    struct sigaction ending = interrupt;
+    ending.sa_handler = OnEnding;
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        sigaction(kEndingSignals[i], &ending, &g_previousEnding[i]);
+    g_ending = 0;
 }
 
-void RestoreInterrupt() { sigaction(SIGINT, &g_previousInterrupt, nullptr); }
+void RestoreInterrupt() {
+    sigaction(SIGINT, &g_previousInterrupt, nullptr);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        sigaction(kEndingSignals[i], &g_previousEnding[i], nullptr);
+}
+
+int EndingSignal() { return g_ending; }
 
 std::optional<KeyPress> Translate(int ch) {
     switch (ch) {
@@ -273,6 +289,7 @@ void DropTypedKeys() {
 int ReadKey() {
     constexpr int kErrorsWhenGone = 3;
     for (int errors = 0; errors < kErrorsWhenGone;) {
+        if (g_ending) return kEndKey;
         if (g_interrupted) {
             g_interrupted = 0;
             DropTypedKeys();
@@ -281,7 +298,7 @@ int ReadKey() {
         const int code = std::exchange(g_following, kNothingCame);
         const int got = code != kNothingCame ? code : NextCode(-1);
         if (got == kNothingCame) {
-            if (!g_interrupted) ++errors;
+            if (!g_interrupted && !g_ending) ++errors;
             continue;
         }
         if (got != kEscapeCode) return got;

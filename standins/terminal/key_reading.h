@@ -1,5 +1,6 @@
 // Keys and the mouse as ncurses reports them, made the front end's own KeyPress and MouseEvent;
-// Ctrl-C, which comes as a signal, as a key of its own.
+// Ctrl-C, which comes as a signal, as a key of its own, and so do SIGTERM and SIGHUP, which end
+// the window.
 //
 // An escape sequence is read whole. ncurses takes the ones its terminal description lists for
 // keys; of the others (a key the description does not list, Alt with a key, a mouse report in an
@@ -19,6 +20,7 @@ namespace term {
 
 inline constexpr int kInterruptKey = -2;  // Ctrl-C: not a code ncurses answers
 inline constexpr int kPasteKey = -3;      // a bracketed paste, its text in PastedText()
+inline constexpr int kEndKey = -5;        // SIGTERM or SIGHUP: EndingSignal() says which
 // A character typed beyond ASCII comes as this plus its code point, above every key code.
 inline constexpr int kTypedBase = 0x1000000;
 
@@ -28,17 +30,20 @@ inline constexpr int kPasteGapMillis = 500;
 // A paste keeps at most this much of its text: far more than a field holds.
 inline constexpr std::size_t kPasteMostBytes = 4096;
 
-// Takes Ctrl-C from now on (the flag that ReadKey answers), without restarting a wait for a key;
-// Restore puts back what was there.
+// Takes Ctrl-C, SIGTERM and SIGHUP from now on (the flags that ReadKey answers), without
+// restarting a wait for a key; Restore puts back what was there.
 void CatchInterrupt();
 void RestoreInterrupt();
+// The signal that ended the window (SIGTERM or SIGHUP), 0 while none came.
+int EndingSignal();
 
 // Asks the terminal to mark pastes (bracketed paste), and stops asking.
 void StartMarkingPastes();
 void StopMarkingPastes();
 
 // The next key: an ncurses key code, an ASCII code, a character beyond ASCII as kTypedBase plus its
-// code point; Ctrl-C as kInterruptKey; a paste as kPasteKey; ERR when the terminal went.
+// code point; Ctrl-C as kInterruptKey; a paste as kPasteKey; SIGTERM or SIGHUP as kEndKey, and
+// then every time after; ERR when the terminal went.
 int ReadKey();
 // The text of the paste ReadKey answered last, UTF-8.
 const std::string& PastedText();

@@ -156,7 +156,7 @@ std::optional<kx::Input> TerminalInput::State::NextForTree(WObjHandle window) {
             revealing = nullptr;  // shown now, or gone with a change of the tree
         } else if (closeAfterDialog) {
             closeAfterDialog = false;
-            input = RequestClose(true);
+            input = endedBy != 0 ? kx::Input::Close() : RequestClose(true);
         } else {
             PaintTreeWindow(window, layout, screen);
             // The prompt answers only keys typed once it shows, never those typed before.
@@ -166,6 +166,12 @@ std::optional<kx::Input> TerminalInput::State::NextForTree(WObjHandle window) {
             }
             const int ch = ReadKey();
             if (ch == ERR) return std::nullopt;  // the terminal went away
+            // Nobody is there to answer a prompt: the window closes as it stands.
+            if (ch == kEndKey) {
+                endedBy = EndingSignal();
+                prompt.reset();
+                return kx::Input::Close();
+            }
             if (ch == KEY_RESIZE) return TerminalSize();
             if (!notices.empty()) lastNotices = std::move(notices);
             notices.clear();
@@ -238,5 +244,6 @@ void TerminalInput::Notice(const std::string& text, Tone tone) { state_->notices
 const std::optional<std::string>& TerminalInput::SaveTo() const { return state_->saveTo; }
 bool TerminalInput::Discarded() const { return state_->discarded; }
 bool TerminalInput::Interrupted() const { return state_->interrupted; }
+int TerminalInput::EndedBy() const { return state_->endedBy; }
 
 }  // namespace term

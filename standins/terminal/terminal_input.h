@@ -27,7 +27,8 @@ enum class Tone { Note, Refused };
 class TerminalInput : public kx::InputSource {
 public:
     // Takes over the terminal on standard input and output. Throws problems::ProblemError, placed in
-    // no file, when the terminal cannot be used. Ctrl-C then closes the tree window as q does.
+    // no file, when the terminal cannot be used. Ctrl-C then closes the tree window as q does;
+    // SIGTERM and SIGHUP close it too, a dialog or the close prompt first, asking nothing.
     static std::unique_ptr<TerminalInput> Open(UnsavedWork work);
     // Gives the terminal back as it was.
     ~TerminalInput() override;
@@ -40,10 +41,12 @@ public:
     void Notice(const std::string& text, Tone tone);
 
     // How the session ended: the file the user chose to write the changes to, whether the user
-    // chose to discard them, and whether Ctrl-C closed the window.
+    // chose to discard them, whether Ctrl-C closed the window, and the signal (SIGTERM, SIGHUP)
+    // that closed it without a prompt, 0 for none.
     const std::optional<std::string>& SaveTo() const;
     bool Discarded() const;
     bool Interrupted() const;
+    int EndedBy() const;
 
 private:
     struct State;

@@ -49,6 +49,7 @@ struct TerminalInput::State {
     std::optional<std::string> saveTo;
     bool discarded = false;
     bool interrupted = false;
+    int endedBy = 0;  // SIGTERM or SIGHUP
 
     // The tree window (terminal_input.cpp).
     std::optional<kx::Input> NextForTree(WObjHandle window);

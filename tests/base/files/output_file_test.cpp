@@ -1,13 +1,19 @@
 // Writing an output: a stream gets every piece as it is written, a name that leads to a pipe is
-// the pipe, and a file that cannot be put in place leaves no temporary beside it.
+// the pipe, a pipe nobody reads is refused, a file that cannot be put in place leaves no temporary
+// beside it, outputs go in together or not at all, and another user's link in a shared folder is
+// not followed.
 #include "base/files/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +22,43 @@
 #include "tests/support/test_folder.h"
 
 namespace files {
+
+// The system's fsync, answering EIO for the descriptor set here: a write the disk could not take
+// shows only there.
+int g_failingFsync = -1;
+
+}  // namespace files
+
+extern "C" int fsync(int fd) {
+    if (fd == files::g_failingFsync) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+namespace files {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kNoTmpfile = "OSTROD_NO_O_TMPFILE";
+
+// The descriptor the next file opened gets, which an output opened now takes.
+int NextDescriptor() {
+    const int fd = dup(0);
+    close(fd);
+    return fd;
+}
+
+std::string Refusal(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const problems::ProblemError& error) {
+        return error.what();
+    }
+    return "";
+}
 
 class OutputFiles : public test_support::TestFolder {
 protected:
@@ -98,6 +138,104 @@ TEST_F(OutputFiles, AFailedRenameLeavesNoTemporary) {
     }
     EXPECT_EQ(Names(), std::vector<std::string>{"out.json"});
     EXPECT_EQ(test_support::Slurp(Path("out.json/kept")), "kept");
+}
+
+// What the disk could not take is told at fsync only: the output is an error, the target as it
+// was, and nothing left beside it.
+TEST_F(OutputFiles, AWriteThatFailsAtFsyncIsAnError) {
+    const std::string target = Write("out.json", "old");
+    OutputFile out(target);
+    g_failingFsync = NextDescriptor();
+    out.Open();
+    out.Write("new");
+    EXPECT_EQ(Refusal([&] { out.Commit(); }), target + ": cannot be written: an input/output error");
+    g_failingFsync = -1;
+    EXPECT_EQ(test_support::Slurp(target), "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.json"});
+}
+
+// Outputs go in together: one that cannot be written leaves every other as it was, the one
+// written before it too; one that cannot be put in place says which went in before it.
+TEST_F(OutputFiles, TogetherOrNotAtAll) {
+    const std::string first = Write("first.json", "old");
+    const std::string second = Write("second.svg", "old");
+    {
+        OutputFile a(first), b(second);
+        a.Open();
+        g_failingFsync = NextDescriptor();
+        b.Open();
+        a.Write("new");
+        b.Write("new");
+        EXPECT_EQ(Refusal([&] { CommitTogether({&a, &b}); }), second + ": cannot be written: an input/output error");
+        g_failingFsync = -1;
+    }
+    EXPECT_EQ(test_support::Slurp(first), "old");
+    EXPECT_EQ(test_support::Slurp(second), "old");
+    OutputFile a(first), b(second);
+    a.Open();
+    b.Open();
+    a.Write("new");
+    b.Write("new");
+    fs::remove(second);
+    fs::create_directory(second);
+    EXPECT_EQ(Refusal([&] {
+                  CommitTogether({&a, &b});
+              }),
+              second + ": cannot be replaced: is a folder (already in place: " + first + ")");
+    EXPECT_EQ(test_support::Slurp(first), "new");
+    EXPECT_EQ(Names().size(), 2u);
+}
+
+// Where the file system has no O_TMPFILE, a temporary with a name is made only when the output is
+// written, and removed when it is not put in place.
+TEST_F(OutputFiles, WithoutTmpfileTheNamedTemporaryLivesOnlyWhileTheOutputIsWritten) {
+    setenv(kNoTmpfile, "1", 1);
+    const std::string target = Write("out.json", "old");
+    {
+        OutputFile out(target);
+        out.Open();
+        out.Write("new");
+        EXPECT_EQ(Names(), std::vector<std::string>{"out.json"}) << "made before the output is written";
+        out.Complete();
+        EXPECT_EQ(Names().size(), 2u);
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.json"}) << "left behind";
+    WriteWholeFile(target, "new");
+    unsetenv(kNoTmpfile);
+    EXPECT_EQ(test_support::Slurp(target), "new");
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.json"});
+}
+
+// Opening a pipe for writing waits for a reader: one with none is refused at once.
+TEST_F(OutputFiles, APipeNobodyReadsIsRefused) {
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    OutputFile out(fifo);
+    EXPECT_EQ(Refusal([&] { out.Open(); }), fifo + ": a pipe that nobody reads: refused rather than waited on");
+}
+
+// In a folder everyone may write that keeps each one's files their own (/tmp), a link is followed
+// for its owner or the folder's, as the system follows it; another user's is refused, whether it
+// leads to a file or to a device.
+TEST_F(OutputFiles, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+    const std::string shared = Path("shared");
+    fs::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string victim = Write("victim", "precious");
+    constexpr uid_t kOther = 4321;
+    for (const auto& [name, target] : {std::pair{"file", victim}, std::pair{"device", std::string("/dev/null")}}) {
+        const std::string link = shared + "/" + name;
+        fs::create_symlink(target, link);
+        ASSERT_EQ(lchown(link.c_str(), kOther, kOther), 0);
+        EXPECT_EQ(Refusal([&] { OutputFile out(link); }),
+                  link + ": a symbolic link that another user made in the shared folder " + shared +
+                      ": not followed, as the system does not follow it");
+    }
+    // The folder's owner's link is followed.
+    ASSERT_EQ(chown(shared.c_str(), kOther, kOther), 0);
+    WriteWholeFile(shared + "/file", "new");
+    EXPECT_EQ(test_support::Slurp(victim), "new");
 }
 
 }  // namespace
