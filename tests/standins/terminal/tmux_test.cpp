@@ -4,6 +4,8 @@
 // whole.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -116,9 +118,12 @@ protected:
     }
 
     // The drawing's guide lines need a UTF-8 terminal, as most are.
-    void Start(const std::string& options = "--out out.json", const std::string& locale = "C.UTF-8") {
-        const std::string host = "cd " + ShellWord(folder_.string()) + " && LC_ALL=" + locale + " " +
-                                 ShellWord(OSTROD_HOST) + " mesh.json " + options + " 2>" + ShellWord(Path("stderr"));
+    // The program's process number is left in the file "pid".
+    void Start(const std::string& options = "--out out.json", const std::string& locale = "C.UTF-8",
+               const std::string& environment = "") {
+        const std::string host = "cd " + ShellWord(folder_.string()) + " && LC_ALL=" + locale + " " + environment +
+                                 " sh -c 'echo $$ >pid; exec \"$0\" \"$@\"' " + ShellWord(OSTROD_HOST) +
+                                 " mesh.json " + options + " 2>" + ShellWord(Path("stderr"));
         const std::string inner = host + "; echo $? >" + ShellWord(Path("status"));
         const test_support::Outcome started =
             Tmux({"new-session", "-d", "-x", std::to_string(kColumns), "-y", std::to_string(kLines), inner});
@@ -190,6 +195,34 @@ protected:
             status = Slurp(Path("status"));
         }
         return status;
+    }
+
+    // Sends the program the signal, once it has said who it is.
+    void Signal(int signal) {
+        std::string pid;
+        for (int attempt = 0; attempt < kTries && pid.find('\n') == std::string::npos; ++attempt) {
+            pid = Slurp(Path("pid"));
+            if (pid.find('\n') == std::string::npos) std::this_thread::sleep_for(kPause);
+        }
+        ASSERT_EQ(kill(std::stoi(pid), signal), 0) << pid;
+    }
+
+    // The folder's names that begin with a dot: temporaries.
+    std::vector<std::string> Hidden() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            if (entry.path().filename().string().starts_with('.')) names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    // Loose renamed Arm, as the tree shows it.
+    void RenameLoose() {
+        ASSERT_NO_FATAL_FAILURE(WaitShown("Loose"));
+        ASSERT_NO_FATAL_FAILURE(Keys({"End", "Enter"}));
+        ASSERT_NO_FATAL_FAILURE(WaitShown("Rename Ostrod"));
+        ASSERT_NO_FATAL_FAILURE(Keys({"-l", "Arm"}));
+        ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+        ASSERT_NO_FATAL_FAILURE(WaitShown("|  Arm "));
     }
 
     std::string socket_;
@@ -555,6 +588,39 @@ TEST_F(TerminalFrontEnd, CtrlCClosesAsQDoesThenExits130) {
     ASSERT_NO_FATAL_FAILURE(Keys({"d"}));
     EXPECT_EQ(WaitExit(), "130\n") << Slurp(Path("stderr"));
     EXPECT_EQ(Slurp(Path("stderr")).find("not written"), std::string::npos) << "discarded on purpose";
+}
+
+// SIGTERM ends the window as a close does: with --out every output is written, together, and no
+// temporary was made before, even where the file system has no O_TMPFILE.
+TEST_F(TerminalFrontEnd, SigtermClosesAsACloseDoesAndTheOutputsAreWrittenTogether) {
+    ASSERT_NO_FATAL_FAILURE(Start("--out out.json --svg pic.svg --log log.txt", "C.UTF-8", "OSTROD_NO_O_TMPFILE=1"));
+    ASSERT_NO_FATAL_FAILURE(RenameLoose());
+    EXPECT_EQ(Hidden(), std::vector<std::string>{}) << "temporaries made while the window is open";
+    ASSERT_NO_FATAL_FAILURE(Signal(SIGTERM));
+    EXPECT_EQ(WaitExit(), std::to_string(128 + SIGTERM) + "\n") << Slurp(Path("stderr"));
+    EXPECT_NE(Slurp(Path("out.json")).find("\"BONE\": \"Arm\""), std::string::npos);
+    EXPECT_NE(Slurp(Path("pic.svg")).find("Arm"), std::string::npos);
+    EXPECT_NE(Slurp(Path("log.txt")).find("endEdit"), std::string::npos);
+    EXPECT_EQ(Hidden(), std::vector<std::string>{});
+    EXPECT_NE(Slurp(Path("stderr")).find("ostrod-host: SIGTERM closed the window: the outputs are written"),
+              std::string::npos)
+        << Slurp(Path("stderr"));
+}
+
+// SIGHUP (the terminal gone) closes a dialog and the window without asking: without --out the
+// changes are lost, and standard error says so.
+TEST_F(TerminalFrontEnd, SighupInADialogClosesWithoutAskingAndSaysTheChangesAreLost) {
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    ASSERT_NO_FATAL_FAILURE(RenameLoose());
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Rename Ostrod"));
+    ASSERT_NO_FATAL_FAILURE(Signal(SIGHUP));
+    EXPECT_EQ(WaitExit(), std::to_string(128 + SIGHUP) + "\n") << Slurp(Path("stderr"));
+    EXPECT_NE(Slurp(Path("stderr")).find("ostrod-host: SIGHUP closed the window: the changes are lost (no --out)"),
+              std::string::npos)
+        << Slurp(Path("stderr"));
+    EXPECT_FALSE(fs::exists(Path("mesh-edited.json")));
+    EXPECT_EQ(Slurp(Path("mesh.json")), kMesh);
 }
 
 }  // namespace
