@@ -1,10 +1,14 @@
 #include "formats/import/import_module.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <mutex>
 
+#include "base/files/input_file.h"
 #include "base/problems/located_problem.h"
 
 namespace importer {
@@ -34,12 +38,23 @@ std::string CheckEntry(const ImportEntry* entry) {
     return {};
 }
 
+// Looked at before the loader opens it, which would wait for ever on a pipe in its place: only a
+// regular file is a module. (Whoever could swap it between the look and the load could replace
+// the program itself.)
+void CheckModuleFile(const std::string& path) {
+    struct stat facts {};
+    if (stat(path.c_str(), &facts) != 0) {
+        if (errno == ENOENT)
+            throw problems::ProblemError(path, std::string("the import module is missing; ") + kWhatItDoes);
+        Refuse(path, files::OpenProblem(errno));
+    }
+    if (!S_ISREG(facts.st_mode)) Refuse(path, "not a regular file");
+}
+
 // Never unloaded: what it made (the imported mesh's lists) is the program's to keep.
 const ImportEntry& Load() {
     const std::string path = ImportModulePath();
-    std::error_code error;
-    if (!std::filesystem::exists(path, error))
-        throw problems::ProblemError(path, std::string("the import module is missing; ") + kWhatItDoes);
+    CheckModuleFile(path);
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) Refuse(path, LoadError(path));
     const auto entryFn = reinterpret_cast<ImportEntryFn>(dlsym(library, OSTROD_IMPORT_ENTRY_SYMBOL));

@@ -130,6 +130,9 @@ public:
         fs::create_directories(root_ / name);
         fs::permissions(root_ / name, fs::perms(mode));
     }
+    // The entry itself, a link not followed, made another user's.
+    void Own(const std::string& name, uid_t user) const { ASSERT_EQ(lchown((root_ / name).c_str(), user, user), 0); }
+    void Pipe(const std::string& name) const { ASSERT_EQ(mkfifo((root_ / name).c_str(), 0644), 0); }
 
 private:
     fs::path root_;
@@ -160,7 +163,16 @@ struct Row {
     std::function<void(const Folder&, const Outcome&)> alsoCheck = nullptr;
     std::map<std::string, std::string> environment = {};  // over the test's own
     std::string keys = "";                                // typed, for As::OnATypedTerminal
+    std::string input = "";              // the file standard input reads; "" for none
+    std::vector<std::string> wrap = {};  // the command the program runs under (prlimit ...)
+    bool copied = false;                 // runs a copy of the program's folder, bin/ in the case folder
 };
+
+// The row with what `more` sets besides.
+Row With(Row row, const std::function<void(Row&)>& more) {
+    more(row);
+    return row;
+}
 
 // The case's words joined by single underscores, as test names are.
 std::string Identifier(const char* name) {
@@ -238,6 +250,24 @@ const std::string kHostileKeys = std::string("\r") + "Arm\r" +
                                  "d" +
                                  "\x1bx" + "\x1b[200~q\x1b[201~" + "\x1b[<0;3;3M\x1b[<0;3;3m" + "\x1b[?1049h" +
                                  "\x1b]0;title\x07" + "\x1b[99;99~" + "\t\r" + "w\r" + "q";
+
+// The program's own folder: the program, its toolkit, the plug-in and the import module.
+const fs::path kProgramFolder = fs::path(OSTROD_HOST).parent_path();
+constexpr const char* kProgramFiles[] = {"ostrod-host", "libkxtools3.so", "OstrodTree.p", "ostrod-import.so"};
+constexpr uid_t kOtherUser = 4321;
+constexpr const char* kNoTmpfile = "OSTROD_NO_O_TMPFILE";
+// One joint and its end site.
+constexpr const char* kRig =
+    "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 3 Xposition Yposition Zposition\n  End Site\n  {\n"
+    "    OFFSET 0 1 0\n  }\n}\nMOTION\nFrames: 1\nFrame Time: 0.0333333\n0 0 0\n";
+
+void PastTheSizeLimit(const Folder& f) { MeshAnd(f), f.Write("o.json", "old"), f.Write("o.svg", "old"); }
+
+// Another user's link, in a folder anyone may write whose files stay their owners'.
+void SharedLink(const Folder& f) {
+    MeshAnd(f), f.Write("victim", "precious"), f.MakeFolder("shared", 01777), f.Link("shared/o.json", "../victim");
+    f.Own("shared/o.json", kOtherUser);
+}
 
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = {
@@ -659,6 +689,116 @@ const std::vector<Row>& Rows() {
              const std::regex whole(std::string(R"(\|  (\\x07)+)") + "\u2026" + R"((\\x07)+ )");
              EXPECT_TRUE(std::regex_search(run.out, whole)) << run.out;
          }},
+        // 23. Outputs go in together: one that cannot be written leaves every other as it was.
+        With({"23 --out and --svg past the file size limit",
+              PastTheSizeLimit,
+              {"m.json", "--out", "o.json", "--svg", "o.svg"},
+              kBadInput,
+              "o.svg: cannot be written: larger than the file size limit"},
+             [](Row& r) { r.wrap = {"prlimit", "--fsize=1024"}; }),
+        With({"23 --out and --svg past the file size limit without O_TMPFILE",
+              PastTheSizeLimit,
+              {"m.json", "--out", "o.json", "--svg", "o.svg", "--log", "l.txt"},
+              kBadInput,
+              "o.svg: cannot be written: larger than the file size limit"},
+             [](Row& r) {
+                 r.wrap = {"prlimit", "--fsize=1024"};
+                 r.environment = {{kNoTmpfile, "1"}};
+             }),
+        With({"23 every output without O_TMPFILE",
+              PastTheSizeLimit,
+              {"m.json", "--out", "o.json", "--svg", "o.svg", "--log", "l.txt"},
+              kDone,
+              "",
+              {{"o.json", File(kMesh)}, {"o.svg", File(kAnyBytes)}, {"l.txt", File(kAnyBytes)}}},
+             [](Row& r) { r.environment = {{kNoTmpfile, "1"}}; }),
+        // 24. Standard input is one of the run's files, by every name.
+        With({"24 --out the script read from standard input",
+              [](const Folder& f) { ScriptOf(f, "close\n"); },
+              {"m.json", "--script", "-", "--out", "s.script"},
+              kBadInput,
+              "s.script: --out names the same file as --script (-)"},
+             [](Row& r) { r.input = "s.script"; }),
+        With({"24 --svg the mesh read from standard input",
+              [](const Folder& f) { ScriptOf(f, "close\n"); },
+              {"-", "--script", "s.script", "--svg", "m.json"},
+              kBadInput,
+              "m.json: --svg names the same file as MESH (-)"},
+             [](Row& r) { r.input = "m.json"; }),
+        With({"24 --out /dev/fd/0",
+              [](const Folder& f) { MeshAnd(f), f.Write("in.txt", "kept"); },
+              {"m.json", "--out", "/dev/fd/0"},
+              kBadInput,
+              "/dev/fd/0: --out names the same file as standard input (-)"},
+             [](Row& r) { r.input = "in.txt"; }),
+        With({"24 --svg /proc/self/fd/0",
+              [](const Folder& f) { MeshAnd(f), f.Write("in.txt", "kept"); },
+              {"m.json", "--svg", "/proc/self/fd/0"},
+              kBadInput,
+              "/proc/self/fd/0: --svg names the same file as standard input (-)"},
+             [](Row& r) { r.input = "in.txt"; }),
+        With({"24 --out /dev/stdin with the script on standard input",
+              [](const Folder& f) { ScriptOf(f, "close\n"); },
+              {"m.json", "--script", "-", "--out", "/dev/stdin"},
+              kBadInput,
+              "/dev/stdin: --out names the same file as --script (-)"},
+             [](Row& r) { r.input = "s.script"; }),
+        // 25. The module, the program, its libraries and its import module are never outputs.
+        {"25 --svg the module",
+         [](const Folder& f) { MeshAnd(f), f.Write("mod.p", Slurp(kProgramFolder / "OstrodTree.p")); },
+         {"m.json", "--module", "mod.p", "--svg", "mod.p"},
+         kBadInput,
+         "mod.p: --svg names the same file as --module (mod.p)"},
+        With({"25 --svg the program", MeshAnd, {"m.json", "--svg", "bin/ostrod-host"}, kBadInput,
+              "bin/ostrod-host: --svg names the same file as a file of the program"},
+             [](Row& r) { r.copied = true; }),
+        With({"25 --out the toolkit beside the program", MeshAnd, {"m.json", "--out", "bin/libkxtools3.so"},
+              kBadInput, "bin/libkxtools3.so: --out names the same file as a file of the program"},
+             [](Row& r) { r.copied = true; }),
+        With({"25 --log the import module", MeshAnd, {"m.json", "--log", "bin/ostrod-import.so"}, kBadInput,
+              "bin/ostrod-import.so: --log names the same file as the import module"},
+             [](Row& r) { r.copied = true; }),
+        // 26. A link is followed as the system would follow it.
+        {"26 another user's link in a shared folder",
+         SharedLink,
+         {"m.json", "--out", "shared/o.json"},
+         kBadInput,
+         "shared/o.json: a symbolic link that another user made in the shared folder shared: not followed, as the "
+         "system does not follow it"},
+        {"26 the shared folder owner's link",
+         [](const Folder& f) { SharedLink(f), f.Own("shared", kOtherUser); },
+         {"m.json", "--out", "shared/o.json"},
+         kDone,
+         "",
+         {{"victim", File(kMesh)}}},
+        // 27. Nothing waits: a pipe nobody reads, an import module that is no regular file.
+        {"27 --out a pipe nobody reads",
+         [](const Folder& f) { MeshAnd(f), f.Pipe("o.fifo"); },
+         {"m.json", "--out", "o.fifo"},
+         kBadInput,
+         "o.fifo: a pipe that nobody reads: refused rather than waited on"},
+        With({"27 a pipe in the import module's place",
+              [](const Folder& f) {
+                  f.Write("rig.bvh", kRig);
+                  fs::remove(f.Root() / "bin/ostrod-import.so");
+                  f.Pipe("bin/ostrod-import.so");
+              },
+              {"rig.bvh"},
+              kBadInput,
+              "{folder}/bin/ostrod-import.so: cannot load the import module: not a regular file; it opens every "
+              "model file other than mesh JSON"},
+             [](Row& r) { r.copied = true; }),
+        With({"27 a loop of links in the import module's place",
+              [](const Folder& f) {
+                  f.Write("rig.bvh", kRig);
+                  fs::remove(f.Root() / "bin/ostrod-import.so");
+                  f.Link("bin/ostrod-import.so", "ostrod-import.so");
+              },
+              {"rig.bvh"},
+              kBadInput,
+              "{folder}/bin/ostrod-import.so: cannot load the import module: a loop of symbolic links; it opens "
+              "every model file other than mesh JSON"},
+             [](Row& r) { r.copied = true; }),
     };
     return rows;
 }
@@ -683,12 +823,19 @@ protected:
         fs::create_directories(root);
         fs::permissions(folder_, fs::perms(0777));
         Folder folder(root);
+        if (GetParam().copied) {
+            fs::create_directory(root / "bin");
+            for (const char* file : kProgramFiles) fs::copy_file(kProgramFolder / file, root / "bin" / file);
+        }
         GetParam().setUp(folder);
         return folder;
     }
 
-    static Outcome Run(const Folder& folder, const std::vector<std::string>& program, As as) {
-        std::vector<std::string> argv;
+    static Outcome Run(const Folder& folder, std::vector<std::string> program, As as) {
+        const Row& row = GetParam();
+        if (row.copied && program == std::vector<std::string>{OSTROD_HOST})
+            program = {(folder.Root() / "bin/ostrod-host").string()};
+        std::vector<std::string> argv = row.wrap;
         if (as == As::Nobody)
             argv = {"setpriv", std::string("--reuid=") + kNobody, std::string("--regid=") + kNobody, "--clear-groups"};
         argv.insert(argv.end(), program.begin(), program.end());
@@ -698,9 +845,12 @@ protected:
             for (const std::string& word : argv) command += test_support::ShellWord(word) + " ";
             argv = {"env", "TERM=bogus", "script", "--quiet", "--return", "--command", command, "/dev/null"};
         }
-        const test_support::Program what{.argv = argv, .folder = folder.Root(), .environment = GetParam().environment};
+        const test_support::Program what{.argv = argv,
+                                         .inputFile = row.input.empty() ? fs::path() : folder.Root() / row.input,
+                                         .folder = folder.Root(),
+                                         .environment = row.environment};
         const test_support::Outcome run = as == As::OnATypedTerminal
-                                              ? test_support::RunOnTerminal(what, {.keys = GetParam().keys})
+                                              ? test_support::RunOnTerminal(what, {.keys = row.keys})
                                               : test_support::RunProgram(what);
         return Outcome{run.status, as == As::OnATypedTerminal ? "" : run.out, run.err};
     }
@@ -713,8 +863,11 @@ protected:
         const bool terminal = row.as == As::OnABogusTerminal;
         const std::string said = terminal ? run.out : run.err;
         if (!row.said.empty()) {
-            EXPECT_TRUE(("\n" + said).find("\n" + row.said) != std::string::npos)
-                << "no line beginning " << row.said << " in:\n"
+            std::string wanted = row.said;
+            if (const std::size_t at = wanted.find("{folder}"); at != std::string::npos)
+                wanted.replace(at, 8, folder.Root().string());
+            EXPECT_TRUE(("\n" + said).find("\n" + wanted) != std::string::npos)
+                << "no line beginning " << wanted << " in:\n"
                 << said;
         }
         if (!terminal && (!row.out.empty() || row.status == kBadInput)) {
@@ -811,6 +964,29 @@ TEST(HostFilesStandardOutput, AnOutputThatIsItsFileGetsTheLogAndTheRowsUnderWine
     EXPECT_EQ(native.size(), reference.out.size() + log.size());
     EXPECT_TRUE(native.starts_with("beginEdit") && native.find(kRows) != std::string::npos) << native;
     EXPECT_EQ(written["wine"], native) << "under wine the file differs from the native run's";
+}
+
+// A copy of the program's folder runs its own libraries, not those of the folder it was built in:
+// the loader names every library it starts, and the toolkit, the plug-in and the import module are
+// each the copy's.
+TEST(HostFilesCopied, RunsItsOwnLibraries) {
+    const test_support::ScratchFolder folder("reliability-host-copied");
+    const fs::path bin = folder.Root() / "bin";
+    fs::create_directory(bin);
+    for (const char* file : kProgramFiles) fs::copy_file(kProgramFolder / file, bin / file);
+    folder.Write("rig.bvh", kRig);
+    folder.Write("s.script", "rows\nclose\n");
+    const test_support::Outcome run =
+        test_support::RunProgram({.argv = {(bin / "ostrod-host").string(), "rig.bvh", "--script", "s.script"},
+                                  .folder = folder.Root(),
+                                  .environment = {{"LD_DEBUG", "libs"}}});
+    ASSERT_EQ(run.status, kDone) << run.err;
+    EXPECT_EQ(run.out, "0\t1\tHips\t--\n\n");
+    for (const char* file : {"libkxtools3.so", "OstrodTree.p", "ostrod-import.so"}) {
+        SCOPED_TRACE(file);
+        EXPECT_NE(run.err.find("calling init: " + (bin / file).string()), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find((kProgramFolder / file).string()), std::string::npos) << run.err;
+    }
 }
 
 // The mesh written by a run that is killed at any moment: the old file or the new one, whole,

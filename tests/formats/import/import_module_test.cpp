@@ -26,13 +26,15 @@ constexpr const char* kRig =
     "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 3 Xposition Yposition Zposition\n  End Site\n  {\n"
     "    OFFSET 0 1 0\n  }\n}\nMOTION\nFrames: 1\nFrame Time: 0.0333333\n0 0 0\n";
 
-// The program copied into a folder of its own, with what that folder holds as its import module.
+// The program copied into a folder of its own with its toolkit, which it loads from beside itself,
+// and with what that folder holds as its import module.
 class ImportModule : public ScratchFolder {
 protected:
     void SetUp() override {
         ScratchFolder::SetUp();
         fs::create_directory(Path("bin"));
         fs::copy_file(OSTROD_HOST, Program());
+        fs::copy_file(fs::path(OSTROD_HOST).parent_path() / "libkxtools3.so", Path("bin/libkxtools3.so"));
     }
     std::string Program() const { return Path("bin/ostrod-host"); }
     std::string Module() const { return Path("bin/ostrod-import.so"); }
