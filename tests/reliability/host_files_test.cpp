@@ -1002,24 +1002,50 @@ std::string Large(int faces) {
     return "{\"points\": [" + points + "], \"polygons\": [" + polygons + "]}";
 }
 
-TEST(HostFilesKilled, LeavesNoTemporaryBehind) {
+// The folder's names, sorted.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Ending {
+    const char* signal;
+    std::map<std::string, std::string> environment;
+    bool mayLeaveTemporary;  // only SIGKILL, and only where there is no O_TMPFILE
+};
+
+// At every moment, the old file or the new one, whole; beside it nothing, but where the file
+// system has no O_TMPFILE a SIGKILL while the output is written leaves the temporary it was
+// writing (.o.json.N.tmp), which no signal the program can catch does.
+TEST(HostFilesKilled, LeavesTheOldFileOrTheNewAndNoTemporaryBehind) {
     const test_support::ScratchFolder folder("reliability-host-killed");
     const fs::path& root = folder.Root();
     std::ofstream(root / "m.json") << Large(kKilledFaces);
     const std::string old = "old";
-    for (const char* after : {"0.05", "0.2", "0.5", "1", "2", "4"}) {
-        SCOPED_TRACE(std::string("killed after ") + after + " s");
-        std::ofstream(root / "o.json") << old;
-        const test_support::Outcome run = test_support::RunProgram(
-            {.argv = {"timeout", "-s", "KILL", after, OSTROD_HOST, "m.json", "--out", "o.json"}, .folder = root});
-        const int status = run.status;
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(root)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"m.json", "o.json"}));
-        const std::string written = Slurp(root / "o.json");
-        if (status == kKilled) EXPECT_TRUE(written == old || written.ends_with("]\n}\n")) << written.substr(0, 40);
-        else EXPECT_EQ(status, kDone) << run.err;
+    const Ending endings[] = {{"KILL", {}, false}, {"TERM", {{kNoTmpfile, "1"}}, false}, {"KILL", {{kNoTmpfile, "1"}}, true}};
+    for (const Ending& ending : endings) {
+        for (const char* after : {"0.05", "0.2", "0.5", "1", "2", "4"}) {
+            SCOPED_TRACE(std::string(ending.signal) + (ending.environment.empty() ? "" : " without O_TMPFILE") +
+                         " after " + after + " s");
+            std::ofstream(root / "o.json") << old;
+            const test_support::Outcome run = test_support::RunProgram(
+                {.argv = {"timeout", "--preserve-status", "-s", ending.signal, after, OSTROD_HOST, "m.json", "--out", "o.json"},
+                 .folder = root,
+                 .environment = ending.environment});
+            std::vector<std::string> names = NamesIn(root);
+            if (ending.mayLeaveTemporary && names.size() == 3 && names[0].starts_with(".o.json.") &&
+                names[0].ends_with(".tmp")) {
+                fs::remove(root / names[0]);
+                names.erase(names.begin());
+            }
+            EXPECT_EQ(names, (std::vector<std::string>{"m.json", "o.json"}));
+            const std::string written = Slurp(root / "o.json");
+            if (run.status == kDone) continue;
+            EXPECT_TRUE(run.status == kKilled || run.status == test_support::kSignalStatusBase + SIGTERM) << run.err;
+            EXPECT_TRUE(written == old || written.ends_with("]\n}\n")) << written.substr(0, 40);
+        }
     }
 }
 

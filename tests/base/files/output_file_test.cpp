@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -204,6 +206,38 @@ TEST_F(OutputFiles, WithoutTmpfileTheNamedTemporaryLivesOnlyWhileTheOutputIsWrit
     unsetenv(kNoTmpfile);
     EXPECT_EQ(test_support::Slurp(target), "new");
     EXPECT_EQ(Names(), std::vector<std::string>{"out.json"});
+}
+
+// A signal that ends the program while a named temporary exists removes it first; one that is
+// ignored leaves it to its owner, who goes on.
+TEST_F(OutputFiles, ASignalThatEndsTheProgramRemovesTheNamedTemporary) {
+    setenv(kNoTmpfile, "1", 1);
+    const std::string target = Write("out.json", "old");
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "ignored" : "ending");
+        const pid_t child = fork();
+        if (child == 0) {
+            if (ignored) std::signal(SIGTERM, SIG_IGN);
+            OutputFile out(target);
+            out.Open();
+            out.Write("new");
+            out.Complete();
+            raise(SIGTERM);
+            out.Place();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(test_support::Slurp(target), "new");
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+            EXPECT_EQ(test_support::Slurp(target), "old");
+        }
+        EXPECT_EQ(Names(), std::vector<std::string>{"out.json"});
+    }
+    unsetenv(kNoTmpfile);
 }
 
 // Opening a pipe for writing waits for a reader: one with none is refused at once.
