@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <string_view>
+#include <vector>
 
 #include "base/text/visible_text.h"
 
@@ -18,17 +22,92 @@ constexpr const char* kOutside = "outside the model's folder";
 constexpr const char* kNotRegular = "not a regular file";
 constexpr const char* kForWriting = "opened for writing";
 
-std::string RealPath(const char* name) {
-    char real[PATH_MAX];
-    return realpath(name, real) != nullptr ? std::string(real) : std::string();
+constexpr int kMostLinks = 40;  // as the kernel itself follows
+
+// The parts of a path, "" and "." left out.
+void PushParts(std::string_view path, std::deque<std::string>& parts, bool front) {
+    std::vector<std::string> found;
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        const std::string_view part = path.substr(at, slash - at);
+        if (!part.empty() && part != ".") found.emplace_back(part);
+        at = slash + 1;
+    }
+    if (front) parts.insert(parts.begin(), found.begin(), found.end());
+    else parts.insert(parts.end(), found.begin(), found.end());
 }
 
-// The real path of an open file, as the system names it.
-std::string RealPathOf(int fd) {
+// The real path of a name however long it is, found a part at a time from the folder reached so
+// far, as the kernel walks it, where realpath and /proc/self/fd stop at PATH_MAX; with the facts of
+// the file it leads to. Empty where the name leads nowhere.
+std::string LongRealPath(const std::string& name, struct stat& facts) {
+    std::deque<std::string> parts;
+    if (!name.starts_with('/')) {
+        char* here = getcwd(nullptr, 0);  // glibc's, unlike the kernel's, has no limit
+        if (here == nullptr) return {};
+        PushParts(here, parts, false);
+        std::free(here);
+    }
+    PushParts(name, parts, false);
+    std::string real;
+    int folder = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int links = 0;
+    bool found = folder >= 0 && fstat(folder, &facts) == 0;
+    while (found && !parts.empty()) {
+        const std::string part = std::move(parts.front());
+        parts.pop_front();
+        const bool last = parts.empty();
+        if (part == "..") {
+            if (!real.empty()) real.erase(real.rfind('/'));
+        } else {
+            found = fstatat(folder, part.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0;
+            if (found && S_ISLNK(facts.st_mode)) {
+                char target[PATH_MAX];
+                const ssize_t length = readlinkat(folder, part.c_str(), target, sizeof target);
+                found = length > 0 && length < ssize_t(sizeof target) && ++links <= kMostLinks;
+                if (!found) break;
+                const std::string_view to(target, std::size_t(length));
+                PushParts(to, parts, true);
+                if (to.starts_with('/')) {
+                    real.clear();
+                    close(folder);
+                    folder = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                    found = folder >= 0 && fstat(folder, &facts) == 0;
+                }
+                continue;
+            }
+            real += "/" + part;
+            if (last || !found) break;
+        }
+        const int next = openat(folder, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        close(folder);
+        folder = next;
+        found = folder >= 0 && fstat(folder, &facts) == 0;
+    }
+    if (folder >= 0) close(folder);
+    if (!found) return {};
+    return real.empty() ? "/" : real;
+}
+
+std::string RealPath(const char* name) {
+    char real[PATH_MAX];
+    if (realpath(name, real) != nullptr) return real;
+    struct stat facts {};
+    return errno == ENAMETOOLONG ? LongRealPath(name, facts) : std::string();
+}
+
+// The real path of an open file, as the system names it; past PATH_MAX, the name's, when it still
+// leads to that very file.
+std::string RealPathOf(int fd, const char* name) {
     char real[PATH_MAX];
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t length = readlink(link.c_str(), real, sizeof real - 1);
-    return length > 0 ? std::string(real, std::size_t(length)) : std::string();
+    if (length > 0) return std::string(real, std::size_t(length));
+    struct stat opened {
+    }, named{};
+    if (errno != ENAMETOOLONG || fstat(fd, &opened) != 0) return {};
+    std::string path = LongRealPath(name, named);
+    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino ? path : std::string();
 }
 
 // A file opened for reading, buffered, its size from the file itself.
@@ -69,7 +148,19 @@ ModelFolderIO::ModelFolderIO(const std::string& model) : model_(RealPath(model.c
 void ModelFolderIO::Refuse(const char* name, const std::string& real, const char* why) const {
     if (std::find(refused_.begin(), refused_.end(), real) != refused_.end()) return;
     refused_.push_back(real);
-    refusals_.push_back(text::QuotedText(name) + " (" + why + ")");
+    refusals_.push_back({name, text::QuotedText(name) + " (" + why + ")"});
+}
+
+std::vector<std::string> ModelFolderIO::Refusals() const {
+    std::vector<std::string> told;
+    for (const Refusal& refusal : refusals_)
+        if (std::find(namesOpened_.begin(), namesOpened_.end(), refusal.name) == namesOpened_.end())
+            told.push_back(refusal.said);
+    return told;
+}
+
+int ModelFolderIO::OpenForReading(const char* name) const {
+    return open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
 ModelFolderIO::Verdict ModelFolderIO::Judge(const char* name, int fd, std::string& real) const {
@@ -78,7 +169,7 @@ ModelFolderIO::Verdict ModelFolderIO::Judge(const char* name, int fd, std::strin
     if (!known) return Verdict::Missing;
     // A folder is no file a reader can take, and no danger: it is only not there.
     if (S_ISDIR(status.st_mode)) return Verdict::Missing;
-    real = fd >= 0 ? RealPathOf(fd) : RealPath(name);
+    real = fd >= 0 ? RealPathOf(fd, name) : RealPath(name);
     const bool inside = !folder_.empty() && (real == model_ || real.rfind(folder_, 0) == 0);
     if (!inside) {
         Refuse(name, real, kOutside);
@@ -105,7 +196,7 @@ Assimp::IOStream* ModelFolderIO::Open(const char* name, const char* mode) {
     // A name that is no regular file is let go before it is opened: opening some devices acts.
     std::string real;
     if (Judge(name, -1, real) != Verdict::Taken) return nullptr;
-    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = OpenForReading(name);
     // Judged again as opened, in case the name was changed in between.
     if (fd < 0 || Judge(name, fd, real) != Verdict::Taken) {
         if (fd >= 0) close(fd);
@@ -118,6 +209,7 @@ Assimp::IOStream* ModelFolderIO::Open(const char* name, const char* mode) {
         return nullptr;
     }
     if (std::find(opened_.begin(), opened_.end(), real) == opened_.end()) opened_.push_back(real);
+    if (std::find(namesOpened_.begin(), namesOpened_.end(), name) == namesOpened_.end()) namesOpened_.push_back(name);
     return new FileStream(file);
 }
 

@@ -7,7 +7,7 @@
 // is a regular file opened for reading: no absolute name, no ".." and no link leads out, and no
 // pipe or device can make the import wait (every file is opened without waiting, and one that is
 // not a regular file is let go). A name refused fails inside assimp as a missing file would, and
-// is kept, with why, to be told; the files opened are kept as their real paths, so that nothing
+// is kept, with why, to be told, unless it is opened after all; the files opened are kept as their real paths, so that nothing
 // the import read is written over afterwards.
 #pragma once
 
@@ -31,8 +31,14 @@ public:
 
     // Real paths, each once, in the order they were first opened.
     const std::vector<std::string>& FilesOpened() const { return opened_; }
-    // "NAME (why)", each name once, as the reader asked for it.
-    const std::vector<std::string>& Refusals() const { return refusals_; }
+    // "NAME (why)", each name once, as the reader asked for it; a name that was opened after all
+    // (a reader trying again, the file changed in between) is left out.
+    std::vector<std::string> Refusals() const;
+
+protected:
+    // Opens the name for reading without waiting: -1 when it cannot be. Between a name's judging
+    // and this, the name may come to lead elsewhere; what is opened is judged again.
+    virtual int OpenForReading(const char* name) const;
 
 private:
     enum class Verdict { Taken, Missing, Refused };
@@ -44,7 +50,12 @@ private:
     std::string folder_;  // the real path of its folder, ending in "/"
     std::vector<std::string> opened_;
     mutable std::vector<std::string> refused_;  // real paths
-    mutable std::vector<std::string> refusals_;
+    struct Refusal {
+        std::string name;  // as asked
+        std::string said;
+    };
+    mutable std::vector<Refusal> refusals_;
+    std::vector<std::string> namesOpened_;  // as asked
 };
 
 }  // namespace importer

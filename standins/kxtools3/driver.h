@@ -130,7 +130,8 @@ struct ScriptParse {
     std::shared_ptr<const Script> script;  // null when error is set
     std::optional<problems::LocatedProblem> error;
 };
-KX_DRIVER ScriptParse ParseScript(std::string_view text, const std::string& file);
+// The script keeps the text, which it runs from.
+KX_DRIVER ScriptParse ParseScript(std::string text, const std::string& file);
 
 // Runs a parsed script as the toolkit's input: `rows` and `print` write through `out`; every
 // other command becomes one Input. A command that cannot apply (no such row, no dialog open)

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "standins/kxtools3/driver.h"
@@ -26,10 +27,31 @@ struct Command {
     std::string caption;  // caption: the line it writes
 };
 
+// The script keeps its text and parses each command again as it comes to run: the text was checked
+// whole before anything ran, and every command held parsed would take some 40 times the text (a
+// line "close" is 6 bytes, its Command over 200), where the text itself is the most a script takes.
 class Script {
 public:
+    // Where the next command is looked for: a place in the text and the number of the line before it.
+    struct Cursor {
+        std::size_t at = 0;
+        int line = 0;
+    };
+
+    Script(std::string name, std::string text, std::size_t start, std::size_t count)
+        : file(std::move(name)), text_(std::move(text)), start_(start), count_(count) {}
+
     std::string file;
-    std::vector<Command> commands;
+    // How many commands it holds.
+    std::size_t Count() const { return count_; }
+    Cursor Start() const { return {start_, 0}; }
+    // The command at or after the cursor, which moves past it; nullopt after the last.
+    std::optional<Command> Next(Cursor& cursor) const;
+
+private:
+    std::string text_;
+    std::size_t start_;  // past a byte-order mark
+    std::size_t count_;
 };
 
 }  // namespace kx

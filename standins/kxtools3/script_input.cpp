@@ -13,7 +13,8 @@ namespace kx {
 struct ScriptInput::State {
     std::shared_ptr<const Script> script;
     std::function<void(std::string_view)> out;
-    std::size_t next = 0;
+    Script::Cursor cursor;
+    std::size_t next = 0;  // the commands taken so far
     int lastLine = 0;
     std::optional<problems::LocatedProblem> error;
 };
@@ -86,6 +87,7 @@ Input Resolve(const Command& command, const WObjRecord& window) {
 ScriptInput::ScriptInput(std::shared_ptr<const Script> script, std::function<void(std::string_view)> out)
     : state_(std::make_unique<State>()) {
     state_->script = std::move(script);
+    if (state_->script) state_->cursor = state_->script->Start();
     state_->out = std::move(out);
 }
 
@@ -95,9 +97,9 @@ std::optional<Input> ScriptInput::Next(WObjHandle window) {
     State& state = *state_;
     if (state.error || !state.script) return std::nullopt;
     const WObjRecord& asking = detail::WindowOf(window, "ScriptInput");
-    const std::vector<Command>& commands = state.script->commands;
-    while (state.next < commands.size()) {
-        const Command& command = commands[state.next++];
+    while (const std::optional<Command> next = state.script->Next(state.cursor)) {
+        const Command& command = *next;
+        ++state.next;
         if (command.kind == Command::Kind::Rows) {
             state.out(RowsText(ShownTreePane(asking)));
         } else if (command.kind == Command::Kind::Print) {
@@ -131,13 +133,14 @@ int ScriptInput::LastLine() const { return state_->lastLine; }
 
 int ScriptInput::CommandsLeft() const {
     if (!state_->script) return 0;
-    return static_cast<int>(state_->script->commands.size() - state_->next);
+    return static_cast<int>(state_->script->Count() - state_->next);
 }
 
 std::optional<problems::LocatedProblem> ScriptInput::LeftOver() const {
     const int left = CommandsLeft();
     if (left == 0) return std::nullopt;
-    return problems::LocatedProblem{state_->script->file, state_->script->commands[state_->next].line,
+    Script::Cursor cursor = state_->cursor;
+    return problems::LocatedProblem{state_->script->file, state_->script->Next(cursor)->line,
                                     std::to_string(left) + " script command(s) left over when the command ended"};
 }
 

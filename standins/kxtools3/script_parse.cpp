@@ -202,23 +202,33 @@ std::optional<Command> ParseLine(std::string_view line, int number) {
 
 }  // namespace
 
-ScriptParse ParseScript(std::string_view text, const std::string& file) {
-    auto script = std::make_shared<Script>();
-    script->file = file;
-    text = files::WithoutByteOrderMark(text);
+std::optional<Command> Script::Next(Cursor& cursor) const {
+    const std::string_view text(text_);
+    while (cursor.at < text.size()) {
+        const files::LineEnd line = files::EndOfLine(text, cursor.at);
+        std::optional<Command> command = ParseLine(text.substr(cursor.at, line.end - cursor.at), ++cursor.line);
+        cursor.at = line.next;
+        if (command) return command;
+    }
+    return std::nullopt;
+}
+
+ScriptParse ParseScript(std::string text, const std::string& file) {
+    const std::size_t start = text.size() - files::WithoutByteOrderMark(text).size();
+    const std::string_view body = std::string_view(text).substr(start);
+    std::size_t count = 0;
     int number = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const files::LineEnd line = files::EndOfLine(text, at);
+    for (std::size_t at = 0; at < body.size();) {
+        const files::LineEnd line = files::EndOfLine(body, at);
         ++number;
         try {
-            if (auto command = ParseLine(text.substr(at, line.end - at), number))
-                script->commands.push_back(std::move(*command));
+            if (ParseLine(body.substr(at, line.end - at), number)) ++count;
         } catch (const problems::ProblemError& error) {
             return {nullptr, problems::LocatedProblem{file, number, error.Problem().message}};
         }
         at = line.next;
     }
-    return {std::move(script), std::nullopt};
+    return {std::make_shared<Script>(file, std::move(text), start, count), std::nullopt};
 }
 
 }  // namespace kx

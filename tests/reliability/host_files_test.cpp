@@ -1024,16 +1024,18 @@ TEST(HostFilesKilled, LeavesTheOldFileOrTheNewAndNoTemporaryBehind) {
     const fs::path& root = folder.Root();
     std::ofstream(root / "m.json") << Large(kKilledFaces);
     const std::string old = "old";
-    const Ending endings[] = {{"KILL", {}, false}, {"TERM", {{kNoTmpfile, "1"}}, false}, {"KILL", {{kNoTmpfile, "1"}}, true}};
+    const Ending endings[] = {
+        {"KILL", {}, false}, {"TERM", {{kNoTmpfile, "1"}}, false}, {"KILL", {{kNoTmpfile, "1"}}, true}};
     for (const Ending& ending : endings) {
         for (const char* after : {"0.05", "0.2", "0.5", "1", "2", "4"}) {
             SCOPED_TRACE(std::string(ending.signal) + (ending.environment.empty() ? "" : " without O_TMPFILE") +
                          " after " + after + " s");
             std::ofstream(root / "o.json") << old;
-            const test_support::Outcome run = test_support::RunProgram(
-                {.argv = {"timeout", "--preserve-status", "-s", ending.signal, after, OSTROD_HOST, "m.json", "--out", "o.json"},
-                 .folder = root,
-                 .environment = ending.environment});
+            const test_support::Outcome run =
+                test_support::RunProgram({.argv = {"timeout", "--preserve-status", "-s", ending.signal, after,
+                                                   OSTROD_HOST, "m.json", "--out", "o.json"},
+                                          .folder = root,
+                                          .environment = ending.environment});
             std::vector<std::string> names = NamesIn(root);
             if (ending.mayLeaveTemporary && names.size() == 3 && names[0].starts_with(".o.json.") &&
                 names[0].ends_with(".tmp")) {

@@ -249,6 +249,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "m/link.gltf: assimp cannot read it: GLTF: could not open referenced file \"link.bin\"; not "
                     "read: \"m/link.bin\" " +
                         std::string(kOutside) + "\n"},
+        HostileCase{"a buffer that is a hard link of a file outside, which counts as inside and is read",
+                    [](const Maker& files) {
+                        fs::create_hard_link(files.Path("outside.bin"), files.Path("m/hard.bin"));
+                        files.Make("m/hard.gltf", TriangleGltf("hard.bin"));
+                    },
+                    {"m/hard.gltf", "--script", "rows.script"},
+                    0,
+                    std::string("m/hard.gltf: no joints found\nm/hard.gltf: ") + kNoBones,
+                    "\n"},
         HostileCase{"a buffer through a link within the folder, which is read",
                     [](const Maker& files) {
                         files.Folder("m/sub");
@@ -359,6 +368,30 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
             children.push_back(pid_t(std::stoi(name)));
     }
     return children;
+}
+
+// A model whose folder's real path is longer than the system names a path (PATH_MAX, 4,096 bytes),
+// opened from that folder by its short name: its folder is its own, and its buffer in it is read.
+TEST_F(Hostile, AModelInAFolderDeeperThanAPathCanNameIsReadWithItsBuffer) {
+    constexpr int kSteps = 24;
+    const std::string step(200, 'd');
+    std::string down, up;
+    for (int i = 0; i < kSteps; ++i) {
+        down += "mkdir " + step + " && cd " + step + " && ";
+        up += "../";
+    }
+    Write("deep.gltf", TriangleGltf("tri.bin"));
+    const Outcome run =
+        test_support::RunProgram({.argv = {"bash", "-c",
+                                           down + "cp " + up + "deep.gltf " + up +
+                                               "m/tri.bin . && exec \"$0\" deep.gltf --script " + up + "rows.script",
+                                           OSTROD_HOST},
+                                  .folder = folder_});
+    // Removed a folder at a time: no one name reaches the bottom.
+    test_support::RunProgram({.argv = {"rm", "-rf", step}, .folder = folder_});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, std::string("deep.gltf: no joints found\ndeep.gltf: ") + kNoBones);
+    EXPECT_EQ(run.out, "\n");
 }
 
 class KilledWhileImporting : public Hostile, public ::testing::WithParamInterface<int> {
