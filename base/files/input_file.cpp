@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -66,9 +67,18 @@ std::size_t SizeOf(int fd) {
 
 // Reads to the end, the limit, or the first NUL, straight into the text, which is made large
 // enough at once for a file whose size is known.
-std::string ReadAll(int fd, const std::string& name) {
+// The limit in the words a person uses: "1 GiB", "64 KiB", "1000 bytes".
+std::string LimitText(std::size_t limit) {
+    if (limit == kMaxInputBytes) return kMaxInputText;
+    for (const auto& [unit, size] :
+         {std::pair{"GiB", std::size_t{1} << 30}, {"MiB", std::size_t{1} << 20}, {"KiB", std::size_t{1} << 10}})
+        if (limit % size == 0) return std::to_string(limit / size) + " " + unit;
+    return std::to_string(limit) + " bytes";
+}
+
+std::string ReadAll(int fd, const std::string& name, std::size_t limit) {
     std::string text;
-    text.reserve(std::min(SizeOf(fd), kMaxInputBytes) + kChunk + kReadAheadBytes);
+    text.reserve(std::min(SizeOf(fd), limit) + kChunk + kReadAheadBytes);
     memory::AdviseLargePages(text.data(), text.capacity());
     std::size_t filled = 0;
     for (;;) {
@@ -86,8 +96,8 @@ std::string ReadAll(int fd, const std::string& name) {
             throw problems::ProblemError(
                 problems::LocatedProblem{name, LineAt(before, before.size()), "a NUL byte: this is not a text file"});
         }
-        if (filled + read.size() > kMaxInputBytes)
-            throw problems::ProblemError(name, std::string("larger than ") + kMaxInputText + ": not read further");
+        if (filled + read.size() > limit)
+            throw problems::ProblemError(name, "larger than " + LimitText(limit) + ": not read further");
         filled += read.size();
     }
     text.resize(filled);
@@ -123,15 +133,15 @@ std::string OpenProblem(int error) {
     }
 }
 
-std::string ReadInputFile(const std::string& path, const std::string& name) {
+std::string ReadInputFile(const std::string& path, const std::string& name, std::size_t limit) {
     try {
-        if (path == "-") return ReadAll(kStandardInput, name);
+        if (path == "-") return ReadAll(kStandardInput, name, limit);
         // Windows opens no folder for reading, and says only "permission denied" when asked to.
         if (IsFolder(path.c_str())) throw problems::ProblemError(name, "is a folder");
         const int fd = OpenForReading(path.c_str());
         if (fd < 0) throw problems::ProblemError(name, OpenProblem(errno));
         try {
-            std::string text = ReadAll(fd, name);
+            std::string text = ReadAll(fd, name, limit);
             CloseFile(fd);
             return text;
         } catch (...) {

@@ -18,7 +18,8 @@ constexpr std::size_t kReadAheadBytes = 64;
 // The file's bytes; "-" reads standard input. A NUL byte ends the reading, since neither a mesh
 // file nor a script holds one (a file in UTF-16 does). Throws ProblemError naming `name` (the
 // path, "<stdin>" for standard input) and, for a NUL, its line.
-std::string ReadInputFile(const std::string& path, const std::string& name);
+// `limit` is the program's own but where a test sets a smaller one.
+std::string ReadInputFile(const std::string& path, const std::string& name, std::size_t limit = kMaxInputBytes);
 
 // The plain words for what the system answered when a file was opened ("no such file",
 // "permission denied", ...), the same on every platform.

@@ -6,6 +6,7 @@
 // rare, the line is worked out from the offset once it is found.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -321,7 +322,24 @@ void ReadWeightMap(const json& value, const Place& path, Mesh& mesh, WeightMapCh
     mesh.AddWeightMap(std::move(map));
 }
 
-Mesh ReadDocument(const json& root, const Place& top) {
+// One element of a member's list made into the mesh. The weight maps' check is the list's.
+void ReadElement(MeshAttribute attribute, const json& value, const Place& at, Mesh& mesh,
+                 std::optional<WeightMapCheck>& check) {
+    switch (attribute) {
+        case MeshAttribute::Points: mesh.AddPoint(ReadPoint(value, at)); break;
+        case MeshAttribute::Polygons: ReadPolygon(value, at, mesh); break;
+        case MeshAttribute::WeightMaps:
+            if (!check) check.emplace(mesh.Points().size());
+            ReadWeightMap(value, at, mesh, *check);
+            break;
+    }
+}
+
+// The document as parsed, the lists made into the mesh as they came (Streamed) left empty in it,
+// and the rest read now. The file's own checks come first, then the first problem found in an
+// element made as it came, as if every element were read after them, member by member.
+Mesh ReadDocument(const json& root, const Place& top, Mesh mesh,
+                  const std::optional<problems::LocatedProblem>& elementProblem) {
     if (!root.is_object()) Fail(top, "a mesh file must be an object with \"points\" and \"polygons\"");
     CheckKeys(root, top, kMeshMembers);
     // Every member a list, before any is read.
@@ -332,27 +350,64 @@ Mesh ReadDocument(const json& root, const Place& top) {
             Fail(Extend(top, std::string(member.key)), "\"" + std::string(member.key) + "\" must be a list");
         lists[std::size_t(member.attribute)] = list;
     }
-    Mesh mesh;
+    if (elementProblem) throw problems::ProblemError(*elementProblem);
     for (const auto& member : kMeshMembers) {
         const json* list = lists[std::size_t(member.attribute)];
         if (list == nullptr) continue;
-        const auto at = [&](std::size_t i) { return Within(top, {std::string(member.key), i}); };
-        switch (member.attribute) {
-            case MeshAttribute::Points:
-                for (std::size_t i = 0; i < list->size(); ++i) mesh.AddPoint(ReadPoint((*list)[i], at(i)));
-                break;
-            case MeshAttribute::Polygons:
-                for (std::size_t i = 0; i < list->size(); ++i) ReadPolygon((*list)[i], at(i), mesh);
-                break;
-            case MeshAttribute::WeightMaps: {
-                WeightMapCheck check(mesh.Points().size());
-                for (std::size_t i = 0; i < list->size(); ++i) ReadWeightMap((*list)[i], at(i), mesh, check);
-                break;
-            }
-        }
+        std::optional<WeightMapCheck> check;
+        for (std::size_t i = 0; i < list->size(); ++i)
+            ReadElement(member.attribute, (*list)[i], Within(top, {std::string(member.key), i}), mesh, check);
     }
     return mesh;
 }
+
+// The elements of the top-level lists, made into the mesh as the parser finishes each and let go
+// at once, so that the document held is little more than the file's frame: a document of the
+// whole file took some 16 times its text. A list is made so only when every member before it is
+// made already (the points before the polygons that name them), as a file written here has them;
+// a first problem is kept, and nothing more is made after it.
+class Streamed {
+public:
+    explicit Streamed(const Place& top) : top_(top) {}
+
+    bool operator()(int depth, json::parse_event_t event, json& parsed) {
+        using Event = json::parse_event_t;
+        if (depth == 1 && event == Event::key) key_ = parsed.get<std::string>();
+        if (depth == 1 && event == Event::array_start) {
+            making_ = made_ < std::size(kMeshMembers) && key_ == kMeshMembers[made_].key;
+            check_.reset();
+        }
+        if (depth == 1 && event == Event::array_end) {
+            made_ += making_ ? 1 : 0;
+            making_ = false;
+            index_ = 0;
+        }
+        const bool element = event == Event::array_end || event == Event::object_end || event == Event::value;
+        if (depth != 2 || !making_ || !element) return true;
+        if (!problem_) {
+            try {
+                ReadElement(kMeshMembers[made_].attribute, parsed, Within(top_, {key_, index_}), mesh_, check_);
+            } catch (const problems::ProblemError& error) {
+                problem_ = error.Problem();
+            }
+        }
+        ++index_;
+        return false;
+    }
+
+    Mesh TakeMesh() { return std::move(mesh_); }
+    const std::optional<problems::LocatedProblem>& Problem() const { return problem_; }
+
+private:
+    Place top_;
+    Mesh mesh_;
+    std::string key_;       // the top-level key read last
+    std::size_t made_ = 0;  // the members made as they came, from the first
+    bool making_ = false;   // the list being read is the next of them
+    std::size_t index_ = 0;
+    std::optional<WeightMapCheck> check_;
+    std::optional<problems::LocatedProblem> problem_;
+};
 
 }  // namespace
 
@@ -369,7 +424,10 @@ Mesh ParseMeshReference(std::string_view text, const std::string& file, const Me
                    check.repeated->message);
         Report(file, text, check.syntaxOffset.value_or(text.size()), check.syntaxMessage);
     }
-    return ReadDocument(json::parse(text.data(), text.data() + text.size()), Place{text, &file, {}});
+    const Place top{text, &file, {}};
+    Streamed streamed(top);
+    const json root = json::parse(text.data(), text.data() + text.size(), std::ref(streamed));
+    return ReadDocument(root, top, streamed.TakeMesh(), streamed.Problem());
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
@@ -634,10 +635,19 @@ TEST_F(MeshFileOnDisk, NonRegularFileIsWrittenIntoAndLinksStay) {
     mesh.AddPoint({1, 2, 3});
     const std::string pipe = (folder_ / "pipe").string();
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // The reader is there first: a pipe that nobody reads is refused, not waited on.
+    const int readEnd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readEnd, 0);
+    fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) & ~O_NONBLOCK);
     std::string read;
-    std::thread reader([&] { read = Slurp(pipe); });
+    std::thread reader([&] {
+        char buffer[4096];
+        for (ssize_t count; (count = ::read(readEnd, buffer, sizeof buffer)) > 0;)
+            read.append(buffer, std::size_t(count));
+    });
     meshjson::WriteMeshFile(mesh, pipe);
     reader.join();
+    close(readEnd);
     EXPECT_EQ(read, meshjson::FormatMesh(mesh));
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 
