@@ -23,6 +23,9 @@ using nlohmann::json;
 constexpr double kLoadSaveGoalMs = 1000;  // "well under a second"
 constexpr double kHumanoidGoalMs = 50;
 constexpr double kPeakMemoryGoalMb = 100;
+// The host program's peak on the inputs that take the most memory for their size, against the
+// input's size: at most this many times.
+constexpr double kInputPeakGoalTimes = 12;
 constexpr double kScanBudgetGoal = 4;
 constexpr const char* kScanBudgetSize = "1000/100000";  // the size the goal is set at
 // Timed to show the slowest case, on a mesh none of the actions above runs on: not held to the goal.
@@ -160,6 +163,13 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
             char text[64];
             std::snprintf(text, sizeof text, "goal: at most %.2f x %s", kDepthGoal, kDepthMeshes[0]);
             needs = text;
+        } else if (row.action == "InputPeak") {
+            const double peak = Counter(row, "peak_MB");
+            const double file = Counter(row, "file_MB");
+            char text[96];
+            std::snprintf(text, sizeof text, "peak %.0f MB, %.1fx the %.0f MB input (goal at most %.0fx)%s", peak,
+                          peak / file, file, kInputPeakGoalTimes, peak > kInputPeakGoalTimes * file ? " >" : "");
+            needs = text;
         } else if (row.action == "Load" || row.action == "Save") {
             floor = kLoadSaveGoalMs;
             needs = "goal: well under 1 s";
@@ -172,7 +182,7 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
         }
         // The host program's own runs are held to the peak goal; an import's and ReadFile's peaks
         // are shown beside their times.
-        if (row.counters.contains("peak_MB") && row.action != "Session") {
+        if (row.counters.contains("peak_MB") && row.action != "Session" && row.action != "InputPeak") {
             char text[64];
             const double peak = Counter(row, "peak_MB");
             if (row.action == "HostProgram")
@@ -234,7 +244,7 @@ int main(int argc, char** argv) {
         row.ms = Milliseconds(entry);
         for (const auto& [key, value] : entry.items()) {
             if (value.is_number() && (key == "polygon_scans" || key == "point_scans" || key == "row_walks" ||
-                                      key == "peak_MB" || key == "bytes_per_second"))
+                                      key == "peak_MB" || key == "file_MB" || key == "bytes_per_second"))
                 row.counters[key] = value;
         }
         if (row.action == "Sessions" && row.error.empty()) {

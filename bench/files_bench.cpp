@@ -250,6 +250,51 @@ void DepthRounds(benchmark::State& state) {
     }
 }
 
+// The host program's peak against the size of its input, on the inputs that take the most memory
+// for their size: a script of nothing but `close` lines, and a mesh file of Ostrods with 4,000
+// tags each (what a byte of text makes the most of in the mesh). Each about 50 MB.
+constexpr std::size_t kInputPeakBytes = 50'000'000;
+constexpr int kTagsPerOstrod = 4000;
+
+std::string TagsMeshFile() {
+    const std::string path = Files().Path("tags-mesh.json");
+    if (fs::exists(path)) return path;
+    std::string tags;
+    for (int tag = 0; tag < kTagsPerOstrod; ++tag) {
+        const std::string code{char('A' + tag / 26 / 26 % 26), char('A' + tag / 26 % 26), char('A' + tag % 26), 'X'};
+        tags += std::string(tag == 0 ? "" : ", ") + "\"" + code + "\": \"x\"";
+    }
+    const std::size_t perOstrod = tags.size() + 60;
+    const int ostrods = int(kInputPeakBytes / perOstrod);
+    std::string points, polygons;
+    for (int i = 0; i <= ostrods; ++i) points += std::string(i == 0 ? "" : ", ") + "[0, " + std::to_string(i) + ", 0]";
+    for (int i = 0; i < ostrods; ++i)
+        polygons += std::string(i == 0 ? "" : ",\n") + "{\"type\": \"BONE\", \"points\": [" + std::to_string(i) +
+                    ", " + std::to_string(i + 1) + "], \"tags\": {" + tags + "}}";
+    files::WriteWholeFile(path, "{\"points\": [" + points + "],\n\"polygons\": [\n" + polygons + "\n]}\n");
+    return path;
+}
+
+void InputPeak(benchmark::State& state, const std::string& input, const std::vector<std::string>& arguments) {
+    HostProgram(state, arguments);
+    state.counters["file_MB"] = double(fs::file_size(input)) / 1e6;
+}
+
+void CloseScriptPeak(benchmark::State& state) {
+    const std::string script = Files().Path("close-lines.script");
+    if (!fs::exists(script)) {
+        std::string lines;
+        for (std::size_t i = 0; i < kInputPeakBytes / 6; ++i) lines += "close\n";
+        files::WriteWholeFile(script, lines);
+    }
+    InputPeak(state, script, {kSourceDir + "/examples/humanoid.json", "--script", script});
+}
+
+void TagsMeshPeak(benchmark::State& state) {
+    const std::string mesh = TagsMeshFile();
+    InputPeak(state, mesh, {mesh, "--out", Files().Path("tags-out.json")});
+}
+
 void Sized(benchmark::internal::Benchmark* b) {
     EverySize(b);
     b->MinTime(kFileMinSeconds);
@@ -258,6 +303,8 @@ void Sized(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(Load)->Apply(Sized);
+BENCHMARK(CloseScriptPeak)->Name("InputPeak/close-script")->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TagsMeshPeak)->Name("InputPeak/tags-mesh")->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Save)->Apply(Sized);
 BENCHMARK(HumanoidClosed)
     ->Name("HostProgram/humanoid")
