@@ -269,8 +269,8 @@ std::string TagsMeshFile() {
     std::string points, polygons;
     for (int i = 0; i <= ostrods; ++i) points += std::string(i == 0 ? "" : ", ") + "[0, " + std::to_string(i) + ", 0]";
     for (int i = 0; i < ostrods; ++i)
-        polygons += std::string(i == 0 ? "" : ",\n") + "{\"type\": \"BONE\", \"points\": [" + std::to_string(i) +
-                    ", " + std::to_string(i + 1) + "], \"tags\": {" + tags + "}}";
+        polygons += std::string(i == 0 ? "" : ",\n") + "{\"type\": \"BONE\", \"points\": [" + std::to_string(i) + ", " +
+                    std::to_string(i + 1) + "], \"tags\": {" + tags + "}}";
     files::WriteWholeFile(path, "{\"points\": [" + points + "],\n\"polygons\": [\n" + polygons + "\n]}\n");
     return path;
 }

@@ -163,9 +163,9 @@ struct Row {
     std::function<void(const Folder&, const Outcome&)> alsoCheck = nullptr;
     std::map<std::string, std::string> environment = {};  // over the test's own
     std::string keys = "";                                // typed, for As::OnATypedTerminal
-    std::string input = "";              // the file standard input reads; "" for none
-    std::vector<std::string> wrap = {};  // the command the program runs under (prlimit ...)
-    bool copied = false;                 // runs a copy of the program's folder, bin/ in the case folder
+    std::string input = "";                               // the file standard input reads; "" for none
+    std::vector<std::string> wrap = {};                   // the command the program runs under (prlimit ...)
+    bool copied = false;  // runs a copy of the program's folder, bin/ in the case folder
 };
 
 // The row with what `more` sets besides.

@@ -122,8 +122,8 @@ protected:
     void Start(const std::string& options = "--out out.json", const std::string& locale = "C.UTF-8",
                const std::string& environment = "") {
         const std::string host = "cd " + ShellWord(folder_.string()) + " && LC_ALL=" + locale + " " + environment +
-                                 " sh -c 'echo $$ >pid; exec \"$0\" \"$@\"' " + ShellWord(OSTROD_HOST) +
-                                 " mesh.json " + options + " 2>" + ShellWord(Path("stderr"));
+                                 " sh -c 'echo $$ >pid; exec \"$0\" \"$@\"' " + ShellWord(OSTROD_HOST) + " mesh.json " +
+                                 options + " 2>" + ShellWord(Path("stderr"));
         const std::string inner = host + "; echo $? >" + ShellWord(Path("status"));
         const test_support::Outcome started =
             Tmux({"new-session", "-d", "-x", std::to_string(kColumns), "-y", std::to_string(kLines), inner});
