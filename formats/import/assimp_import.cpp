@@ -20,8 +20,9 @@ namespace {
 constexpr const char* kOutOfMemory = "not enough memory to import it";
 
 // Files refused are told one by one up to this many, the rest counted: with the mapping's own
-// notices (six at most) they stay within the sixteen an answer carries.
-constexpr std::size_t kRefusalsTold = 8;
+// notices they stay within the sixteen an answer carries.
+constexpr std::size_t kRefusalsTold = 7;
+static_assert(kRefusalsTold + 1 + kMostSceneNotices <= kMaxWireNotices);
 
 // One notice for each file refused, up to a few, and one for the rest.
 void TellRefusals(const std::vector<std::string>& refusals, std::vector<std::string>& notices) {

@@ -26,7 +26,7 @@ BindPose PoseJoints(const aiScene& scene, const SceneNodes& nodes, const JointTr
     for (std::size_t m = 0; m < tree.meshes.size(); ++m) {
         const MeshBones& mesh = tree.meshes[m];
         if (mesh.shownBy < 0) continue;
-        const Affine& shown = nodes.world[std::size_t(mesh.shownBy)];
+        const Affine& shown = PlaceOf(tree, nodes, unsigned(m), std::size_t(mesh.shownBy));
         for (std::size_t b = 0; b < mesh.boneNodes.size(); ++b) {
             if (mesh.boneNodes[b] < 0) continue;
             const std::optional<Affine> undo = Inverse(AffineOf(scene.mMeshes[m]->mBones[b]->mOffsetMatrix));

@@ -1,5 +1,6 @@
 #include "formats/import/position_join.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -29,14 +30,25 @@ std::size_t PositionHash(const aiVector3D& p) {
     return std::size_t(h ^ (h >> 32));
 }
 
-}  // namespace
+// Every vertex weighs alike.
+struct NoWeights {
+    bool Same(std::uint32_t, std::uint32_t) const { return true; }
+};
 
-void PositionJoin::Join(const aiVector3D* vertices, std::size_t count, std::uint32_t* firstOf) {
+// The table's slots grown to hold count vertices, every slot empty.
+void Ready(std::vector<std::uint32_t>& slots, std::size_t count) {
     std::size_t size = kLeastSlots;
     while (size < count + count / 2) size *= 2;
-    slots_.assign(size, kEmpty);
+    slots.assign(size, kEmpty);
+}
+
+// A vertex that finds its position taken by one of other weights goes on to the next slot, as
+// for another position, and takes the first empty one there: a position has a slot for each of
+// its weights.
+template <typename Weights>
+void JoinInto(std::uint32_t* const slots, std::size_t size, const aiVector3D* vertices, std::size_t count,
+              std::uint32_t* firstOf, const Weights& weights) {
     const std::size_t mask = size - 1;
-    std::uint32_t* const slots = slots_.data();
     // Vertex numbers take the low bits, the hash's bits the rest. No vertex number has every bit of
     // its width set, so no slot in use reads as empty.
     const unsigned numberBits = unsigned(std::bit_width(count));
@@ -60,12 +72,28 @@ void PositionJoin::Join(const aiVector3D* vertices, std::size_t count, std::uint
                 firstOf[v] = std::uint32_t(v);
                 break;
             }
-            if ((slot & ~numberMask) == tag && SamePosition(vertices[slot & numberMask], position)) {
+            if ((slot & ~numberMask) == tag && SamePosition(vertices[slot & numberMask], position) &&
+                weights.Same(slot & numberMask, std::uint32_t(v))) {
                 firstOf[v] = slot & numberMask;
                 break;
             }
         }
     }
+}
+
+}  // namespace
+
+bool VertexWeights::Same(std::uint32_t a, std::uint32_t b) const {
+    const std::uint32_t count = first[a + 1] - first[a];
+    if (first[b + 1] - first[b] != count) return false;
+    return std::equal(entries.begin() + first[a], entries.begin() + first[a] + count, entries.begin() + first[b]);
+}
+
+void PositionJoin::Join(const aiVector3D* vertices, std::size_t count, std::uint32_t* firstOf,
+                        const VertexWeights* weights) {
+    Ready(slots_, count);
+    if (weights != nullptr) JoinInto(slots_.data(), slots_.size(), vertices, count, firstOf, *weights);
+    else JoinInto(slots_.data(), slots_.size(), vertices, count, firstOf, NoWeights{});
 }
 
 }  // namespace importer

@@ -59,14 +59,6 @@ std::vector<MeshBones> MeshPlaces(const aiScene& scene, const SceneNodes& nodes)
     return meshes;
 }
 
-bool HasWeight(const aiBone& bone) {
-    if (bone.mNumWeights > 0 && bone.mWeights == nullptr)
-        throw problems::ProblemError("bone \"" + std::string(bone.mName.C_Str()) + "\" has no list of its weights");
-    for (unsigned w = 0; w < bone.mNumWeights; ++w)
-        if (bone.mWeights[w].mWeight > 0) return true;
-    return false;
-}
-
 double SquaredDistance(const Vec3& a, const Vec3& b) {
     const double x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
     return x * x + y * y + z * z;
@@ -98,8 +90,7 @@ public:
           byName_(NodesOfEachName(nodes)),
           depth_(nodes.nodes.size(), 0),
           takenBy_(nodes.nodes.size(), -1),
-          joint_(nodes.nodes.size(), 0),
-          weighted_(nodes.nodes.size(), 0) {
+          joint_(nodes.nodes.size(), 0) {
         for (std::size_t i = 1; i < nodes.nodes.size(); ++i) depth_[i] = depth_[std::size_t(nodes.parent[i])] + 1;
     }
 
@@ -148,8 +139,23 @@ public:
         }
     }
 
+    // Each mesh with bones placed by its first joint in file order whose offset can be undone.
+    void PlaceByJoints() {
+        ForEachMesh(scene_, [&](const aiMesh& mesh, unsigned m) {
+            MeshBones& place = tree_.meshes[m];
+            int first = -1;
+            for (unsigned b = 0; b < mesh.mNumBones; ++b) {
+                const int node = place.boneNodes[b];
+                if (node < 0 || (first >= 0 && node >= place.boneNodes[std::size_t(first)])) continue;
+                if (Inverse(AffineOf(mesh.mBones[b]->mOffsetMatrix))) first = int(b);
+            }
+            if (first >= 0)
+                place.placed = Compose(nodes_.world[std::size_t(place.boneNodes[std::size_t(first)])],
+                                       AffineOf(mesh.mBones[first]->mOffsetMatrix));
+        });
+    }
+
     const std::vector<char>& Joints() const { return joint_; }
-    const std::vector<char>& Weighted() const { return weighted_; }
     const std::vector<std::string>& LeftOut() const { return leftOut_; }
     std::size_t UnnamedLeftOut() const { return unnamedLeftOut_; }
 
@@ -165,7 +171,6 @@ private:
         }
         takenBy_[std::size_t(node)] = int(m);
         joint_[std::size_t(node)] = 1;
-        if (HasWeight(bone)) weighted_[std::size_t(node)] = 1;
     }
 
     // The bone's frame in the bind pose, where its mesh is shown and its offset can be undone.
@@ -173,7 +178,7 @@ private:
         const int shownBy = tree_.meshes[m].shownBy;
         const std::optional<Affine> undo = Inverse(AffineOf(bone.mOffsetMatrix));
         if (shownBy < 0 || !undo) return std::nullopt;
-        return Compose(nodes_.world[std::size_t(shownBy)], *undo);
+        return Compose(PlaceOf(tree_, nodes_, m, std::size_t(shownBy)), *undo);
     }
 
     int CommonDepth(int a, int b) const {
@@ -232,14 +237,12 @@ private:
     std::vector<int> depth_;
     std::vector<int> takenBy_;  // the last mesh whose bone took the node, -1 for none
     std::vector<char> joint_;
-    std::vector<char> weighted_;
     std::vector<std::string> leftOut_;  // names of bones that name no node
     std::size_t unnamedLeftOut_ = 0;
 };
 
 // The joints in file order, each below the nearest joint above it, and where each leaf ends.
-void LinkJoints(const SceneNodes& nodes, const std::vector<char>& isJoint, const std::vector<char>& weighted,
-                JointTree& tree) {
+void LinkJoints(const SceneNodes& nodes, const std::vector<char>& isJoint, JointTree& tree) {
     const std::size_t count = nodes.nodes.size();
     tree.jointOf.assign(count, -1);
     std::vector<int> nearest(count, -1);  // the nearest joint at or above each node
@@ -249,7 +252,7 @@ void LinkJoints(const SceneNodes& nodes, const std::vector<char>& isJoint, const
         nearest[i] = above;
         if (!isJoint[i]) continue;
         const int joint = int(tree.joints.size());
-        tree.joints.push_back(Joint{int(i), above, weighted[i] != 0});
+        tree.joints.push_back(Joint{int(i), above});
         if (above >= 0) ++tree.joints[std::size_t(above)].children;
         tree.jointOf[i] = nearest[i] = joint;
     }
@@ -275,12 +278,17 @@ std::vector<std::string> RepeatedNames(const SceneNodes& nodes, const std::vecto
 // A name cut to its first bytes, never inside a UTF-8 character.
 std::string Shown(const std::string& name) {
     if (name.size() <= kNameBytesShown) return text::QuotedText(name);
-    std::size_t end = kNameBytesShown;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-    return text::QuotedText(name.substr(0, end)) + "…";
+    return text::QuotedText(CutToBytes(name, kNameBytesShown)) + "…";
 }
 
 }  // namespace
+
+std::string_view CutToBytes(std::string_view name, std::size_t most) {
+    if (name.size() <= most) return name;
+    std::size_t end = most;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
 
 std::string ListOfNames(const std::vector<std::string>& names) {
     std::string text;
@@ -289,15 +297,23 @@ std::string ListOfNames(const std::vector<std::string>& names) {
     return text;
 }
 
-JointTree FindJoints(const aiScene& scene, const SceneNodes& nodes) {
+const Affine& PlaceOf(const JointTree& tree, const SceneNodes& nodes, unsigned mesh, std::size_t node) {
+    const std::optional<Affine>& placed = tree.meshes[mesh].placed;
+    return placed ? *placed : nodes.world[node];
+}
+
+JointTree FindJoints(const aiScene& scene, const SceneNodes& nodes, bool skinsPlaceMeshes) {
     JointTree tree;
     tree.meshes = MeshPlaces(scene, nodes);
     BoneResolver bones(scene, nodes, tree);
     if (!bones.Resolve()) bones.Animated();
-    LinkJoints(nodes, bones.Joints(), bones.Weighted(), tree);
+    else if (skinsPlaceMeshes) bones.PlaceByJoints();
+    LinkJoints(nodes, bones.Joints(), tree);
     if (const std::vector<std::string> repeated = RepeatedNames(nodes, tree.joints); !repeated.empty())
-        tree.notices.push_back("joint names used more than once (the joints are kept apart, their weight maps " +
-                               std::string("share the name): ") + ListOfNames(repeated));
+        tree.notices.push_back(
+            "joint names used more than once (the joints are kept apart, and their weight "
+            "maps named apart: \"NAME.001\" and on): " +
+            ListOfNames(repeated));
     if (!bones.LeftOut().empty())
         tree.notices.push_back("bones that name no node are left out: " + ListOfNames(bones.LeftOut()));
     if (bones.UnnamedLeftOut() > 0)

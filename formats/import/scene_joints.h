@@ -19,9 +19,16 @@
 //
 // A joint without child joints ends at its end: the first child node that is no joint and has
 // neither children nor meshes (a BVH end site, an exporter's "_end" leaf), when it has one.
+//
+// A bone's bind frame is where its mesh stands (the node showing it, or for a mesh its joints
+// place, where they put it) times the inverse of its offset matrix. The nodes a bone's name
+// leaves to choose from are told apart by where the node showing the mesh would put the bone, since
+// where the joints put a mesh is known only once they are found.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/import/scene_nodes.h"
@@ -31,15 +38,18 @@ namespace importer {
 struct Joint {
     int node;          // index into SceneNodes::nodes
     int parent;        // index into the joint list, the nearest joint above; -1 for a root joint
-    bool weighted;     // some vertex of some mesh has a weight above 0 for it
     int children = 0;  // joints whose parent it is
     int end = -1;      // for a joint without children, the node it ends at (index into nodes), or -1
 };
 
-// Where each mesh's bones are in the node tree.
+// Where each mesh's bones are in the node tree, and where the mesh stands.
 struct MeshBones {
     int shownBy = -1;            // the first node that shows the mesh in file order; -1 for none
     std::vector<int> boneNodes;  // per bone of the mesh: its node, -1 for a bone left out
+    // Where the mesh's vertices stand, whichever node shows it, for a mesh its joints place
+    // (glTF 2.0's skins): its first joint in file order as the joint stands, times the joint's
+    // inverse bind matrix. None for a mesh that stands where the node showing it puts it.
+    std::optional<Affine> placed;
 };
 
 struct JointTree {
@@ -50,10 +60,16 @@ struct JointTree {
 };
 
 // Throws problems::ProblemError, placed in no file, for a scene whose lists of meshes, bones or
-// animations are broken.
-JointTree FindJoints(const aiScene& scene, const SceneNodes& nodes);
+// animations are broken. `skinsPlaceMeshes`: a mesh with bones stands where its joints put it.
+JointTree FindJoints(const aiScene& scene, const SceneNodes& nodes, bool skinsPlaceMeshes = false);
+
+// Where the vertices of mesh `mesh` stand in the world when node `node` shows it.
+const Affine& PlaceOf(const JointTree& tree, const SceneNodes& nodes, unsigned mesh, std::size_t node);
 
 // Names for a notice: each quoted, a long one cut, at most a few and a count of the rest.
 std::string ListOfNames(const std::vector<std::string>& names);
+
+// The name's first bytes, at most `most` of them, never cut inside a UTF-8 character.
+std::string_view CutToBytes(std::string_view name, std::size_t most);
 
 }  // namespace importer

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/problems/located_problem.h"
@@ -12,7 +16,10 @@
 #include "formats/import/position_join.h"
 #include "formats/import/scene_joints.h"
 #include "formats/import/scene_nodes.h"
+#include "formats/import/scene_space.h"
+#include "formats/meshjson/mesh_attributes.h"
 #include "formats/meshjson/mesh_file.h"
+#include "formats/rig/rig_frame.h"
 
 namespace importer {
 namespace {
@@ -53,9 +60,23 @@ struct ChildLists {
 // Where a mesh shown by a node has its vertices' points: from pointOf[first] on, one per vertex.
 struct MeshInstance {
     const aiMesh* mesh;
-    std::size_t node;   // index into SceneNodes::nodes, for its world transform
+    Affine place;       // where its vertices stand in the world
     std::size_t first;  // into Plan::pointOf
 };
+
+// A point's weight in the map of a joint.
+struct MapEntry {
+    std::uint32_t point;
+    float weight;
+};
+
+struct WeightMapPlan {
+    std::string name;
+    std::vector<MapEntry> entries;  // by point, in the order of the points
+};
+
+// The map of a joint without a name.
+constexpr const char* kUnnamedMap = "Bone";
 
 struct OstrodPlan {
     std::uint32_t start, tip;  // point indices
@@ -68,7 +89,12 @@ struct OstrodPlan {
 // Points and polygons in the order the mesh has them: mesh instances as the nodes are walked, then
 // the joints. Every check is made here, in that order, before anything is written.
 struct SceneMesh::Plan {
-    explicit Plan(const aiScene& read) : scene(read), nodes(FlattenNodes(read)) {}
+    explicit Plan(const aiScene& read)
+        : scene(read),
+          nodes(FlattenNodes(read)),
+          space(SpaceOf(read)),
+          tree(FindJoints(read, nodes, space.skinsPlaceMeshes)),
+          jointWeights(tree.joints.size()) {}
 
     // `joined`, when given, is told the points the mesh's vertices were joined into.
     void AddMeshInstance(unsigned index, std::size_t node, const std::function<void(std::size_t)>& joined = {}) {
@@ -76,13 +102,13 @@ struct SceneMesh::Plan {
             throw problems::ProblemError("a node shows mesh " + std::to_string(index) +
                                          ", which the scene does not have");
         const aiMesh& mesh = *scene.mMeshes[index];
-        instances.push_back(MeshInstance{&mesh, node, pointOf.size()});
-        AddVertices(mesh, index, nodes.world[node]);
+        instances.push_back(MeshInstance{&mesh, PlaceOf(tree, nodes, index, node), pointOf.size()});
+        AddVertices(mesh, index, instances.back().place);
         if (joined) joined(meshPoints);
         CheckFaces(mesh, index, instances.back().first);
     }
 
-    void AddJoints(const JointTree& tree, const BindPose& pose) {
+    void AddJoints(const BindPose& pose) {
         const std::vector<Joint>& joints = tree.joints;
         std::vector<Vec3> places(joints.size());
         for (std::size_t j = 0; j < joints.size(); ++j) {
@@ -91,7 +117,7 @@ struct SceneMesh::Plan {
                 throw problems::ProblemError("joint " + NameOf(joints[j]) + ": its position is not a finite number");
         }
         const double size = RigSize(places);
-        NoteDisagreements(tree, pose, size);
+        NoteDisagreements(pose, size);
         std::vector<std::uint32_t> pointOfJoint(joints.size()), tipOf(joints.size());
         for (std::size_t j = 0; j < joints.size(); ++j) {
             pointOfJoint[j] = Point(places[j]);
@@ -101,22 +127,29 @@ struct SceneMesh::Plan {
                 throw problems::ProblemError("joint " + NameOf(joints[j]) + ": its tip is not a finite number");
             tipOf[j] = Point(tip);
         }
+        const std::vector<std::string> frames = BindFrames(pose);
+        const std::vector<std::string> mapNames = MapNames();
+        const std::string spaceText = rig::RigSpaceText(space.rig);
         const ChildLists children(joints);
         for (std::size_t j = 0; j < joints.size(); ++j) {
-            const std::string name = nodes.nodes[std::size_t(joints[j].node)]->mName.C_Str();
-            if (joints[j].children == 0) AddOstrod(pointOfJoint[j], tipOf[j], name, joints[j].weighted);
+            const OstrodTags own{JointName(j), frames[j], mapNames[j], spaceText};
+            if (joints[j].children == 0) AddOstrod(pointOfJoint[j], tipOf[j], own, true);
             for (std::uint32_t c = children.first[j]; c < children.first[j + 1]; ++c)
-                AddOstrod(pointOfJoint[j], pointOfJoint[children.list[c]], name,
-                          joints[j].weighted && c == children.first[j]);
+                AddOstrod(pointOfJoint[j], pointOfJoint[children.list[c]], own, c == children.first[j]);
         }
+        for (std::size_t j = 0; j < joints.size(); ++j) {
+            if (!mapNames[j].empty()) maps.push_back(WeightMapPlan{mapNames[j], std::move(jointWeights[j])});
+        }
+        jointWeights = {};
     }
 
-    void TakeNotices(const JointTree& tree) {
+    void TakeNotices() {
         std::vector<std::string> all;
         if (nodes.relinked > 0)
             all.push_back("the node tree's child lists and parent links disagree for " +
                           std::to_string(nodes.relinked) + " node(s): the parent links are followed");
         all.insert(all.end(), tree.notices.begin(), tree.notices.end());
+        all.insert(all.end(), space.notices.begin(), space.notices.end());
         all.insert(all.end(), notices.begin(), notices.end());
         if (tree.joints.empty()) all.push_back(kNoJoints);
         notices = std::move(all);
@@ -128,7 +161,7 @@ struct SceneMesh::Plan {
         std::uint32_t next = 0;
         for (const MeshInstance& instance : instances) {
             const aiMesh& mesh = *instance.mesh;
-            const Affine& world = nodes.world[instance.node];
+            const Affine& world = instance.place;
             const std::uint32_t* points = pointOf.data() + instance.first;
             for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
                 if (points[v] != next) continue;
@@ -161,19 +194,28 @@ struct SceneMesh::Plan {
         }
     }
 
+    void WriteWeightMaps(WireModelWriter& out) const {
+        for (const WeightMapPlan& map : maps) {
+            out.WeightMap(map.name, std::uint32_t(map.entries.size()));
+            for (const MapEntry& entry : map.entries) out.Weight(entry.point, entry.weight);
+        }
+    }
+
     static TagType TypeOf(unsigned corners) {
         return corners >= 3 ? kFaceType : corners == 2 ? kLineType : kVertexType;
     }
 
     // pointOf for the mesh's vertices: each vertex's point, a position met before in this mesh
-    // taking that point.
+    // with the same weights taking that point; and each new point's weights in its joints' maps.
     void AddVertices(const aiMesh& mesh, unsigned index, const Affine& world) {
         if (mesh.mNumVertices > 0 && mesh.mVertices == nullptr)
             throw problems::ProblemError(MeshName(mesh, index) + " has no list of its vertices");
         const std::size_t base = pointOf.size();
         pointOf.resize(base + mesh.mNumVertices);
         std::uint32_t* points = pointOf.data() + base;
-        join.Join(mesh.mVertices, mesh.mNumVertices, points);
+        VertexWeights weights;
+        const bool weighed = WeighVertices(mesh, index, weights);
+        join.Join(mesh.mVertices, mesh.mNumVertices, points, weighed ? &weights : nullptr);
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
             const std::uint32_t first = points[v];  // before v, and made a point already, or v
             if (first != v) {
@@ -187,6 +229,70 @@ struct SceneMesh::Plan {
             CountPoint();
             Reach(position);
             points[v] = std::uint32_t(meshPoints++);
+            if (weighed) AddWeights(weights, v, points[v]);
+        }
+    }
+
+    // The weights the mesh's bones that became joints give its vertices: false, and none, for a
+    // mesh they give none above 0. Every weight is checked, whether or not it is kept.
+    bool WeighVertices(const aiMesh& mesh, unsigned index, VertexWeights& out) const {
+        const std::vector<int>& boneNodes = tree.meshes[index].boneNodes;
+        const unsigned vertices = mesh.mNumVertices;
+        std::vector<std::uint32_t>& first = out.first;
+        for (unsigned b = 0; b < mesh.mNumBones; ++b) {
+            if (boneNodes[b] < 0) continue;
+            const aiBone& bone = *mesh.mBones[b];
+            if (bone.mNumWeights > 0 && bone.mWeights == nullptr)
+                throw problems::ProblemError(MeshName(mesh, index) + ", bone \"" + bone.mName.C_Str() +
+                                             "\" has no list of its weights");
+            for (unsigned w = 0; w < bone.mNumWeights; ++w) {
+                const aiVertexWeight& weight = bone.mWeights[w];
+                if (weight.mVertexId >= vertices)
+                    throw problems::ProblemError(MeshName(mesh, index) + ", bone \"" + bone.mName.C_Str() +
+                                                 "\" weighs vertex " + std::to_string(weight.mVertexId) +
+                                                 " of a mesh of " + std::to_string(vertices));
+                if (!(std::isfinite(weight.mWeight) && weight.mWeight >= 0))
+                    throw problems::ProblemError(MeshName(mesh, index) + ", bone \"" + bone.mName.C_Str() +
+                                                 "\": the weight of vertex " + std::to_string(weight.mVertexId) +
+                                                 " is not a finite number of 0 or more");
+                if (weight.mWeight == 0) continue;
+                if (first.empty()) first.assign(std::size_t(vertices) + 1, 0);
+                ++first[weight.mVertexId];
+            }
+        }
+        if (first.empty()) return false;
+        // Each vertex's count made the end of its entries, then the entries put in from the last
+        // back, each end moving back to where its vertex's entries begin.
+        for (unsigned v = 1; v < vertices; ++v) first[v] += first[v - 1];
+        first[vertices] = first[vertices - 1];
+        out.entries.resize(first[vertices]);
+        for (unsigned b = mesh.mNumBones; b-- > 0;) {
+            if (boneNodes[b] < 0) continue;
+            const aiBone& bone = *mesh.mBones[b];
+            const std::uint32_t joint = std::uint32_t(tree.jointOf[std::size_t(boneNodes[b])]);
+            for (unsigned w = bone.mNumWeights; w-- > 0;) {
+                const aiVertexWeight& weight = bone.mWeights[w];
+                if (weight.mWeight != 0) out.entries[--first[weight.mVertexId]] = {joint, weight.mWeight};
+            }
+        }
+        return true;
+    }
+
+    // The vertex's weights, as the new point's, in its joints' maps: a joint that weighs the
+    // vertex twice (two bones of the mesh named alike, or one naming the vertex twice) weighs
+    // the point their sum.
+    void AddWeights(const VertexWeights& weights, unsigned v, std::uint32_t point) {
+        for (std::uint32_t e = weights.first[v]; e < weights.first[v + 1]; ++e) {
+            const VertexWeights::Entry& entry = weights.entries[e];
+            std::vector<MapEntry>& map = jointWeights[entry.joint];
+            if (!map.empty() && map.back().point == point) {
+                map.back().weight += entry.weight;
+                continue;
+            }
+            if (weightCount == meshjson::kMaxWeights)
+                throw problems::ProblemError("more than " + std::to_string(meshjson::kMaxWeights) + " weights");
+            map.push_back(MapEntry{point, entry.weight});
+            ++weightCount;
         }
     }
 
@@ -218,21 +324,83 @@ struct SceneMesh::Plan {
         return "\"" + std::string(nodes.nodes[std::size_t(joint.node)]->mName.C_Str()) + "\"";
     }
 
+    std::string JointName(std::size_t joint) const {
+        return nodes.nodes[std::size_t(tree.joints[joint].node)]->mName.C_Str();
+    }
+
+    // Each joint's bind rotation as its tag's text; none for a joint whose frame flattens space.
+    // Joints whose frame mirrors space are told of.
+    std::vector<std::string> BindFrames(const BindPose& pose) {
+        std::vector<std::string> frames(tree.joints.size()), mirrored;
+        for (std::size_t j = 0; j < tree.joints.size(); ++j) {
+            const std::optional<Rotation> rotation = RotationOf(pose.frames[j]);
+            if (!rotation) continue;
+            frames[j] = rig::BindFrameText(rotation->quaternion);
+            if (rotation->mirrored) mirrored.push_back(JointName(j));
+        }
+        if (!mirrored.empty())
+            notices.push_back(
+                "joints whose bind frame mirrors space keep the rotation of the frame with its X axis "
+                "turned round: " +
+                ListOfNames(mirrored));
+        return frames;
+    }
+
+    // Each joint's weight map's name; none for a joint that weighs no point. A map takes its
+    // joint's name (an unnamed joint's, "Bone") where it is the first of the joints that weigh a
+    // point to have it; the others of that name take it with ".001", ".002" and on, the first not
+    // taken by another map, cut where need be to stay within a name's length.
+    std::vector<std::string> MapNames() const {
+        std::vector<std::string> names(tree.joints.size());
+        std::unordered_set<std::string> taken;
+        std::vector<std::size_t> repeated;
+        const auto base = [&](std::size_t j) {
+            std::string name = JointName(j);
+            return name.empty() ? std::string(kUnnamedMap) : name;
+        };
+        for (std::size_t j = 0; j < tree.joints.size(); ++j) {
+            if (jointWeights[j].empty()) continue;
+            if (taken.insert(base(j)).second) names[j] = base(j);
+            else repeated.push_back(j);
+        }
+        std::unordered_map<std::string, unsigned> next;  // the number to try next, per name
+        for (const std::size_t j : repeated) {
+            const std::string name = base(j);
+            unsigned& number = next.try_emplace(name, 1).first->second;
+            while (!taken.insert(names[j] = Numbered(name, number++)).second) {}
+        }
+        return names;
+    }
+
+    static std::string Numbered(const std::string& name, unsigned number) {
+        char suffix[16];
+        const int length = std::snprintf(suffix, sizeof suffix, ".%03u", number);
+        return std::string(CutToBytes(name, meshjson::kMaxWeightMapName - std::size_t(length))) + suffix;
+    }
+
     std::uint32_t Point(const Vec3& position) {
         CountPoint();
         jointPoints.push_back(position);
         return std::uint32_t(meshPoints + jointPoints.size() - 1);
     }
 
-    void AddOstrod(std::uint32_t start, std::uint32_t tip, const std::string& name, bool weighted) {
-        const std::uint32_t first = std::uint32_t(tags.size());
-        // In code order: "BNWT" < "BONE" < "PART".
-        if (weighted) tags.emplace_back(kWeightTag, name);
-        tags.emplace_back(kBoneTag, name);
-        tags.emplace_back(kPartTag, name);
+    // What a joint's Ostrods are tagged with; an empty text is no tag.
+    struct OstrodTags {
+        std::string name, frame, map, space;
+    };
+
+    // The map is on the joint's first Ostrod only.
+    void AddOstrod(std::uint32_t start, std::uint32_t tip, const OstrodTags& own, bool first) {
+        const std::uint32_t firstTag = std::uint32_t(tags.size());
+        // In code order: "BFRM" < "BNWT" < "BONE" < "PART" < "RIGS".
+        if (!own.frame.empty()) tags.emplace_back(rig::kBindFrameTag, own.frame);
+        if (first && !own.map.empty()) tags.emplace_back(kWeightTag, own.map);
+        tags.emplace_back(kBoneTag, own.name);
+        tags.emplace_back(kPartTag, own.name);
+        tags.emplace_back(rig::kRigSpaceTag, own.space);
         CountPolygon();
-        ostrods.push_back(OstrodPlan{start, tip, first, std::uint32_t(tags.size()) - first});
-        tagBytes += (tags.size() - first) * name.size();
+        ostrods.push_back(OstrodPlan{start, tip, firstTag, std::uint32_t(tags.size()) - firstTag});
+        for (std::size_t t = firstTag; t < tags.size(); ++t) tagBytes += tags[t].second.size();
     }
 
     // The box around the mesh's points, grown by each as it comes.
@@ -273,7 +441,7 @@ struct SceneMesh::Plan {
         return Vec3{at.x + axis.x * away, at.y + axis.y * away, at.z + axis.z * away};
     }
 
-    void NoteDisagreements(const JointTree& tree, const BindPose& pose, double size) {
+    void NoteDisagreements(const BindPose& pose, double size) {
         std::vector<std::string> names;
         for (std::size_t j = 0; j < tree.joints.size(); ++j)
             if (pose.disagreement[j] > kBindDisagreement * size)
@@ -297,6 +465,11 @@ struct SceneMesh::Plan {
 
     const aiScene& scene;
     const SceneNodes nodes;
+    const SceneSpace space;
+    const JointTree tree;
+    std::vector<std::vector<MapEntry>> jointWeights;  // per joint, until the maps are named
+    std::size_t weightCount = 0;
+    std::vector<WeightMapPlan> maps;  // in the joints' order
     std::vector<MeshInstance> instances;
     std::vector<std::uint32_t> pointOf;  // per vertex of every instance, in order: its point
     std::size_t meshPoints = 0;
@@ -314,7 +487,6 @@ SceneMesh::SceneMesh(const aiScene& scene, const std::function<void(const WireRo
     : plan_(std::make_unique<Plan>(scene)) {
     Plan& plan = *plan_;
     const SceneNodes& nodes = plan.nodes;
-    const JointTree tree = FindJoints(scene, nodes);
     for (const aiNode* node : nodes.nodes) {
         if (node->mNumMeshes > 0 && node->mMeshes == nullptr)
             throw problems::ProblemError("node \"" + std::string(node->mName.C_Str()) + "\" has no list of its meshes");
@@ -329,8 +501,8 @@ SceneMesh::SceneMesh(const aiScene& scene, const std::function<void(const WireRo
             });
         }
     }
-    plan.AddJoints(tree, PoseJoints(scene, nodes, tree));
-    plan.TakeNotices(tree);
+    plan.AddJoints(PoseJoints(scene, nodes, plan.tree));
+    plan.TakeNotices();
     plan.join = PositionJoin();  // its table is not needed any more
 }
 
@@ -345,12 +517,16 @@ WireModelShape SceneMesh::AnswerShape(std::vector<std::string> notices, std::vec
     shape.corners = plan_->faceCorners + 2 * plan_->ostrods.size();
     shape.tags = plan_->tags.size();
     shape.tagBytes = plan_->tagBytes;
+    shape.weightMaps = plan_->maps.size();
+    shape.weights = plan_->weightCount;
+    for (const WeightMapPlan& map : plan_->maps) shape.weightMapBytes += map.name.size();
     return shape;
 }
 
 void SceneMesh::WriteInto(WireModelWriter& out) const {
     plan_->WritePoints(out);
     plan_->WritePolygons(out);
+    plan_->WriteWeightMaps(out);
     out.Finish();
 }
 

@@ -2,18 +2,28 @@
 //
 // Points, in this order: every mesh's vertices at their world positions, node by node in
 // depth-first file order and each node's meshes in its own order (a mesh two nodes show is there
-// twice), with the vertices of one mesh that have the same position joined into one point; then,
-// joint by joint in file order, the joint's point at its place in the bind pose and, for a joint
-// without child joints, the point of its tip.
+// twice), with the vertices of one mesh that have the same position and the same weights joined
+// into one point; then, joint by joint in file order, the joint's point at its place in the bind
+// pose and, for a joint without child joints, the point of its tip. A mesh stands where the node
+// showing it puts it, or, in a scene whose skins place their meshes (glTF 2.0), a skinned mesh
+// where its joints put it (scene_joints.h), whichever node shows it.
 //
 // Polygons, in this order: every face, in the same order as the points, of type "FACE" (three or
 // more corners), "LINE" (two) or "VRTX" (one); then each joint's Ostrods, joint by joint: a bone
 // starts at its own joint, so a joint has one Ostrod, a polygon of type "BONE", from its point to
 // each child joint's, in file order, and a joint without child joints one to its tip. Each is
-// tagged "BONE" and "PART" with the joint's name; the first of them also "BNWT" with the same name
-// (the weight group's) when some vertex of some mesh has a weight above 0 for the joint, so that a
-// weight map is on one Ostrod only. The Ostrods of a joint tree thus link up in the host as the
-// tree does: a joint's rows are its own, its children's below them, one row for each branch.
+// tagged "BONE" and "PART" with the joint's name, "BFRM" with the joint's bind rotation (none
+// where its frame flattens space) and "RIGS" with the space the scene's reader left it in
+// (scene_space.h); the first of them also "BNWT" with the name of the joint's weight map, when it
+// has one, so that a weight map is on one Ostrod only. The Ostrods of a joint tree thus link up in
+// the host as the tree does: a joint's rows are its own, its children's below them, one row for
+// each branch.
+//
+// Weight maps, one for each joint that weighs some point, in the joints' order: the weights the
+// bones that name the joint give the vertices, each point's once (joined vertices weigh alike),
+// a weight of 0 none, two bones of one mesh naming one joint their sum. A map takes its joint's
+// name, and where joints share a name the second and later take it with ".001", ".002" and on, so
+// that map names are unique in the mesh.
 //
 // A tip is the joint's end node where it has one (a BVH end site, an exporter's "_end" leaf);
 // else it lies along the way from the parent joint, as far again as the joint is from it; and
@@ -44,6 +54,9 @@ constexpr TagType kPartTag = TagMake("PART");
 constexpr TagType kWeightTag = TagMake("BNWT");
 
 constexpr const char* kNoJoints = "no joints found";
+// The notices of a scene, at most one of each kind: the node tree's links, repeated names, bones
+// left out by name and without one, the space, mirrored frames, disagreeing binds, no joints.
+constexpr std::size_t kMostSceneNotices = 8;
 // Meshes binding one joint at places farther apart than this part of the rig's size are told of.
 constexpr double kBindDisagreement = 1e-6;
 constexpr double kMadeTipPart = 0.01;  // of the rig's size
@@ -52,9 +65,9 @@ constexpr double kMadeTipPart = 0.01;  // of the rig's size
 // vertex's point, every count, the joints' points and Ostrods. It is then written in one pass
 // straight into the import's answer. It reads the scene as it writes, so the scene must outlive it.
 //
-// Throws problems::ProblemError, placed in no file, for a scene the host cannot hold: a face naming
-// a vertex its mesh does not have, a coordinate that is not finite, more points or polygons than
-// a mesh file holds.
+// Throws problems::ProblemError, placed in no file, for a scene the host cannot hold: a face or a
+// bone naming a vertex its mesh does not have, a coordinate that is not finite, a weight that is
+// not a finite number of 0 or more, more points or polygons than a mesh file holds.
 class SceneMesh {
 public:
     // `pointsKnown`, when given, is told the room of the points as soon as the first mesh's

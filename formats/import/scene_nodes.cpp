@@ -1,5 +1,6 @@
 #include "formats/import/scene_nodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -73,6 +74,83 @@ std::optional<Affine> Inverse(const Affine& t) {
             if (!std::isfinite(r[row][c])) return std::nullopt;
     }
     return inverse;
+}
+
+rig::Quaternion QuaternionOf(const double m[3][3]) {
+    // From the largest of w, x, y, z, whose square is worked out from the diagonal, the others
+    // from the sums and differences of the entries off it: none is divided by a small number.
+    const double trace = m[0][0] + m[1][1] + m[2][2];
+    rig::Quaternion q;
+    if (trace >= m[0][0] && trace >= m[1][1] && trace >= m[2][2]) {
+        const double s = 2 * std::sqrt(1 + trace);
+        q = {(m[2][1] - m[1][2]) / s, (m[0][2] - m[2][0]) / s, (m[1][0] - m[0][1]) / s, s / 4};
+    } else if (m[0][0] >= m[1][1] && m[0][0] >= m[2][2]) {
+        const double s = 2 * std::sqrt(1 + m[0][0] - m[1][1] - m[2][2]);
+        q = {s / 4, (m[0][1] + m[1][0]) / s, (m[0][2] + m[2][0]) / s, (m[2][1] - m[1][2]) / s};
+    } else if (m[1][1] >= m[2][2]) {
+        const double s = 2 * std::sqrt(1 + m[1][1] - m[0][0] - m[2][2]);
+        q = {(m[0][1] + m[1][0]) / s, s / 4, (m[1][2] + m[2][1]) / s, (m[0][2] - m[2][0]) / s};
+    } else {
+        const double s = 2 * std::sqrt(1 + m[2][2] - m[0][0] - m[1][1]);
+        q = {(m[0][2] + m[2][0]) / s, (m[1][2] + m[2][1]) / s, s / 4, (m[1][0] - m[0][1]) / s};
+    }
+    if (q.w < 0) q = {-q.x, -q.y, -q.z, -q.w};
+    // Of unit length, and no -0 (0 is added to each).
+    const double length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return {q.x / length + 0.0, q.y / length + 0.0, q.z / length + 0.0, q.w / length + 0.0};
+}
+
+namespace {
+
+constexpr int kPolarSteps = 40;
+
+double Determinant(const double m[3][3]) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+}  // namespace
+
+std::optional<Rotation> RotationOf(const Affine& transform) {
+    double m[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m[r][c] = transform.m[r][c];
+    Rotation rotation;
+    double determinant = Determinant(m);
+    if (!std::isfinite(determinant) || determinant == 0.0) return std::nullopt;
+    if (determinant < 0) {
+        for (auto& row : m) row[0] = -row[0];
+        determinant = -determinant;
+        rotation.mirrored = true;
+    }
+    // Scaled to a determinant of 1, then averaged with its inverse transposed until it stops
+    // changing (Newton's iteration for the polar factor): a rotation times a scale is a rotation
+    // after the first step.
+    const double scale = std::cbrt(determinant);
+    for (auto& row : m)
+        for (double& entry : row) entry /= scale;
+    for (int step = 0; step < kPolarSteps; ++step) {
+        const double d = Determinant(m);
+        if (!std::isfinite(d) || d == 0.0) return std::nullopt;
+        double next[3][3];
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                // The inverse transposed is the cofactors over the determinant.
+                const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+                const double cofactor = m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1];
+                next[r][c] = (m[r][c] + cofactor / d) / 2;
+            }
+        }
+        double change = 0;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                change = std::max(change, std::fabs(next[r][c] - m[r][c]));
+                m[r][c] = next[r][c];
+            }
+        if (change <= 1e-15) break;
+    }
+    rotation.quaternion = QuaternionOf(m);
+    return rotation;
 }
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include <assimp/scene.h>
 
+#include "formats/rig/rig_frame.h"
 #include "plugin/abi/mesh_edit.h"
 
 namespace importer {
@@ -33,6 +34,18 @@ Vec3 Origin(const Affine& transform);
 Vec3 YAxis(const Affine& transform);  // where the transform takes the direction (0, 1, 0)
 // Nullopt for a transform that flattens space (its determinant zero) or is not finite.
 std::optional<Affine> Inverse(const Affine& transform);
+
+// The rotation of a transform's axes, scale and shear taken out: the rotation nearest them (the
+// polar factor), as a unit quaternion with w at least 0. Axes that mirror space (a determinant
+// below zero) are taken with their X axis turned round, and say so in `mirrored`; axes that
+// flatten space, or are not finite, have no rotation.
+struct Rotation {
+    rig::Quaternion quaternion;
+    bool mirrored = false;
+};
+std::optional<Rotation> RotationOf(const Affine& transform);
+// The same from a rotation's matrix (rows), which must be one: the quaternion of it.
+rig::Quaternion QuaternionOf(const double rows[3][3]);
 
 struct SceneNodes {
     std::vector<const aiNode*> nodes;  // the root first

@@ -322,8 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"m/two.gltf", "--script", "rows.script"},
                     0,
-                    "m/two.gltf: joint names used more than once (the joints are kept apart, their weight maps "
-                    "share the name): \"Hips\", \"Spine\"\n",
+                    "m/two.gltf: joint names used more than once (the joints are kept apart, and their weight "
+                    "maps named apart: \"NAME.001\" and on): \"Hips\", \"Spine\"\n",
                     "0\t1\tHips\tHips\n1\t1\tSpine\t--\n0\t1\tHips\t--\n1\t1\tSpine\t--\n\n"},
         HostileCase{"names of 1,024 characters",
                     [](const Maker& files) {

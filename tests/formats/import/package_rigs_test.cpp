@@ -9,6 +9,7 @@
 // the head, a leg detached) leaves the mesh that the plain model of drops says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -255,9 +256,10 @@ private:
     std::vector<std::string> buffers_;
 };
 
-// The skins' joints in depth-first order of the scene, each at its bind place: the mesh node's
-// world matrix times the inverse of the joint's inverse bind matrix; the first mesh that binds a
-// joint holds.
+// The skins' joints in depth-first order of the scene, each at its bind place. A skinned mesh is
+// drawn where its joints put it, not where its node does (glTF 2.0 on skins): in the bind pose its
+// first joint in depth-first order stands where its node puts it, the others where their inverse
+// bind matrices put them relative to it. The first mesh that binds a joint holds.
 std::vector<FileJoint> GltfJoints(const std::string& path) {
     const GltfFile file(path);
     const nlohmann::json& json = file.Json();
@@ -285,12 +287,19 @@ std::vector<FileJoint> GltfJoints(const std::string& path) {
         if (!entry.contains("skin") || !entry.contains("mesh")) continue;
         const auto& skin = json["skins"][entry["skin"].get<std::size_t>()];
         const auto& joints = skin["joints"];
-        for (std::size_t j = 0; j < joints.size(); ++j) {
-            Matrix inverseBind = Identity();
+        std::vector<Matrix> inverseBinds(joints.size(), Identity());
+        for (std::size_t j = 0; j < joints.size(); ++j)
             for (int k = 0; k < 16; ++k)
-                inverseBind[std::size_t(k)] = file.Component(skin["inverseBindMatrices"], j, k);
-            bound.emplace(joints[j].get<int>(), Place(Multiply(world[std::size_t(node)], Inverted(inverseBind))));
-        }
+                inverseBinds[j][std::size_t(k)] = file.Component(skin["inverseBindMatrices"], j, k);
+        const auto firstInOrder = [&](const nlohmann::json& a, const nlohmann::json& b) {
+            return std::find(order.begin(), order.end(), a.get<int>()) <
+                   std::find(order.begin(), order.end(), b.get<int>());
+        };
+        const std::size_t first =
+            std::size_t(std::min_element(joints.begin(), joints.end(), firstInOrder) - joints.begin());
+        const Matrix placed = Multiply(world[joints[first].get<std::size_t>()], inverseBinds[first]);
+        for (std::size_t j = 0; j < joints.size(); ++j)
+            bound.emplace(joints[j].get<int>(), Place(Multiply(placed, Inverted(inverseBinds[j]))));
         for (const auto& primitive : json["meshes"][entry["mesh"].get<std::size_t>()]["primitives"]) {
             const auto& attributes = primitive["attributes"];
             if (!attributes.contains("JOINTS_0")) continue;

@@ -33,10 +33,39 @@ std::vector<std::uint32_t> PlainJoin(const std::vector<aiVector3D>& vertices) {
     return firstOf;
 }
 
-std::vector<std::uint32_t> Joined(importer::PositionJoin& join, const std::vector<aiVector3D>& vertices) {
+std::vector<std::uint32_t> Joined(importer::PositionJoin& join, const std::vector<aiVector3D>& vertices,
+                                  const importer::VertexWeights* weights = nullptr) {
     std::vector<std::uint32_t> firstOf(vertices.size(), 0xDEADBEEF);
-    join.Join(vertices.data(), vertices.size(), firstOf.data());
+    join.Join(vertices.data(), vertices.size(), firstOf.data(), weights);
     return firstOf;
+}
+
+using Entries = std::vector<importer::VertexWeights::Entry>;
+
+// The plain way with weights: a map from each position's bits and the vertex's weights.
+std::vector<std::uint32_t> PlainJoin(const std::vector<aiVector3D>& vertices, const std::vector<Entries>& weights) {
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::vector<std::pair<std::uint32_t, float>>>,
+             std::uint32_t>
+        first;
+    std::vector<std::uint32_t> firstOf;
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        std::vector<std::pair<std::uint32_t, float>> own;
+        for (const auto& entry : weights[v]) own.emplace_back(entry.joint, entry.weight);
+        const aiVector3D& p = vertices[v];
+        firstOf.push_back(
+            first.emplace(std::tuple(BitsOf(p.x), BitsOf(p.y), BitsOf(p.z), own), firstOf.size()).first->second);
+    }
+    return firstOf;
+}
+
+importer::VertexWeights Packed(const std::vector<Entries>& weights) {
+    importer::VertexWeights packed;
+    packed.first.push_back(0);
+    for (const Entries& own : weights) {
+        packed.entries.insert(packed.entries.end(), own.begin(), own.end());
+        packed.first.push_back(std::uint32_t(packed.entries.size()));
+    }
+    return packed;
 }
 
 // `distinct` positions on a small grid, drawn at random: few of them repeat a lot, many rarely.
@@ -57,6 +86,30 @@ TEST(PositionJoin, JoinsAsAMapOfPositionsDoesAtTheEdgesOfItsTablesAndOfTheVertex
         for (const unsigned distinct : {1u, 3u, 5000u, 1u << 30}) {
             const std::vector<aiVector3D> vertices = Drawn(count, distinct, random);
             EXPECT_EQ(Joined(join, vertices), PlainJoin(vertices)) << count << " vertices, " << distinct;
+        }
+    }
+}
+
+// A few weights, drawn for each vertex: none, one joint wholly, two halves, or one joint's weights
+// in another order; seams (one position, two weights) come up often on the small grids.
+TEST(PositionJoin, WithWeightsJoinsOnlyVerticesOfOnePositionAndTheSameWeightsAtTheEdgesOfItsTables) {
+    const Entries kinds[] = {{},
+                             {{0, 1.0f}},
+                             {{1, 1.0f}},
+                             {{0, 0.5f}, {1, 0.5f}},
+                             {{1, 0.5f}, {0, 0.5f}},
+                             {{0, 0.5f}, {1, std::nextafter(0.5f, 1.0f)}}};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kinds) - 1);
+    importer::PositionJoin join;
+    for (const std::size_t count : {0, 1, 2, 15, 16, 17, 1023, 1024, 1025, 65536, 65537}) {
+        for (const unsigned distinct : {1u, 40u, 5000u}) {
+            const std::vector<aiVector3D> vertices = Drawn(count, distinct, random);
+            std::vector<Entries> weights;
+            for (std::size_t v = 0; v < count; ++v) weights.push_back(kinds[pick(random)]);
+            const importer::VertexWeights packed = Packed(weights);
+            EXPECT_EQ(Joined(join, vertices, &packed), PlainJoin(vertices, weights))
+                << count << " vertices, " << distinct;
         }
     }
 }

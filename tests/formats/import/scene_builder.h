@@ -1,12 +1,15 @@
 // Small assimp scenes made in code, for the import's tests and its benchmark: nodes placed by
-// translation and scale, meshes with their faces, bones and animated nodes.
+// translation, rotation and scale, meshes with their faces, bones with their weights, animated
+// nodes, and the reader the scene says made it.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <assimp/commonMetaData.h>
 #include <assimp/material.h>
+#include <assimp/metadata.h>
 #include <assimp/scene.h>
 
 namespace import_test {
@@ -31,6 +34,19 @@ public:
         nodes_[std::size_t(parent)]->addChildren(1, children);
         nodes_.push_back(node);
         return int(nodes_.size()) - 1;
+    }
+
+    // The node placed anew: scaled, turned, then moved.
+    void Place(int node, aiVector3D translation, aiQuaternion rotation, float scale = 1) {
+        nodes_[std::size_t(node)]->mTransformation = aiMatrix4x4(aiVector3D(scale), rotation, translation);
+    }
+
+    // The scene as the reader of that name makes it (its "SourceAsset_Format"), and the settings it
+    // keeps beside the scene (an FBX file's GlobalSettings).
+    void Reader(const std::string& name) { Metadata()->Add(AI_METADATA_SOURCE_FORMAT, aiString(name)); }
+    template <typename T>
+    void Setting(const std::string& key, T value) {
+        Metadata()->Add(key, value);
     }
 
     // A mesh of these vertices and faces (vertex indices), shown by no node yet; answers its index.
@@ -80,6 +96,15 @@ public:
         return bone;
     }
 
+    // The bone's weights: these (vertex, weight) in this order, in place of those it had.
+    static void Weigh(aiBone* bone, const std::vector<std::pair<unsigned, float>>& weights) {
+        delete[] bone->mWeights;
+        bone->mNumWeights = unsigned(weights.size());
+        bone->mWeights = weights.empty() ? nullptr : new aiVertexWeight[weights.size()];
+        for (std::size_t w = 0; w < weights.size(); ++w)
+            bone->mWeights[w] = aiVertexWeight(weights[w].first, weights[w].second);
+    }
+
     // The bone bound with the joint at that place of the mesh (the offset matrix takes the mesh
     // there into the bone's space).
     static void BindAt(aiBone* bone, aiVector3D place) { aiMatrix4x4::Translation(-place, bone->mOffsetMatrix); }
@@ -87,6 +112,7 @@ public:
     void Animate(const std::string& node) { channels_.push_back(node); }
 
     aiNode* NodeAt(int index) { return nodes_[std::size_t(index)]; }
+    aiMesh* MeshAt(int index) { return meshes_[std::size_t(index)]; }
 
     // The scene, built: call once, after everything else. It stays the builder's.
     const aiScene& Scene() {
@@ -95,6 +121,11 @@ public:
     }
 
 private:
+    aiMetadata* Metadata() {
+        if (scene_->mMetaData == nullptr) scene_->mMetaData = new aiMetadata;
+        return scene_->mMetaData;
+    }
+
     void Finish() {
         if (scene_->mNumMaterials == 0) {  // exporters want one; the import does not look
             scene_->mNumMaterials = 1;

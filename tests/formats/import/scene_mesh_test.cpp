@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "formats/import/mesh_wire.h"
 #include "formats/import/scene_mesh.h"
 #include "formats/meshjson/mesh_file.h"
+#include "formats/rig/rig_frame.h"
 #include "standins/mesh/mesh.h"
 #include "tests/formats/import/answer_of_model.h"
 #include "tests/formats/import/import_fixture.h"
@@ -41,15 +44,36 @@ std::string PointsOf(const modeler::Mesh& mesh) {
     return text;
 }
 
-// "FACE 0 1 2 | BONE 3 4 BONE=hip PART=hip": the polygons in scan order, points by index.
-std::string PolygonsOf(const modeler::Mesh& mesh) {
+// Each point's place in scan order, by its id.
+std::map<PointId, std::size_t> PointIndex(const modeler::Mesh& mesh) {
     std::map<PointId, std::size_t> index;
     for (const modeler::Point& point : mesh.Points()) index.emplace(point.id, index.size());
+    return index;
+}
+
+// "FACE 0 1 2 | BONE 3 4 BONE=hip PART=hip": the polygons in scan order, points by index; the
+// rig's frames and space, on every Ostrod, are left to a test of their own.
+std::string PolygonsOf(const modeler::Mesh& mesh) {
+    const std::map<PointId, std::size_t> index = PointIndex(mesh);
     std::string text;
     for (const modeler::Polygon& polygon : mesh.Polygons()) {
         text += (text.empty() ? "" : " | ") + modeler::TagText(polygon.type);
         for (const PointId point : polygon.points) text += " " + std::to_string(index.at(point));
-        for (const auto& [tag, value] : polygon.tags) text += " " + modeler::TagText(tag) + "=" + value;
+        for (const auto& [tag, value] : polygon.tags)
+            if (tag != rig::kBindFrameTag && tag != rig::kRigSpaceTag)
+                text += " " + modeler::TagText(tag) + "=" + value;
+    }
+    return text;
+}
+
+// "hip: 0=1 1=0.5 | spine: 1=0.5": each weight map's name and entries, points by index.
+std::string WeightMapsOf(const modeler::Mesh& mesh) {
+    const std::map<PointId, std::size_t> index = PointIndex(mesh);
+    std::string text;
+    for (const modeler::WeightMap& map : mesh.WeightMaps()) {
+        text += (text.empty() ? "" : " | ") + map.name + ":";
+        for (const modeler::Weight& weight : map.weights)
+            text += " " + std::to_string(index.at(weight.point)) + "=" + Number(weight.weight);
     }
     return text;
 }
@@ -127,6 +151,158 @@ TEST(SceneMesh, EachJointStartsAnOstrodToEachChildJointTheFirstWithItsWeightMapA
     const importer::WireRoom room = importer::RoomAhead(rig.scene.Scene());
     EXPECT_EQ(room.points, 0u);
     EXPECT_EQ(room.polygons, 13u);
+}
+
+// Vertex 3 is the mesh's last; the mesh is shown twice, so each map weighs the points of both.
+TEST(SceneMesh, EachJointsWeightsAreTheWeightMapItsBnwtNamesAWeightOf0NoEntry) {
+    Rig rig;
+    rig.scene.Show(rig.armature, rig.mesh);
+    const std::vector<aiVector3D> four{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    aiMesh* mesh = rig.scene.MeshAt(rig.mesh);
+    delete[] mesh->mVertices;
+    mesh->mNumVertices = 4;
+    mesh->mVertices = new aiVector3D[4]{four[0], four[1], four[2], four[3]};
+    SceneBuilder::Weigh(rig.Bone("hip", {0, 1, 0}), {{0, 1}, {1, 0.5f}, {2, 0}});
+    SceneBuilder::Weigh(rig.Bone("spine", {0, 2, 0}), {{1, 0.5f}, {3, 0.25f}});
+    SceneBuilder::Weigh(rig.Bone("spine", {0, 2, 0}), {{3, 0.25f}});  // a second bone of the node: summed
+    SceneBuilder::Weigh(rig.Bone("head", {0, 3, 0}), {{2, 0}});       // only a 0: no map
+    const ImportedModel model = MeshFromScene(rig.scene.Scene());
+    EXPECT_EQ(WeightMapsOf(model.mesh), "hip: 0=1 1=0.5 4=1 5=0.5 | spine: 1=0.5 3=0.5 5=0.5 7=0.5");
+    EXPECT_EQ(PolygonsOf(model.mesh).substr(PolygonsOf(model.mesh).find("BONE")),
+              "BONE 8 9 BNWT=hip BONE=hip PART=hip | BONE 9 10 BNWT=spine BONE=spine PART=spine"
+              " | BONE 10 11 BONE=head PART=head");
+}
+
+// Vertices 0, 2 and 4 are at one place with one weight, 1 and 3 there with another, 5 and 6
+// elsewhere with none.
+TEST(SceneMesh, VerticesOfOnePositionAreOnePointOnlyWhereTheirWeightsAgree) {
+    Rig rig;
+    aiMesh* mesh = rig.scene.MeshAt(rig.mesh);
+    delete[] mesh->mVertices;
+    mesh->mNumVertices = 7;
+    mesh->mVertices =
+        new aiVector3D[7]{{0, 0, 0}, {0, 0, 0}, {-0.0f, 0, 0}, {0, 0, 0}, {0, 0, -0.0f}, {1, 0, 0}, {1, 0, 0}};
+    SceneBuilder::Weigh(rig.Bone("hip", {0, 1, 0}), {{0, 1}, {1, 0.5f}, {2, 1}, {3, 0.5f}, {4, 1}});
+    SceneBuilder::Weigh(rig.Bone("spine", {0, 2, 0}), {{1, 0.5f}, {3, 0.5f}});
+    const ImportedModel model = MeshFromScene(rig.scene.Scene());
+    EXPECT_EQ(PointsOf(model.mesh).substr(0, 23), "0 0 0 | 0 0 0 | 1 0 0 |");
+    EXPECT_EQ(PolygonsOf(model.mesh).substr(0, 10), "FACE 0 1 0");
+    EXPECT_EQ(WeightMapsOf(model.mesh), "hip: 0=1 1=0.5 | spine: 1=0.5");
+}
+
+// Hips twice, and a joint whose own name is the first free one; two unnamed joints; a name as long
+// as a name may be, twice, cut before its last characters to make room, and not inside one. The
+// maps come in the joints' order.
+TEST(SceneMesh, JointsOfOneNameWeighMapsOfTheirOwnNamedApartOnlyTheFirstKeepingTheName) {
+    // 1023 bytes; room for ".001" ends after byte 1019, inside the "é" of bytes 1019 and 1020.
+    const std::string longest = std::string(1018, 'x') +
+                                "\xC3\xA9"
+                                "abc";
+    const std::vector<std::string> names{"Hips", "Hips", "Hips.001", "", "", longest, longest};
+    SceneBuilder scene;
+    const int mesh = scene.Mesh(kTriangle, {{0, 1, 2}});
+    scene.Show(SceneBuilder::kRoot, mesh);
+    for (std::size_t j = 0; j < names.size(); ++j) {
+        scene.Node(names[j], SceneBuilder::kRoot, {float(j), 0, 0});
+        SceneBuilder::BindAt(scene.Bone(mesh, names[j]), {float(j), 0, 0});
+    }
+    const ImportedModel model = MeshFromScene(scene.Scene());
+    std::vector<std::string> maps;
+    for (const modeler::WeightMap& map : model.mesh.WeightMaps()) maps.push_back(map.name);
+    EXPECT_EQ(maps, (std::vector<std::string>{"Hips", "Hips.002", "Hips.001", "Bone", "Bone.001", longest,
+                                              std::string(1018, 'x') + ".001"}));
+}
+
+// A quarter turn about Z, exactly: x becomes y.
+const aiMatrix4x4 kQuarterAboutZ(0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+
+// Each Ostrod's bind frame as a rotation; none where it has none.
+std::vector<std::optional<rig::Quaternion>> RotationsOf(const modeler::Mesh& mesh) {
+    std::vector<std::optional<rig::Quaternion>> rotations;
+    for (const modeler::Polygon& polygon : mesh.Polygons()) {
+        if (polygon.type != importer::kBoneType) continue;
+        const auto found = polygon.tags.find(rig::kBindFrameTag);
+        rotations.push_back(found == polygon.tags.end() ? std::nullopt : rig::ReadBindFrame(found->second));
+    }
+    return rotations;
+}
+
+// hip is bound turned a quarter about Z and scaled 2; spine turned about X (by the angle whose
+// cosine is 0.6) and scaled apart along its own axes, which leaves its rotation; leg mirrored,
+// and foot, which follows its node, below it with it. head follows its node too, which is scaled
+// to nothing: it has no rotation.
+TEST(SceneMesh, EachJointKeepsItsBindRotationOnEveryOstrodAndEveryOstrodTheRigsSpace) {
+    Rig rig;
+    aiMatrix4x4 doubled;
+    aiMatrix4x4 hip = kQuarterAboutZ * aiMatrix4x4::Scaling(aiVector3D(2), doubled);
+    hip.b4 = 1;
+    rig.Bone("hip", {})->mOffsetMatrix = hip.Inverse();
+    aiMatrix4x4 spine(1, 0, 0, 0, 0, 0.6f, -0.8f, 2, 0, 0.8f, 0.6f, 0, 0, 0, 0, 1), scaled;
+    rig.Bone("spine", {})->mOffsetMatrix = (spine * aiMatrix4x4::Scaling(aiVector3D(1, 2, 3), scaled)).Inverse();
+    aiMatrix4x4 leg;
+    rig.Bone("leg", {})->mOffsetMatrix = aiMatrix4x4::Scaling(aiVector3D(-1, 1, 1), leg);
+    const aiMatrix4x4 unbound(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);  // binds nothing
+    rig.Bone("head", {})->mOffsetMatrix = unbound;
+    rig.Bone("foot", {})->mOffsetMatrix = unbound;
+    aiMatrix4x4 nothing;
+    rig.scene.NodeAt(rig.head)->mTransformation = aiMatrix4x4::Scaling(aiVector3D(0), nothing);
+    const ImportedModel model = MeshFromScene(rig.scene.Scene());
+    const double half = std::sqrt(0.5), w = std::sqrt(0.8), x = 0.4 / w;  // x = sin a/2, w = cos a/2
+    const std::vector<std::optional<rig::Quaternion>> expected{rig::Quaternion{0, 0, half, half},
+                                                               rig::Quaternion{0, 0, half, half},
+                                                               rig::Quaternion{x, 0, 0, w},
+                                                               std::nullopt,
+                                                               rig::Quaternion{},
+                                                               rig::Quaternion{}};
+    const std::vector<std::optional<rig::Quaternion>> rotations = RotationsOf(model.mesh);
+    ASSERT_EQ(rotations.size(), expected.size());
+    for (std::size_t o = 0; o < expected.size(); ++o) {
+        ASSERT_EQ(rotations[o].has_value(), expected[o].has_value()) << "Ostrod " << o;
+        if (!expected[o]) continue;
+        const rig::Quaternion& q = *rotations[o];
+        const rig::Quaternion& e = *expected[o];
+        EXPECT_NEAR(q.x, e.x, 1e-7) << o;
+        EXPECT_NEAR(q.y, e.y, 1e-7) << o;
+        EXPECT_NEAR(q.z, e.z, 1e-7) << o;
+        EXPECT_NEAR(q.w, e.w, 1e-7) << o;
+    }
+    for (const modeler::Polygon& polygon : model.mesh.Polygons()) {
+        if (polygon.type != importer::kBoneType) continue;
+        EXPECT_EQ(polygon.tags.at(rig::kRigSpaceTag), "1 0 0 0 1");
+    }
+    EXPECT_EQ(NoticesOf(model),
+              "joints whose bind frame mirrors space keep the rotation of the frame with its X axis turned round: "
+              "\"leg\", \"foot\"");
+}
+
+// glTF 2.0: the armature is moved, turned a quarter about Z and halved, the node showing the mesh
+// moved as well; each joint is bound where it stands, so the skin stands where its numbers say.
+// Then the file is saved with hip moved elsewhere: the skin follows its first joint there, and
+// spine stands where it is bound relative to it.
+TEST(SceneMesh, ASkinnedGltfMeshStandsWhereItsJointsPutItNotWhereItsNodeDoes) {
+    for (const bool posed : {false, true}) {
+        SceneBuilder scene;
+        scene.Reader("glTF2 Importer");
+        const int armature = scene.Node("armature");
+        aiMatrix4x4 half;
+        scene.NodeAt(armature)->mTransformation = kQuarterAboutZ * aiMatrix4x4::Scaling(aiVector3D(0.5f), half);
+        scene.NodeAt(armature)->mTransformation.a4 = 2;
+        const int hip = scene.Node("hip", armature, {0, posed ? 4.0f : 2.0f, 0});
+        scene.Node("spine", hip, {0, 2, 0});
+        const int body = scene.Node("body", armature, {5, 5, 5});
+        const int mesh = scene.Mesh({{0.5f, 0, 0}, {1, 1, 0}, {0, 0.5f, 0}}, {{0, 1, 2}});
+        scene.Show(body, mesh);
+        // hip stands at (1, 0, 0) and spine at the origin, both turned a quarter and halved.
+        for (const auto& [name, x] : {std::pair{"hip", 1.0f}, std::pair{"spine", 0.0f}}) {
+            aiMatrix4x4 world = kQuarterAboutZ * aiMatrix4x4::Scaling(aiVector3D(0.5f), half);
+            world.a4 = x;
+            scene.Bone(mesh, name)->mOffsetMatrix = world.Inverse();
+        }
+        const ImportedModel model = MeshFromScene(scene.Scene());
+        EXPECT_EQ(PointsOf(model.mesh), posed ? "-0.5 0 0 | 0 1 0 | -1 0.5 0 | 0 0 0 | -1 0 0 | -2 0 0"
+                                              : "0.5 0 0 | 1 1 0 | 0 0.5 0 | 1 0 0 | 0 0 0 | -1 0 0")
+            << (posed ? "posed" : "in the bind pose");
+    }
 }
 
 // The file was saved with the arm posed elsewhere; the mesh's node moves and scales the mesh, and
@@ -224,12 +400,13 @@ TEST(SceneMesh, JointsOfOneNameStayApartEachBoneTakingTheNodeNearestItsMeshAndTh
     const ImportedModel apart = MeshFromScene(scene.Scene());
     EXPECT_EQ(PolygonsOf(apart.mesh),
               "FACE 0 1 2 | FACE 3 4 5 | BONE 6 7 BNWT=Hips BONE=Hips PART=Hips"
-              " | BONE 7 8 BNWT=Spine BONE=Spine PART=Spine | BONE 9 10 BNWT=Hips BONE=Hips PART=Hips"
-              " | BONE 10 11 BNWT=Spine BONE=Spine PART=Spine");
+              " | BONE 7 8 BNWT=Spine BONE=Spine PART=Spine | BONE 9 10 BNWT=Hips.001 BONE=Hips PART=Hips"
+              " | BONE 10 11 BNWT=Spine.001 BONE=Spine PART=Spine");
     EXPECT_EQ(PointsOf(apart.mesh).substr(PointsOf(apart.mesh).find("-5 1 0 | -5 2")),
               "-5 1 0 | -5 2 0 | -5 3 0 | 5 1 0 | 5 2 0 | 5 3 0");
     EXPECT_EQ(NoticesOf(apart),
-              "joint names used more than once (the joints are kept apart, their weight maps share the name): "
+              "joint names used more than once (the joints are kept apart, and their weight maps named apart: "
+              "\"NAME.001\" and on): "
               "\"Hips\", \"Spine\"");
 
     // Bound first at -5 with weights, then at 5 with none: the first bone takes the node at -5,
@@ -265,6 +442,21 @@ TEST(SceneMesh, ABoneWithoutANameTakesTheOneNodeInItsBindFrameOrIsLeftOutSayingS
               "frame are left out");
 }
 
+// Two nodes stand in the bone's bind frame: neither is taken for it.
+TEST(SceneMesh, ABoneWithoutANameWhoseBindFrameTwoNodesStandInIsLeftOut) {
+    SceneBuilder scene;
+    const int mesh = scene.Mesh(kTriangle, {{0, 1, 2}});
+    scene.Show(scene.Node("body"), mesh);
+    scene.Node("here", SceneBuilder::kRoot, {0, 1, 0});
+    scene.Node("also here", SceneBuilder::kRoot, {0, 1, 0});
+    SceneBuilder::BindAt(scene.Bone(mesh, ""), {0, 1, 0});
+    const ImportedModel model = MeshFromScene(scene.Scene());
+    EXPECT_EQ(PolygonsOf(model.mesh), "FACE 0 1 2");
+    EXPECT_EQ(NoticesOf(model),
+              "1 bone(s) without a name (assimp keeps at most 1,023 bytes of one) and with no node in their bind "
+              "frame are left out; no joints found");
+}
+
 TEST(SceneMesh, TheKthChannelOfANameMovesTheKthNodeOfThatName) {
     SceneBuilder scene;
     scene.NodeAt(SceneBuilder::kRoot)->mName = "J0";
@@ -276,8 +468,33 @@ TEST(SceneMesh, TheKthChannelOfANameMovesTheKthNodeOfThatName) {
     EXPECT_EQ(PointsOf(model.mesh), "0 0 0 | 0 1 0 | 0 2 0 | 0 3 0");
     EXPECT_EQ(PolygonsOf(model.mesh), "BONE 0 1 BONE=J0 PART=J0 | BONE 1 2 BONE=J0 PART=J0 | BONE 2 3 BONE=J0 PART=J0");
     EXPECT_EQ(NoticesOf(model),
-              "joint names used more than once (the joints are kept apart, their weight maps share the name): "
+              "joint names used more than once (the joints are kept apart, and their weight maps named apart: "
+              "\"NAME.001\" and on): "
               "\"J0\"");
+}
+
+// The notice shows 40 bytes of a long name; "é" takes bytes 40 and 41, so the name is cut before it.
+TEST(SceneMesh, ANamesCutInANoticeFallsBetweenCharacters) {
+    const std::string name = std::string(39, 'a') + "\xC3\xA9z";
+    SceneBuilder scene;
+    scene.Node(name, scene.Node(name));
+    scene.Animate(name);
+    scene.Animate(name);
+    EXPECT_EQ(NoticesOf(MeshFromScene(scene.Scene())),
+              "joint names used more than once (the joints are kept apart, and their weight maps named apart: "
+              "\"NAME.001\" and on): \"" +
+                  std::string(39, 'a') + "\"…");
+}
+
+// Of a leaf joint's children that are no joints and have neither children nor meshes, the first
+// is its end.
+TEST(SceneMesh, ALeafJointEndsAtItsFirstEndNode) {
+    SceneBuilder scene;
+    const int joint = scene.Node("joint", SceneBuilder::kRoot, {0, 1, 0});
+    scene.Node("first_end", joint, {0, 2, 0});
+    scene.Node("second_end", joint, {0, 3, 0});
+    scene.Animate("joint");
+    EXPECT_EQ(PointsOf(MeshFromScene(scene.Scene()).mesh), "0 1 0 | 0 3 0");
 }
 
 struct Refusal {
@@ -320,6 +537,29 @@ const Refusal kRefusals[] = {
      "mesh 1 (\"mesh\"), face 0 has 1024 corners; at most 1023 are held"},
     {"mesh the scene lacks", [](Rig& rig) { rig.scene.NodeAt(rig.cube)->mMeshes[0] = 9; },
      "a node shows mesh 9, which the scene does not have"},
+    // The mesh's last vertex is 2.
+    {"weight of a vertex past the mesh's",
+     [](Rig& rig) {
+         SceneBuilder::Weigh(rig.Bone("hip", {0, 1, 0}), {{2, 1}, {3, 1}});
+     },
+     "mesh 0 (\"mesh\"), bone \"hip\" weighs vertex 3 of a mesh of 3"},
+    {"weight not finite",
+     [](Rig& rig) {
+         SceneBuilder::Weigh(rig.Bone("hip", {0, 1, 0}), {{1, std::nanf("")}});
+     },
+     "mesh 0 (\"mesh\"), bone \"hip\": the weight of vertex 1 is not a finite number of 0 or more"},
+    {"weight below 0",
+     [](Rig& rig) {
+         SceneBuilder::Weigh(rig.Bone("hip", {0, 1, 0}), {{1, -0.25f}});
+     },
+     "mesh 0 (\"mesh\"), bone \"hip\": the weight of vertex 1 is not a finite number of 0 or more"},
+    {"weights without their list",
+     [](Rig& rig) {
+         aiBone* bone = rig.Bone("hip", {0, 1, 0});
+         delete[] bone->mWeights;
+         bone->mWeights = nullptr;
+     },
+     "mesh 0 (\"mesh\"), bone \"hip\" has no list of its weights"},
 };
 
 class Refusals : public ::testing::TestWithParam<Refusal> {};
@@ -396,6 +636,23 @@ TEST(SceneMesh, MeshesBindingAJointMoreThanAMillionthOfTheRigsSizeApartAreSaidTh
                                                    : "")
             << apart;
     }
+}
+
+// The second mesh's node is scaled past any double (1e38 nine times over), so that it binds J at
+// no number at all (infinity times 0); it has no vertices, which would be refused.
+TEST(SceneMesh, AMeshBindingAJointAtNoNumberIsSaidToDisagree) {
+    SceneBuilder scene;
+    scene.Node("K", scene.Node("J"), {0, 1, 0});
+    const int mesh = scene.Mesh(kTriangle, {{0, 1, 2}});
+    scene.Show(scene.Node("body"), mesh);
+    SceneBuilder::BindAt(scene.Bone(mesh, "J"), {0, 0, 0});
+    int far = SceneBuilder::kRoot;
+    for (int i = 0; i < 9; ++i) far = scene.Node("far", far, {}, 1e38f);
+    const int empty = scene.Mesh({}, {});
+    scene.Show(far, empty);
+    scene.Bone(empty, "J", 0);
+    const ImportedModel model = MeshFromScene(scene.Scene());
+    EXPECT_EQ(NoticesOf(model), "meshes bind these joints at different places, the first mesh's place is taken: \"J\"");
 }
 
 TEST(SceneMesh, AChainOfAnyDepthIsReadWithoutRecursion) {
