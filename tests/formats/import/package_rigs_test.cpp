@@ -10,14 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -30,8 +27,8 @@
 #include "formats/meshjson/mesh_file.h"
 #include "tests/formats/import/import_fixture.h"
 #include "tests/plugin/hierarchy/drop_model.h"
+#include "tests/support/gltf_file.h"
 #include "tests/support/process.h"
-#include "tests/support/slurp.h"
 
 namespace import_test {
 namespace {
@@ -119,204 +116,30 @@ std::vector<FileJoint> BvhJoints(const std::string& path) {
 }
 
 // ---- the skin of a glTF file, from its JSON and its buffers -----------------------------------
-// Matrices as glTF keeps them: 16 numbers, column by column.
-using Matrix = std::array<double, 16>;
-
-Matrix Identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
-
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-    Matrix product{};
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k) product[c * 4 + r] += a[k * 4 + r] * b[c * 4 + k];
-    return product;
-}
-
-// Gauss-Jordan elimination with partial pivoting.
-Matrix Inverted(Matrix m) {
-    Matrix inverse = Identity();
-    const auto at = [](Matrix& x, int r, int c) -> double& { return x[c * 4 + r]; };
-    for (int c = 0; c < 4; ++c) {
-        int pivot = c;
-        for (int r = c + 1; r < 4; ++r)
-            if (std::fabs(at(m, r, c)) > std::fabs(at(m, pivot, c))) pivot = r;
-        for (int k = 0; k < 4; ++k) {
-            std::swap(at(m, c, k), at(m, pivot, k));
-            std::swap(at(inverse, c, k), at(inverse, pivot, k));
-        }
-        const double scale = at(m, c, c);
-        for (int k = 0; k < 4; ++k) {
-            at(m, c, k) /= scale;
-            at(inverse, c, k) /= scale;
-        }
-        for (int r = 0; r < 4; ++r) {
-            if (r == c) continue;
-            const double factor = at(m, r, c);
-            for (int k = 0; k < 4; ++k) {
-                at(m, r, k) -= factor * at(m, c, k);
-                at(inverse, r, k) -= factor * at(inverse, c, k);
-            }
-        }
-    }
-    return inverse;
-}
-
-Vec3 Place(const Matrix& m) { return Vec3{m[12], m[13], m[14]}; }
-
-Matrix LocalMatrix(const nlohmann::json& node) {
-    Matrix m = Identity();
-    if (node.contains("matrix")) {
-        for (int i = 0; i < 16; ++i) m[std::size_t(i)] = node["matrix"][std::size_t(i)].get<double>();
-        return m;
-    }
-    if (node.contains("translation"))
-        for (int i = 0; i < 3; ++i) m[12 + std::size_t(i)] = node["translation"][std::size_t(i)].get<double>();
-    Matrix turn = Identity();
-    if (node.contains("rotation")) {
-        const double x = node["rotation"][0], y = node["rotation"][1], z = node["rotation"][2], w = node["rotation"][3];
-        turn = {1 - 2 * (y * y + z * z),
-                2 * (x * y + z * w),
-                2 * (x * z - y * w),
-                0,
-                2 * (x * y - z * w),
-                1 - 2 * (x * x + z * z),
-                2 * (y * z + x * w),
-                0,
-                2 * (x * z + y * w),
-                2 * (y * z - x * w),
-                1 - 2 * (x * x + y * y),
-                0,
-                0,
-                0,
-                0,
-                1};
-    }
-    Matrix scale = Identity();
-    if (node.contains("scale"))
-        for (int i = 0; i < 3; ++i) scale[std::size_t(i) * 5] = node["scale"][std::size_t(i)].get<double>();
-    return Multiply(m, Multiply(turn, scale));
-}
-
-std::string Base64(std::string_view text) {
-    std::string bytes;
-    unsigned bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        const char* at = std::strchr(digits, c);
-        if (c == '=' || at == nullptr || c == '\0') break;
-        bits = (bits << 6) | unsigned(at - digits);
-        if ((count += 6) >= 8) {
-            count -= 8;
-            bytes += char((bits >> count) & 0xFF);
-        }
-    }
-    return bytes;
-}
-
-class GltfFile {
-public:
-    // Buffers in the file itself (data URIs) or in files beside it.
-    explicit GltfFile(const std::string& path) : json_(nlohmann::json::parse(test_support::Slurp(path))) {
-        for (const auto& buffer : json_["buffers"]) {
-            const std::string uri = buffer["uri"];
-            buffers_.push_back(uri.rfind("data:", 0) == 0 ? Base64(std::string_view(uri).substr(uri.find(',') + 1))
-                                                          : test_support::Slurp(fs::path(path).parent_path() / uri));
-        }
-    }
-
-    const nlohmann::json& Json() const { return json_; }
-
-    // Component k of element i of an accessor, as a number.
-    double Component(int accessor, std::size_t i, int k) const {
-        const auto& a = json_["accessors"][std::size_t(accessor)];
-        const auto& view = json_["bufferViews"][a["bufferView"].get<std::size_t>()];
-        const int type = a["componentType"];
-        const std::size_t size = type == 5126 || type == 5125 ? 4 : type == 5123 || type == 5122 ? 2 : 1;
-        const std::size_t components =
-            std::map<std::string, std::size_t>{{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT4", 16}}.at(
-                a["type"]);
-        const std::size_t stride =
-            view.value("byteStride", std::size_t(0)) ? view["byteStride"].get<std::size_t>() : size * components;
-        const std::string& buffer = buffers_[view["buffer"].get<std::size_t>()];
-        const std::size_t at = view.value("byteOffset", std::size_t(0)) + a.value("byteOffset", std::size_t(0)) +
-                               i * stride + std::size_t(k) * size;
-        if (type == 5126) {
-            float value;
-            std::memcpy(&value, buffer.data() + at, 4);
-            return value;
-        }
-        std::uint32_t value = 0;
-        std::memcpy(&value, buffer.data() + at, size);
-        return value;
-    }
-
-private:
-    nlohmann::json json_;
-    std::vector<std::string> buffers_;
-};
-
-// The skins' joints in depth-first order of the scene, each at its bind place. A skinned mesh is
-// drawn where its joints put it, not where its node does (glTF 2.0 on skins): in the bind pose its
-// first joint in depth-first order stands where its node puts it, the others where their inverse
-// bind matrices put them relative to it. The first mesh that binds a joint holds.
+// The skins' joints in depth-first order of the scene, each at its place in the bind pose, as
+// glTF 2.0 draws a skinned mesh (test_support::SkinnedMeshesOf); the first mesh that binds a joint
+// holds. A joint is weighted where one of its sets of weights weighs a vertex.
 std::vector<FileJoint> GltfJoints(const std::string& path) {
-    const GltfFile file(path);
-    const nlohmann::json& json = file.Json();
-    const std::size_t count = json["nodes"].size();
-    std::vector<Matrix> world(count, Identity());
-    std::vector<int> order, parentOf(count, -1);
-    std::vector<std::pair<int, int>> pending;  // node, parent
-    const auto& roots = json["scenes"][json.value("scene", 0)]["nodes"];
-    for (auto root = roots.rbegin(); root != roots.rend(); ++root) pending.emplace_back(root->get<int>(), -1);
-    while (!pending.empty()) {
-        const auto [node, parent] = pending.back();
-        pending.pop_back();
-        const auto& entry = json["nodes"][std::size_t(node)];
-        world[std::size_t(node)] = Multiply(parent < 0 ? Identity() : world[std::size_t(parent)], LocalMatrix(entry));
-        parentOf[std::size_t(node)] = parent;
-        order.push_back(node);
-        if (!entry.contains("children")) continue;
-        for (auto child = entry["children"].rbegin(); child != entry["children"].rend(); ++child)
-            pending.emplace_back(child->get<int>(), node);
-    }
+    const test_support::GltfFile file(path);
+    const test_support::GltfNodes nodes = test_support::NodesOf(file);
     std::map<int, Vec3> bound;
     std::set<int> weighted;
-    for (const int node : order) {
-        const auto& entry = json["nodes"][std::size_t(node)];
-        if (!entry.contains("skin") || !entry.contains("mesh")) continue;
-        const auto& skin = json["skins"][entry["skin"].get<std::size_t>()];
-        const auto& joints = skin["joints"];
-        std::vector<Matrix> inverseBinds(joints.size(), Identity());
-        for (std::size_t j = 0; j < joints.size(); ++j)
-            for (int k = 0; k < 16; ++k)
-                inverseBinds[j][std::size_t(k)] = file.Component(skin["inverseBindMatrices"], j, k);
-        const auto firstInOrder = [&](const nlohmann::json& a, const nlohmann::json& b) {
-            return std::find(order.begin(), order.end(), a.get<int>()) <
-                   std::find(order.begin(), order.end(), b.get<int>());
-        };
-        const std::size_t first =
-            std::size_t(std::min_element(joints.begin(), joints.end(), firstInOrder) - joints.begin());
-        const Matrix placed = Multiply(world[joints[first].get<std::size_t>()], inverseBinds[first]);
-        for (std::size_t j = 0; j < joints.size(); ++j)
-            bound.emplace(joints[j].get<int>(), Place(Multiply(placed, Inverted(inverseBinds[j]))));
-        for (const auto& primitive : json["meshes"][entry["mesh"].get<std::size_t>()]["primitives"]) {
-            const auto& attributes = primitive["attributes"];
-            if (!attributes.contains("JOINTS_0")) continue;
-            const int ids = attributes["JOINTS_0"], weights = attributes["WEIGHTS_0"];
-            for (std::size_t v = 0; v < json["accessors"][std::size_t(ids)]["count"].get<std::size_t>(); ++v)
-                for (int k = 0; k < 4; ++k)
-                    if (file.Component(weights, v, k) > 0)
-                        weighted.insert(joints[std::size_t(file.Component(ids, v, k))].get<int>());
+    for (const test_support::GltfSkinnedMesh& mesh : test_support::SkinnedMeshesOf(file, nodes)) {
+        for (std::size_t j = 0; j < mesh.joints.size(); ++j) {
+            const test_support::Point3 at = test_support::Place(mesh.frames[j]);
+            bound.emplace(mesh.joints[j], Vec3{at[0], at[1], at[2]});
         }
+        for (const auto& vertex : mesh.vertices)
+            for (const auto& set : vertex.weights)
+                for (const auto& [joint, weight] : set) weighted.insert(joint);
     }
     std::vector<FileJoint> joints;
     std::map<int, int> jointOf;
-    for (const int node : order) {
+    for (const int node : nodes.order) {
         if (!bound.count(node)) continue;
-        int above = parentOf[std::size_t(node)];
-        while (above >= 0 && !bound.count(above)) above = parentOf[std::size_t(above)];
-        const auto& entry = json["nodes"][std::size_t(node)];
+        int above = nodes.parent[std::size_t(node)];
+        while (above >= 0 && !bound.count(above)) above = nodes.parent[std::size_t(above)];
+        const auto& entry = file.Json()["nodes"][std::size_t(node)];
         jointOf[node] = int(joints.size());
         joints.push_back(FileJoint{entry.value("name", "nodes[" + std::to_string(node) + "]"),
                                    above < 0 ? -1 : jointOf.at(above), weighted.count(node) > 0, bound.at(node),
