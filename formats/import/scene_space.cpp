@@ -83,17 +83,19 @@ void FbxSpace(const aiScene& scene, SceneSpace& space) {
     const auto opposite = [](const Axis& a) { return Axis{-a[0], -a[1], -a[2]}; };
     const Axis right = up && front ? Cross(*up, *front) : Axis{0, 0, 0};
     if (!coord || (right != *coord && opposite(right) != *coord)) {
-        space.notices.push_back("its axes (UpAxis, FrontAxis, CoordAxis) are no axis system: the rig is taken as "
-                                "metres, +Y up");
+        space.notices.push_back(
+            "its axes (UpAxis, FrontAxis, CoordAxis) are no axis system: the rig is taken as "
+            "metres, +Y up");
         return;
     }
     space.rig.metresPerUnit = Decimal(unit) / kCentimetresAMetre;
     if (right != *coord)
-        space.notices.push_back("its axes are left-handed: the rig is kept by its up and front axes, and stands "
-                                "mirrored");
+        space.notices.push_back(
+            "its axes are left-handed: the rig is kept by its up and front axes, and stands "
+            "mirrored");
     // The rows take each axis of the file to its own: right to +X, up to +Y, front to +Z.
-    const double rows[3][3] = {{right[0], right[1], right[2]}, {(*up)[0], (*up)[1], (*up)[2]},
-                               {(*front)[0], (*front)[1], (*front)[2]}};
+    const double rows[3][3] = {
+        {right[0], right[1], right[2]}, {(*up)[0], (*up)[1], (*up)[2]}, {(*front)[0], (*front)[1], (*front)[2]}};
     space.rig.toMetresYUp = QuaternionOf(rows);
 }
 
