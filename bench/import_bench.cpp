@@ -4,8 +4,8 @@
 // should take at most 1.3 times as long as ReadFile alone. Both run in processes of their own
 // (ostrod-bench-import), as the host program does, so that both start with memory of their own to
 // fill. ImportHere is the import without the child, in this process, to show where time goes.
-// The files are made once per run with assimp's exporter, as glTF binary and FBX: a skinned grid
-// on a chain of joints.
+// The files are made once per run with assimp's exporter, as glTF binary and FBX: a grid on a
+// chain of joints, every vertex weighed by the two joints around its height.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -54,11 +54,24 @@ void MakeRig(import_test::SceneBuilder& scene, unsigned side) {
     }
     const int mesh = scene.Mesh(vertices, faces, "skin");
     scene.Show(scene.Node("body"), mesh);
+    // The skin: each vertex weighed by the two joints its height lies between, the grid's height
+    // spread over the chain, as a character's skin blends at its joints.
+    std::vector<std::vector<std::pair<unsigned, float>>> weights(kJoints);
+    const float top = float(side - 1) / 8;
+    for (unsigned v = 0; v < vertices.size(); ++v) {
+        const float along = vertices[v].y / top * float(kJoints - 1);
+        const unsigned below = std::min(unsigned(along), unsigned(kJoints - 2));
+        const float share = along - float(below);
+        weights[below].emplace_back(v, 1 - share);
+        if (share > 0) weights[below + 1].emplace_back(v, share);
+    }
     // Each joint bound where it stands, one above the other.
     int joint = import_test::SceneBuilder::kRoot;
     for (int j = 0; j < kJoints; ++j) {
         joint = scene.Node("joint" + std::to_string(j), joint, {0, j == 0 ? 0.0f : 1.0f, 0});
-        import_test::SceneBuilder::BindAt(scene.Bone(mesh, "joint" + std::to_string(j)), {0, float(j), 0});
+        aiBone* bone = scene.Bone(mesh, "joint" + std::to_string(j));
+        import_test::SceneBuilder::BindAt(bone, {0, float(j), 0});
+        import_test::SceneBuilder::Weigh(bone, weights[std::size_t(j)]);
     }
 }
 
