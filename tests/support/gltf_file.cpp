@@ -48,7 +48,8 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
     Matrix product{};
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k) product[std::size_t(c * 4 + r)] += a[std::size_t(k * 4 + r)] * b[std::size_t(c * 4 + k)];
+            for (int k = 0; k < 4; ++k)
+                product[std::size_t(c * 4 + r)] += a[std::size_t(k * 4 + r)] * b[std::size_t(c * 4 + k)];
     return product;
 }
 
@@ -100,10 +101,22 @@ Matrix LocalMatrix(const nlohmann::json& node) {
     Matrix turn = Identity();
     if (node.contains("rotation")) {
         const double x = node["rotation"][0], y = node["rotation"][1], z = node["rotation"][2], w = node["rotation"][3];
-        turn = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w), 0,
-                2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w), 0,
-                2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y), 0,
-                0, 0, 0, 1};
+        turn = {1 - 2 * (y * y + z * z),
+                2 * (x * y + z * w),
+                2 * (x * z - y * w),
+                0,
+                2 * (x * y - z * w),
+                1 - 2 * (x * x + z * z),
+                2 * (y * z + x * w),
+                0,
+                2 * (x * z + y * w),
+                2 * (y * z - x * w),
+                1 - 2 * (x * x + y * y),
+                0,
+                0,
+                0,
+                0,
+                1};
     }
     Matrix scale = Identity();
     if (node.contains("scale"))
@@ -170,8 +183,8 @@ double GltfFile::Component(int accessor, std::size_t i, int k) const {
     const std::size_t components =
         std::map<std::string, std::size_t>{{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT4", 16}}.at(
             a["type"]);
-    const std::size_t stride = view.value("byteStride", std::size_t(0)) ? view["byteStride"].get<std::size_t>()
-                                                                         : size * components;
+    const std::size_t stride =
+        view.value("byteStride", std::size_t(0)) ? view["byteStride"].get<std::size_t>() : size * components;
     const std::string& buffer = buffers_.at(view["buffer"].get<std::size_t>());
     const std::size_t at = view.value("byteOffset", std::size_t(0)) + a.value("byteOffset", std::size_t(0)) +
                            i * stride + std::size_t(k) * size;

@@ -51,8 +51,9 @@ double Apart(const Rotation& a, const Rotation& b) {
 }
 
 Rotation Product(const Rotation& a, const Rotation& b) {
-    return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
-            a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+    return {
+        a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+        a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
 }
 
 Point3 Turned(const Rotation& q, const Point3& v) {
@@ -138,7 +139,8 @@ Rig ReadImport(const importer::ImportedModel& model) {
         ostrodPoints.insert(polygon.points.begin(), polygon.points.end());
         if (rig.joints.empty() || start != last) {
             const auto frame = polygon.tags.find(rig::kBindFrameTag);
-            const rig::Quaternion q = frame == polygon.tags.end() ? rig::Quaternion{} : *rig::ReadBindFrame(frame->second);
+            const rig::Quaternion q =
+                frame == polygon.tags.end() ? rig::Quaternion{} : *rig::ReadBindFrame(frame->second);
             const auto parent = endsOf.find(start);
             const auto map = polygon.tags.find(importer::kWeightTag);
             rig.joints.push_back(Joint{polygon.tags.at(importer::kBoneTag),
@@ -159,7 +161,8 @@ Rig ReadImport(const importer::ImportedModel& model) {
         if (!rig.joints[j].map.empty()) jointOfMap.emplace(rig.joints[j].map, int(j));
     std::map<PointId, std::map<int, double>> weights;
     for (const modeler::WeightMap& map : mesh.WeightMaps())
-        for (const modeler::Weight& weight : map.weights) weights[weight.point][jointOfMap.at(map.name)] = weight.weight;
+        for (const modeler::Weight& weight : map.weights)
+            weights[weight.point][jointOfMap.at(map.name)] = weight.weight;
     for (const modeler::Point& point : mesh.Points())
         if (!ostrodPoints.count(point.id)) rig.points.push_back(Weighed{metres(point.position), weights[point.id]});
     return rig;
@@ -220,12 +223,9 @@ void PrintTo(const MadeRig& rig, std::ostream* out) { *out << rig.file; }
 // The bones of the glTF rigs point along their Y axes to their children, as Blender makes bones,
 // so Blender keeps their rotations in the FBX files it saves of them.
 const MadeRig kMadeRigs[] = {
-    {"armature-turned.glb", "armature-turned.glb"},
-    {"armature-moved.gltf", "armature-moved.gltf"},
-    {"two-characters.gltf", "two-characters.gltf"},
-    {"armature-turned.fbx", "armature-turned.glb"},
-    {"armature-turned-zup.fbx", "armature-turned.glb"},
-    {"armature-turned-metres.fbx", "armature-turned.glb"},
+    {"armature-turned.glb", "armature-turned.glb"},     {"armature-moved.gltf", "armature-moved.gltf"},
+    {"two-characters.gltf", "two-characters.gltf"},     {"armature-turned.fbx", "armature-turned.glb"},
+    {"armature-turned-zup.fbx", "armature-turned.glb"}, {"armature-turned-metres.fbx", "armature-turned.glb"},
     {"armature-moved.fbx", "armature-moved.gltf"},
 };
 
