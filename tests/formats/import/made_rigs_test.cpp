@@ -1,8 +1,9 @@
-// The rigs made for the tests (tests/support/rigs, where their making is told), imported. Each glTF
+// The rigs made for the tests (tests/support/rigs, where their making is told), opened by the host
+// program as a user opens them and saved as mesh JSON. Each glTF
 // rig is read on its own from its JSON and buffers, as glTF 2.0 draws a skinned mesh in its bind
 // pose; its joints (their names, tree, places and rotations) and its points (a mesh's vertices of
 // one place and one weight once) with their weights, map by map, are found in the mesh the import
-// makes, in metres and +Y up through the rig's space. The FBX files Blender saved of the same
+// saves, in metres and +Y up through the rig's space. The FBX files Blender saved of the same
 // rigs (in centimetres, in Blender's Z up, in metres with the armature scaled) come in at the same
 // places with the same weights, and a point with more weights than glTF holds keeps them all.
 #include <gtest/gtest.h>
@@ -17,11 +18,12 @@
 #include <tuple>
 #include <vector>
 
-#include "formats/import/assimp_import.h"
 #include "formats/import/scene_mesh.h"
+#include "formats/meshjson/mesh_file.h"
 #include "formats/rig/rig_frame.h"
 #include "tests/formats/import/import_fixture.h"
 #include "tests/support/gltf_file.h"
+#include "tests/support/process.h"
 
 namespace import_test {
 namespace {
@@ -120,8 +122,7 @@ Rig ReadGltf(const std::string& path) {
 // The joints from the Ostrods, in their order (a joint's Ostrods follow each other, from one
 // point), each Ostrod's parent the joint whose Ostrod ends where it starts; the points that no
 // Ostrod names, with their weights; all in metres and +Y up through the rig's space.
-Rig ReadImport(const importer::ImportedModel& model) {
-    const modeler::Mesh& mesh = model.mesh;
+Rig ReadImport(const modeler::Mesh& mesh) {
     Rig rig;
     std::optional<rig::RigSpace> space;
     std::set<PointId> ostrodPoints;
@@ -229,12 +230,24 @@ const MadeRig kMadeRigs[] = {
     {"armature-moved.fbx", "armature-moved.gltf"},
 };
 
-class MadeRigs : public ::testing::TestWithParam<MadeRig> {};
+// The host program opens the rig and saves it, untouched; what it saved.
+class HostOpens : public ScratchFolder {
+protected:
+    Rig Opened(const std::string& rig) {
+        const test_support::Outcome run =
+            test_support::RunProgram({.argv = {OSTROD_HOST, RigPath(rig), "--script", Write("close.script", "close\n"),
+                                               "--out", Path("rig.json")}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return ReadImport(meshjson::ReadMeshFile(Path("rig.json")));
+    }
+};
+
+class MadeRigs : public HostOpens, public ::testing::WithParamInterface<MadeRig> {};
 
 TEST_P(MadeRigs, ComeInWithTheFilesJointsPlacesRotationsAndWeightsInMetresYUp) {
     const MadeRig& made = GetParam();
     const Rig file = ReadGltf(RigPath(made.gltf));
-    const Rig imported = ReadImport(importer::ImportHere(RigPath(made.file)));
+    const Rig imported = Opened(made.file);
     std::vector<Point3> heads;
     for (const Joint& joint : file.joints) heads.push_back(joint.head);
     const double tolerance = 1e-6 * Extent(heads);
@@ -258,8 +271,10 @@ INSTANTIATE_TEST_SUITE_P(Import, MadeRigs, ::testing::ValuesIn(kMadeRigs), RigNa
 
 // The chain of six links stands from the origin up 1.2 m; the strip's first vertex, at the origin
 // and 5 cm to the side, is weighed by every link, the others each by the link at their height.
-TEST(MadeRigs, APointWeighedByMoreJointsThanGltfHoldsKeepsEveryWeight) {
-    const Rig imported = ReadImport(importer::ImportHere(RigPath("many-weights.fbx")));
+class ManyWeights : public HostOpens {};
+
+TEST_F(ManyWeights, APointWeighedByMoreJointsThanGltfHoldsKeepsEveryWeight) {
+    const Rig imported = Opened("many-weights.fbx");
     ASSERT_EQ(imported.joints.size(), 6u);
     for (std::size_t j = 0; j < 6; ++j) {
         EXPECT_EQ(imported.joints[j].name, "Link" + std::to_string(j));
