@@ -75,6 +75,9 @@ struct WeightMapPlan {
     std::vector<MapEntry> entries;  // by point, in the order of the points
 };
 
+// A map for each joint at most, and each joint has a point of its own.
+static_assert(meshjson::kMaxWeightMaps >= meshjson::kMaxMeshElements);
+
 // The map of a joint without a name.
 constexpr const char* kUnnamedMap = "Bone";
 
@@ -89,8 +92,9 @@ struct OstrodPlan {
 // Points and polygons in the order the mesh has them: mesh instances as the nodes are walked, then
 // the joints. Every check is made here, in that order, before anything is written.
 struct SceneMesh::Plan {
-    explicit Plan(const aiScene& read)
-        : scene(read),
+    Plan(const aiScene& read, const meshjson::MeshLimits& most)
+        : limits(most),
+          scene(read),
           nodes(FlattenNodes(read)),
           space(SpaceOf(read)),
           tree(FindJoints(read, nodes, space.skinsPlaceMeshes)),
@@ -289,8 +293,8 @@ struct SceneMesh::Plan {
                 map.back().weight += entry.weight;
                 continue;
             }
-            if (weightCount == meshjson::kMaxWeights)
-                throw problems::ProblemError("more than " + std::to_string(meshjson::kMaxWeights) + " weights");
+            if (weightCount == limits.weights)
+                throw problems::ProblemError("more than " + std::to_string(limits.weights) + " weights");
             map.push_back(MapEntry{point, entry.weight});
             ++weightCount;
         }
@@ -455,14 +459,15 @@ struct SceneMesh::Plan {
     std::size_t Polygons() const { return faces + ostrods.size(); }
 
     void CountPoint() const {
-        if (Points() == meshjson::kMaxMeshElements)
-            throw problems::ProblemError("more than " + std::to_string(meshjson::kMaxMeshElements) + " points");
+        if (Points() == limits.points)
+            throw problems::ProblemError("more than " + std::to_string(limits.points) + " points");
     }
     void CountPolygon() const {
-        if (Polygons() == meshjson::kMaxMeshElements)
-            throw problems::ProblemError("more than " + std::to_string(meshjson::kMaxMeshElements) + " polygons");
+        if (Polygons() == limits.polygons)
+            throw problems::ProblemError("more than " + std::to_string(limits.polygons) + " polygons");
     }
 
+    const meshjson::MeshLimits limits;
     const aiScene& scene;
     const SceneNodes nodes;
     const SceneSpace space;
@@ -483,8 +488,9 @@ struct SceneMesh::Plan {
     PositionJoin join;  // scratch of the mesh being joined
 };
 
-SceneMesh::SceneMesh(const aiScene& scene, const std::function<void(const WireRoom&)>& pointsKnown)
-    : plan_(std::make_unique<Plan>(scene)) {
+SceneMesh::SceneMesh(const aiScene& scene, const std::function<void(const WireRoom&)>& pointsKnown,
+                     const meshjson::MeshLimits& limits)
+    : plan_(std::make_unique<Plan>(scene, limits)) {
     Plan& plan = *plan_;
     const SceneNodes& nodes = plan.nodes;
     for (const aiNode* node : nodes.nodes) {
@@ -540,8 +546,8 @@ WireRoom RoomAhead(const aiScene& scene) {
     return room;
 }
 
-ImportedModel MeshFromScene(const aiScene& scene) {
-    const SceneMesh mesh(scene);
+ImportedModel MeshFromScene(const aiScene& scene, const meshjson::MeshLimits& limits) {
+    const SceneMesh mesh(scene, {}, limits);
     const WireModelShape shape = mesh.AnswerShape(mesh.Notices(), {});
     WireBytes answer(WireModelLength(shape));
     WireModelWriter out(shape, answer);

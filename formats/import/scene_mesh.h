@@ -42,6 +42,7 @@
 
 #include "formats/import/imported_model.h"
 #include "formats/import/mesh_wire.h"
+#include "formats/meshjson/mesh_attributes.h"
 
 namespace importer {
 
@@ -73,7 +74,9 @@ public:
     // `pointsKnown`, when given, is told the room of the points as soon as the first mesh's
     // vertices are joined, while the rest is worked out: that mesh's points, and two for each node
     // of the scene (the joints' points and tips); none for the meshes after it.
-    explicit SceneMesh(const aiScene& scene, const std::function<void(const WireRoom&)>& pointsKnown = {});
+    // `limits`: what a mesh holds at most, or, for a test of a limit, less.
+    explicit SceneMesh(const aiScene& scene, const std::function<void(const WireRoom&)>& pointsKnown = {},
+                       const meshjson::MeshLimits& limits = {});
     SceneMesh(const SceneMesh&) = delete;
     SceneMesh& operator=(const SceneMesh&) = delete;
     ~SceneMesh();
@@ -96,6 +99,6 @@ private:
 WireRoom RoomAhead(const aiScene& scene);
 
 // The host's mesh of the scene, with its notices, as the import's answer brings it.
-ImportedModel MeshFromScene(const aiScene& scene);
+ImportedModel MeshFromScene(const aiScene& scene, const meshjson::MeshLimits& limits = {});
 
 }  // namespace importer

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/problems/located_problem.h"
@@ -171,6 +172,39 @@ TEST(SceneMesh, EachJointsWeightsAreTheWeightMapItsBnwtNamesAWeightOf0NoEntry) {
     EXPECT_EQ(PolygonsOf(model.mesh).substr(PolygonsOf(model.mesh).find("BONE")),
               "BONE 8 9 BNWT=hip BONE=hip PART=hip | BONE 9 10 BNWT=spine BONE=spine PART=spine"
               " | BONE 10 11 BONE=head PART=head");
+}
+
+// The triangle shown twice and two joints, hip and spine, make 9 points (spine ends at a tip made
+// for it), 4 polygons and 8 weights: as many of each as a mesh holds are taken, one more refused.
+TEST(SceneMesh, AsManyPointsPolygonsAndWeightsAsAMeshHoldsAreTakenAndOneMoreRefused) {
+    Rig rig;
+    rig.scene.Show(rig.armature, rig.mesh);
+    SceneBuilder::Weigh(rig.Bone("hip", {0, 1, 0}), {{0, 1}, {1, 0.5f}});
+    SceneBuilder::Weigh(rig.Bone("spine", {0, 2, 0}), {{1, 0.5f}, {2, 0.25f}});
+    const aiScene& scene = rig.scene.Scene();
+    const ImportedModel model = MeshFromScene(scene);
+    std::size_t weights = 0;
+    for (const modeler::WeightMap& map : model.mesh.WeightMaps()) weights += map.weights.size();
+    const meshjson::MeshLimits most{model.mesh.Points().size(), model.mesh.Polygons().size(), 4, weights};
+    EXPECT_EQ(std::tuple(most.points, most.polygons, most.weights), std::tuple(9u, 4u, 8u));
+    EXPECT_EQ(MeshFromScene(scene, most).mesh.Points().size(), most.points);
+    const auto refusal = [&](meshjson::MeshLimits limits) {
+        try {
+            MeshFromScene(scene, limits);
+        } catch (const problems::ProblemError& refused) {
+            return std::string(refused.what());
+        }
+        return std::string("taken");
+    };
+    meshjson::MeshLimits fewer = most;
+    --fewer.points;
+    EXPECT_EQ(refusal(fewer), "more than 8 points");
+    fewer = most;
+    --fewer.polygons;
+    EXPECT_EQ(refusal(fewer), "more than 3 polygons");
+    fewer = most;
+    --fewer.weights;
+    EXPECT_EQ(refusal(fewer), "more than 7 weights");
 }
 
 // Vertices 0, 2 and 4 are at one place with one weight, 1 and 3 there with another, 5 and 6
