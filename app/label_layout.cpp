@@ -114,7 +114,8 @@ private:
         const int acrossTo = CellOf(bounds.Right() - frame_.left, frame_.width);
         for (int down = downFrom; down <= downTo; ++down)
             for (int across = acrossFrom; across <= acrossTo; ++across)
-                each(cells_[static_cast<std::size_t>(down * across_ + across)]);
+                each(cells_[static_cast<std::size_t>(down) * static_cast<std::size_t>(across_) +
+                            static_cast<std::size_t>(across)]);
     }
 
     Box frame_;
@@ -205,6 +206,7 @@ std::vector<std::optional<Box>> PlaceLabels(const std::vector<LabelWish>& wishes
                                             const std::vector<Segment>& bones) {
     Layout layout(frame, bones);
     std::vector<std::optional<Box>> answers;
+    answers.reserve(wishes.size());
     for (const LabelWish& wish : wishes) answers.push_back(layout.Place(wish));
     return answers;
 }

@@ -18,7 +18,7 @@ std::filesystem::path FreeName(const std::filesystem::path& folder, const std::s
     for (int number = 1;; ++number) {
         std::string name = stem + kEditedSuffix;
         if (number > 1) name.append("-").append(std::to_string(number));
-        const std::filesystem::path path = folder / (name + kMeshExtension);
+        std::filesystem::path path = folder / (name + kMeshExtension);
         if (!std::filesystem::exists(path, error)) return path;
     }
 }

@@ -223,6 +223,7 @@ std::vector<LegendItem> LegendOf(const std::vector<DrawnOstrod>& ostrods, bool a
         kinds.try_emplace(kind.order, std::move(kind));
     }
     std::vector<LegendItem> items;
+    items.reserve(kinds.size() + 1);
     for (const auto& [order, kind] : kinds) items.push_back({{}, kind.colour, kind.dashed, false, kind.legend});
     if (anyFaint) items.push_back({{}, "#b8b8b8", false, true, "other polygons"});
     Spot at{kMargin, kPanelTop + kPanel + kLegendGap};

@@ -16,7 +16,10 @@ constexpr int kTrianglePoints = 3;
 int BodyColumns(int triangles) { return triangles >= 1'000'000 ? 500 : 250; }
 
 // The model's points lie on a gentle spiral, so that no two share a position.
-Vec3 ModelPoint(int i) { return Vec3{double(i % 97), double(i / 97), double(i % 13) * 0.5}; }
+Vec3 ModelPoint(int i) {
+    const int turn = i / 97;
+    return Vec3{double(i % 97), double(turn), double(i % 13) * 0.5};
+}
 
 void AddOstrod(BenchMesh& out, PointId start, PointId tip, int number) {
     const std::string name = "Ostrod " + std::to_string(number);
@@ -46,7 +49,8 @@ BenchMesh MakeBenchMesh(int ostrods, int others, ModelOrder order) {
     for (int n = 1; n < ostrods; ++n) {
         const int inChain = (n - 1) % kChainLength;
         if (inChain == 0) previous = rootTip;
-        const PointId tip = out.mesh.AddPoint(Vec3{double(n / kChainLength), double(inChain + 1), 0});
+        const int chain = n / kChainLength;
+        const PointId tip = out.mesh.AddPoint(Vec3{double(chain), double(inChain + 1), 0});
         AddOstrod(out, previous, tip, n + 1);
         if (inChain == 0) out.chainHeads.push_back(out.ostrods.back());
         previous = tip;
@@ -59,14 +63,15 @@ modeler::Mesh MakeCharacter(int rigOstrods, int triangles) {
     const int columns = BodyColumns(triangles);
     const int rows = triangles / (2 * columns);
     modeler::Mesh mesh;
-    mesh.MakeRoom(std::size_t((rows + 1) * (columns + 1) + rigOstrods + 2), std::size_t(triangles + rigOstrods + 1),
-                  std::size_t(3 * triangles + 2 * rigOstrods + 2));
+    const auto count = [](int n) { return static_cast<std::size_t>(n); };
+    mesh.MakeRoom(count(rows + 1) * count(columns + 1) + count(rigOstrods) + 2, count(triangles + rigOstrods + 1),
+                  3 * count(triangles) + 2 * count(rigOstrods) + 2);
     std::vector<PointId> body;
     for (int row = 0; row <= rows; ++row) {
         for (int column = 0; column <= columns; ++column)
             body.push_back(mesh.AddPoint(Vec3{double(column), double(row), double((row * column) % 7) * 0.1}));
     }
-    const auto at = [&](int row, int column) { return body[std::size_t(row * (columns + 1) + column)]; };
+    const auto at = [&](int row, int column) { return body[count(row) * count(columns + 1) + count(column)]; };
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             mesh.AddPolygon(kFace, {at(row, column), at(row, column + 1), at(row + 1, column)});
@@ -79,7 +84,8 @@ modeler::Mesh MakeCharacter(int rigOstrods, int triangles) {
     for (int n = 1; n < rigOstrods; ++n) {
         const int inLimb = (n - 1) % kLimbLength;
         if (inLimb == 0) previous = rootTip;
-        const PointId tip = mesh.AddPoint(Vec3{double(n / kLimbLength), double(inLimb + 1), -1});
+        const int limb = n / kLimbLength;
+        const PointId tip = mesh.AddPoint(Vec3{double(limb), double(inLimb + 1), -1});
         mesh.AddPolygon(kBone, {previous, tip}, {{kBone, "Ostrod " + std::to_string(n + 1)}});
         previous = tip;
     }

@@ -9,6 +9,7 @@
 // files on their own are read in MB/s of their bytes. The window opened and closed on a deep chain
 // is read against the same on as many Ostrods unlinked, whose goal is 1.5 at most.
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -217,17 +218,11 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ostrod-bench-table BENCH.json\n");
-        return kUsageError;
-    }
-    std::ifstream in(argv[1]);
+int Table(const char* path) {
+    std::ifstream in(path);
     json document = json::parse(in, nullptr, false);
     if (!in || document.is_discarded() || !document.contains("benchmarks")) {
-        std::fprintf(stderr, "%s: not the JSON of a benchmark run\n", argv[1]);
+        std::fprintf(stderr, "%s: not the JSON of a benchmark run\n", path);
         return kUsageError;
     }
     std::map<std::pair<std::string, std::string>, Row> rows;
@@ -285,4 +280,20 @@ int main(int argc, char** argv) {
     }
     Print(rows, order);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ostrod-bench-table BENCH.json\n");
+        return kUsageError;
+    }
+    // A run's JSON whose values are not of the kinds a benchmark writes.
+    try {
+        return Table(argv[1]);
+    } catch (const std::exception& problem) {
+        std::fprintf(stderr, "%s: not the JSON of a benchmark run: %s\n", argv[1], problem.what());
+        return kUsageError;
+    }
 }

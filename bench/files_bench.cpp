@@ -35,7 +35,7 @@ constexpr int kLargestOthers = 100000;
 constexpr const char* kLargeScript = "click 0\ndrag \"Ostrod 1000\" onto \"Ostrod 1\"\nclose\n";
 
 std::string MeshFileOfSize(int ostrods, int others) {
-    const std::string path = Files().Path("mesh-" + std::to_string(ostrods) + "-" + std::to_string(others) + ".json");
+    std::string path = Files().Path("mesh-" + std::to_string(ostrods) + "-" + std::to_string(others) + ".json");
     if (!fs::exists(path)) meshjson::WriteMeshFile(MeshOfSize(ostrods, others).mesh, path);
     return path;
 }
@@ -110,7 +110,7 @@ constexpr Character kCharacters[] = {
     {60, 100'000, "rig60-100k"}, {300, 100'000, "rig300-100k"}, {300, 1'000'000, "rig300-1M"}};
 
 std::string CharacterFile(const Character& character) {
-    const std::string path = Files().Path(std::string("character-") + character.name + ".json");
+    std::string path = Files().Path(std::string("character-") + character.name + ".json");
     if (!fs::exists(path)) meshjson::WriteMeshFile(MakeCharacter(character.rig, character.triangles), path);
     return path;
 }

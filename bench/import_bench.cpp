@@ -77,7 +77,7 @@ void MakeRig(import_test::SceneBuilder& scene, unsigned side) {
 
 // The rig in that format, made on first use; empty when the exporter failed, why in error.
 std::string RigFile(const Format& format, unsigned side, std::string& error) {
-    const std::string path = Files().Path("rig-" + std::to_string(side) + "." + format.extension);
+    std::string path = Files().Path("rig-" + std::to_string(side) + "." + format.extension);
     if (fs::exists(path)) return path;
     import_test::SceneBuilder scene;
     MakeRig(scene, side);

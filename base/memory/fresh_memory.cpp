@@ -78,7 +78,7 @@ bool HeapInLargePages() {
     constexpr std::size_t kTaken = kLargePagesFrom - kLargePage;
     constexpr int kMostTaken = 64;  // 1.9 GB of free memory: beyond that the heap is left as it is
     const std::uintptr_t before = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    for (int taken = 0; taken < kMostTaken; ++taken) {
+    for (int taken = 0; taken < kMostTaken; ++taken) {  // NOLINT(clang-analyzer-unix.Malloc): kept
         void* volatile block = std::malloc(kTaken);
         if (block == nullptr) break;
         if (reinterpret_cast<std::uintptr_t>(sbrk(0)) != before) {

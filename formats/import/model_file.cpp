@@ -73,7 +73,7 @@ ImportedModel Import(const std::string& path) {
         ImportedModel model = import.importInChild(path);
         // A reader that took a mesh file for its own format finds nothing in it: say what it may be.
         if (model.mesh.Polygons().empty() && OpensLikeJson(Head(path))) model.notices.push_back(kMayBeJson);
-        for (std::string& notice : model.notices) notice = path + ": " + notice;
+        for (std::string& notice : model.notices) notice.insert(0, path + ": ");
         return model;
     } catch (const problems::ProblemError& refused) {
         // The import knows no file: the one the user named goes in front.

@@ -7,10 +7,7 @@
 
 namespace meshjson {
 
-using modeler::Point;
-using modeler::Polygon;
 using modeler::Tags;
-using modeler::TagText;
 
 #if defined(OSTROD_QUICK_AVX2)
 namespace quick_avx2 {
@@ -76,10 +73,13 @@ bool QuickReaderRuns(QuickReaderKind kind) {
 std::optional<Mesh> ReadMeshQuicklyAs(QuickReaderKind kind, std::string_view text, std::size_t readable,
                                       const MeshLimits& limits) {
     if (!QuickReaderRuns(kind)) return std::nullopt;
-    std::optional<simdjson::padded_string> copy;
+    // The walk may read that many bytes past the text's end: a text without them is copied.
+    std::string copy;
     if (readable < simdjson::SIMDJSON_PADDING) {
-        copy.emplace(text);
-        text = std::string_view(copy->data(), copy->size());
+        copy.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+        copy.assign(text);
+        copy.resize(text.size() + simdjson::SIMDJSON_PADDING);
+        text = std::string_view(copy.data(), text.size());
         readable = simdjson::SIMDJSON_PADDING;
     }
 #if defined(OSTROD_QUICK_AVX2)

@@ -51,8 +51,7 @@ constexpr int kMostFixedExponent = 15;
 char* WriteNumber(char* at, double value) {
     if (value == 0) {
         if (std::signbit(value)) *at++ = '-';
-        std::memcpy(at, "0.0", 3);
-        return at + 3;
+        return std::copy_n("0.0", 3, at);
     }
     // The shortest digits in scientific form, "-d.ddde+XX", taken apart into digits and exponent.
     char scientific[kNumberBytes];
@@ -60,7 +59,7 @@ char* WriteNumber(char* at, double value) {
         std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
     const char* c = scientific;
     if (*c == '-') *at++ = *c++;
-    char digits[kNumberBytes];
+    char digits[kNumberBytes] = {};
     int length = 0;
     for (; *c != 'e'; ++c)
         if (*c != '.') digits[length++] = *c;
@@ -69,33 +68,24 @@ char* WriteNumber(char* at, double value) {
     // The point stands `point` digits after the first one's start.
     const int point = exponent + 1;
     if (length <= point && point <= kMostFixedExponent) {  // digits[000].0
-        std::memcpy(at, digits, std::size_t(length));
-        at += length;
-        std::memset(at, '0', std::size_t(point - length));
-        at += point - length;
-        std::memcpy(at, ".0", 2);
-        return at + 2;
+        at = std::copy_n(digits, length, at);
+        at = std::fill_n(at, point - length, '0');
+        return std::copy_n(".0", 2, at);
     }
     if (0 < point && point <= kMostFixedExponent) {  // dig.its
-        std::memcpy(at, digits, std::size_t(point));
-        at += point;
+        at = std::copy_n(digits, point, at);
         *at++ = '.';
-        std::memcpy(at, digits + point, std::size_t(length - point));
-        return at + (length - point);
+        return std::copy_n(digits + point, length - point, at);
     }
     if (kLeastFixedExponent < point && point <= 0) {  // 0.[000]digits
-        std::memcpy(at, "0.", 2);
-        at += 2;
-        std::memset(at, '0', std::size_t(-point));
-        at += -point;
-        std::memcpy(at, digits, std::size_t(length));
-        return at + length;
+        at = std::copy_n("0.", 2, at);
+        at = std::fill_n(at, -point, '0');
+        return std::copy_n(digits, length, at);
     }
     *at++ = digits[0];  // d.igitse+XX
     if (length > 1) {
         *at++ = '.';
-        std::memcpy(at, digits + 1, std::size_t(length - 1));
-        at += length - 1;
+        at = std::copy_n(digits + 1, length - 1, at);
     }
     *at++ = 'e';
     *at++ = exponent < 0 ? '-' : '+';

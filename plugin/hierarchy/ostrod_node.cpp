@@ -5,7 +5,7 @@ namespace {
 
 constexpr std::int32_t kNodeRecordSize = sizeof(OstrodNode);
 
-OstrodNode* NodeOfEveryLink(ListNode* link) { return RECORD_OF(link, OstrodNode, everyLink); }
+OstrodNode* NodeOfEveryLink(ListNode* link) { return RecordOf<OstrodNode>(link, offsetof(OstrodNode, everyLink)); }
 
 OstrodNode* ListFind(NodeList* list, PolygonId polygon) {
     for (ListNode* link = list->head; link->succ != nullptr; link = link->succ) {

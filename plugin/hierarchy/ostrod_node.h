@@ -82,16 +82,20 @@ OstrodNode* NodeFind(OstrodHierarchy* tree, PolygonId polygon, OstrodNode* start
 // destroyed. Null answers 0.
 int TreeClear(OstrodHierarchy* tree);
 
-// The record that holds member as its field: the one way from a list's words back to the record
-// they sit in.
-#define RECORD_OF(member, Record, field) \
-    reinterpret_cast<Record*>(reinterpret_cast<char*>(member) - offsetof(Record, field))
+// The record that holds member as its field at fieldOffset (offsetof(Record, field)): the one way
+// from a list's words back to the record they sit in.
+template <typename Record>
+Record* RecordOf(void* member, std::size_t fieldOffset) {
+    return reinterpret_cast<Record*>(static_cast<char*>(member) - fieldOffset);
+}
 
 // Walking a NodeList: the list is empty, and a walk ends, where a node's successor is null.
 inline bool ListIsEmpty(const NodeList* list) { return list->head->succ == nullptr; }
 inline OstrodNode* NodeOf(ListNode* link) { return reinterpret_cast<OstrodNode*>(link); }
 // The list whose end sentinel (the header's own always-0 word) this is: a walk that reaches the
 // end of a list finds its way back up from here, without a stack.
-inline NodeList* ListOfEnd(ListNode* sentinel) { return RECORD_OF(sentinel, NodeList, tail); }
+inline NodeList* ListOfEnd(ListNode* sentinel) { return RecordOf<NodeList>(sentinel, offsetof(NodeList, tail)); }
 // The node whose children list this is.
-inline OstrodNode* HolderOf(NodeList* children) { return RECORD_OF(children, OstrodNode, children); }
+inline OstrodNode* HolderOf(NodeList* children) {
+    return RecordOf<OstrodNode>(children, offsetof(OstrodNode, children));
+}

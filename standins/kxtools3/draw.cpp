@@ -364,7 +364,7 @@ DrawnLayout DrawLayout(WObjHandle window) {
     DrawnLayout layout;
     if (!detail::WindowExists(window)) return layout;
     const Frame frame = FrameOf(*window);
-    layout.rowOfLine.assign(static_cast<std::size_t>(frame.lines + 2 * kBorder), -1);
+    layout.rowOfLine.assign(static_cast<std::size_t>(frame.lines) + 2 * std::size_t{kBorder}, -1);
     if (const WPaneRecord* pane = detail::TreePaneOf(*window)) LayTree(*pane, frame, layout);
     else LayDialog(*window, frame, layout);
     return layout;

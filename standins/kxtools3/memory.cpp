@@ -56,6 +56,7 @@ std::vector<LiveBlock> LiveBlocks() {
     for (const auto& [block, entry] : detail::TheHeap().blocks) ordered.push_back({entry.serial, {block, entry.size}});
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<LiveBlock> blocks;
+    blocks.reserve(ordered.size());
     for (const auto& [serial, block] : ordered) blocks.push_back(block);
     return blocks;
 }

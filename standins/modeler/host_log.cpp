@@ -22,7 +22,7 @@ const char* HostOpName(HostOp op) { return kOpNames[std::size_t(op)]; }
 std::string QuotedForLog(const char* text) { return text::QuotedText(text); }
 
 std::string CodeForLog(TagType tag) {
-    const std::string text = TagText(tag);
+    std::string text = TagText(tag);
     for (const char c : text) {
         if (c < 0x20 || c > 0x7E) {
             char hex[16];

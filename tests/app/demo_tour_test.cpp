@@ -22,9 +22,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(DemoTour, EveryDrawingFollowsItsCaption) {
     const test_support::ScratchFolder folder("demo-tour");
-    const test_support::Outcome run =
-        test_support::RunProgram({.argv = {OSTROD_HOST, OSTROD_EXAMPLES "/humanoid.json", "--script",
-                                           OSTROD_EXAMPLES "/demo.script", "--out", folder.Path("result.json")}});
+    const test_support::Outcome run = test_support::RunProgram(
+        {.argv = {OSTROD_HOST, std::string(OSTROD_EXAMPLES) + "/humanoid.json", "--script",
+                  std::string(OSTROD_EXAMPLES) + "/demo.script", "--out", folder.Path("result.json")}});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = Lines(run.out);
     std::vector<std::string> captions;

@@ -16,8 +16,6 @@
 namespace app_test {
 namespace {
 
-namespace fs = std::filesystem;
-
 class SaveName : public test_support::TestFolder {
 protected:
     SaveName() : TestFolder("save-name") {}

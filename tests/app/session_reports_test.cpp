@@ -13,7 +13,6 @@
 namespace {
 
 using test_support::Outcome;
-using test_support::Slurp;
 using Words = std::vector<std::string>;
 
 namespace fs = std::filesystem;

@@ -26,7 +26,7 @@ constexpr std::uint32_t kSyncNumber = 0x04121994u;
 constexpr std::uint32_t kModuleVersion = 3;
 constexpr std::uint32_t kPlatformCode = 0x300u;
 constexpr std::size_t kToolkitNameCount = 55;
-constexpr std::uintmax_t kMostArtifactBytes = 100 * 1024;
+constexpr std::uintmax_t kMostArtifactBytes = std::uintmax_t{100} * 1024;
 constexpr std::uint32_t kWordSize = 4;
 constexpr std::uint32_t kServerEntryWords = 4;
 // The words of the record and of a server entry, in their order.
@@ -172,7 +172,7 @@ TEST_F(Artifact, BinutilsAgreesOnMachineAndImports) {
     std::vector<std::string>* members = nullptr;
     std::istringstream lines(listing);
     for (std::string line; std::getline(lines, line);) {
-        line.erase(line.find_last_not_of("\r") + 1);
+        line.erase(line.find_last_not_of('\r') + 1);
         std::smatch match;
         if (std::regex_match(line, match, dllLine)) {
             members = &listed[match[1]];

@@ -57,7 +57,7 @@ TEST_F(BadInput, MeshFilesAreRefusedWithFileAndLine) {
     } cases[] = {
         {"truncated", std::string(kGoodMesh).substr(0, 60)},
         {"empty file", ""},
-        {"random bytes", std::string("\x7f\x01\xfe{[\"\x80", 8) + "garbage"},
+        {"random bytes", std::string("\x7f\x01\xfe{[\"\x80\0", 8) + "garbage"},
         {"not an object", "[1, 2, 3]"},
         {"points not a list", R"({"points": "many", "polygons": []})"},
         {"a coordinate not a number", R"({"points": [[0, "one", 0]], "polygons": []})"},

@@ -187,7 +187,9 @@ modeler::Mesh RandomMesh(Choices& choices) {
     std::vector<PointId> points;
     std::vector<std::pair<PointId, PointId>> ostrods;  // start, tip
     const auto fresh = [&] {
-        const auto coordinate = [&] { return double(choices.Below(2 * kMaxCoordinate + 1)) / 2 - kMaxCoordinate / 2; };
+        const auto coordinate = [&] {
+            return double(choices.Below(2 * kMaxCoordinate + 1)) / 2 - kMaxCoordinate / 2.0;
+        };
         points.push_back(mesh.AddPoint(Vec3{coordinate(), coordinate(), coordinate()}));
         return points.back();
     };
@@ -503,7 +505,7 @@ SessionOutcome RunRandomSession(Choices& choices, int maxSteps) {
 
 bool FullRun() {
     const char* full = std::getenv("OSTROD_FULL");
-    return full != nullptr && std::string(full) != "0" && std::string(full) != "";
+    return full != nullptr && std::string(full) != "0" && full[0] != '\0';
 }
 
 std::vector<std::uint64_t> Seeds(std::uint64_t sampled, std::uint64_t full) {

@@ -72,10 +72,11 @@ TEST(PresentPages, AreTheBlocksWholePagesOnlyAndItsBytesStay) {
 #endif
     const std::size_t page = std::size_t(getpagesize());
     Mapping mapping(8 * page);
-    ASSERT_NE(mapping.Block(), nullptr);
+    char* const block = mapping.Block();
+    ASSERT_NE(block, nullptr);
     // The 2 MB boundary inside the mapping: the pages from there on are the mapping's own, and
     // nothing has touched them.
-    char* const pages = mapping.Block() - 4096;
+    char* const pages = block - 4096;
     pages[4 * page] = 0x5A;  // one page written already
     struct Case {
         const char* name;

@@ -74,7 +74,8 @@ std::vector<aiVector3D> Drawn(std::size_t count, unsigned distinct, std::mt19937
     std::vector<aiVector3D> vertices;
     for (std::size_t v = 0; v < count; ++v) {
         const unsigned p = pick(random);
-        vertices.emplace_back(float(p % 97), float(p / 97 % 89), float(p / 97 / 89) * 0.25f);
+        const unsigned row = p / 97 % 89, layer = p / 97 / 89;
+        vertices.emplace_back(float(p % 97), float(row), float(layer) * 0.25f);
     }
     return vertices;
 }

@@ -31,7 +31,7 @@ public:
         TagType type;
         std::vector<PointId> points;
     };
-    OwnIdsEdit(std::vector<PointId> points, std::vector<Polygon> polygons) : polygons_(std::move(polygons)) {
+    OwnIdsEdit(const std::vector<PointId>& points, std::vector<Polygon> polygons) : polygons_(std::move(polygons)) {
         for (PointId id : points) points_.push_back(PointInfo{id, {}, Vec3{double(id), 0, 0}});
         for (std::size_t i = 0; i < polygons_.size(); ++i) {
             PolygonInfo info{};
