@@ -62,10 +62,13 @@ protected:
     fs::path Caller() const { return folder_ / "work"; }
     fs::path CmakeCalls() const { return Tools() / "cmake-calls"; }
 
+    // An empty file of that name.
+    static void Touch(const fs::path& file) { std::ofstream made(file); }
+
     void Prebuilt(const char* preset, const fs::path& bin) {
         fs::create_directories(Repo() / "build" / preset);
-        std::ofstream(Repo() / "build" / preset / "build.ninja");
-        std::ofstream(Repo() / "build" / preset / "CMakeCache.txt");
+        Touch(Repo() / "build" / preset / "build.ninja");
+        Touch(Repo() / "build" / preset / "CMakeCache.txt");
         fs::create_directory_symlink(bin, Repo() / "build" / preset / "bin");
     }
 
@@ -145,6 +148,29 @@ TEST_F(RunFromAnotherFolder, AChangedPresetOrToolchainConfiguresTheBuildAgainOnc
         ASSERT_EQ(Run({"host", "--help"}).status, 0);
         EXPECT_EQ(configures(), before + 1) << "configured again with nothing changed since";
     }
+}
+
+// The layout check names the files that are not laid out, leaves them as they are and fails;
+// ./run format lays them out, and the check then passes. New files count as tracked ones do.
+TEST_F(RunFromAnotherFolder, FormatCheckNamesTheFilesNotLaidOutAndChangesNothing) {
+    fs::copy_file(fs::path(OSTROD_SOURCE_DIR) / ".clang-format", Repo() / ".clang-format");
+    ASSERT_EQ(test_support::RunProgram({.argv = {"git", "init", "-q"}, .folder = Repo()}).status, 0);
+    const std::string messy = "int  twice=2;\n";
+    std::ofstream(Repo() / "laid_out.cpp") << "int once = 1;\n";
+    std::ofstream(Repo() / "messy.h") << messy;
+
+    const Outcome check = Run({"format", "--check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.err.find("format: messy.h is not laid out"), std::string::npos) << check.err;
+    EXPECT_EQ(check.err.find("laid_out.cpp"), std::string::npos) << check.err;
+    EXPECT_EQ(Slurp(Repo() / "messy.h"), messy);
+
+    const Outcome format = Run({"format"});
+    EXPECT_EQ(format.status, 0) << format.err;
+    EXPECT_EQ(Slurp(Repo() / "messy.h"), "int twice = 2;\n");
+    const Outcome again = Run({"format", "--check"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("format: all 2 files laid out"), std::string::npos) << again.err;
 }
 
 TEST_F(RunFromAnotherFolder, AnUnknownCommandIsNamedBeforeTheUsage) {

@@ -1,6 +1,6 @@
 // The module that ships, built twice from the same source in two checkouts of different names,
 // each told a different time: the two files are the same bytes, so that anyone can build the
-// shipped file again from its commit and compare.
+// shipped file again from its commit and compare. The same holds for the module clang builds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,19 +31,21 @@ void CopySource(const fs::path& from, const fs::path& to) {
 // The module built as ./run dist builds it, in the checkout; "" when a step failed (said).
 std::string BuiltModule(const fs::path& checkout, const std::string& epoch) {
     const std::map<std::string, std::string> environment{{"SOURCE_DATE_EPOCH", epoch}};
+    const std::string folder = std::string("build/") + OSTROD_PRESET;
     for (const std::vector<std::string>& step :
-         {std::vector<std::string>{OSTROD_CMAKE, "--preset", "win32"},
-          std::vector<std::string>{OSTROD_CMAKE, "--build", "build/win32", "--target", "OstrodTree"}}) {
+         {std::vector<std::string>{OSTROD_CMAKE, "--preset", OSTROD_PRESET},
+          std::vector<std::string>{OSTROD_CMAKE, "--build", folder, "--target", "OstrodTree"}}) {
         const Outcome run = RunProgram({.argv = step, .folder = checkout, .environment = environment});
         if (run.status != 0) {
             ADD_FAILURE() << step[1] << " " << step[2] << " failed in " << checkout << ":\n" << run.out << run.err;
             return "";
         }
     }
-    return test_support::Slurp(checkout / "build" / "win32" / "bin" / "OstrodTree.p");
+    return test_support::Slurp(checkout / folder / "bin" / "OstrodTree.p");
 }
 
 TEST(ReproducibleModule, TwoCheckoutsBuildTheSameBytes) {
+    // The GCC build's compiler, which the clang build takes its runtime from.
     if (RunProgram({.argv = {"i686-w64-mingw32-g++", "--version"}}).status != 0)
         GTEST_SKIP() << "i686-w64-mingw32-g++ is not installed (./run test installs it)";
     const test_support::ScratchFolder scratch("pe32-reproducible");

@@ -1,6 +1,7 @@
 // The PE32 host program, toolkit and module under wine behave as the native build does: for every
-// example session and for a set of generated ones, the same standard output and standard error,
-// exit status, written mesh and host-call log, byte for byte.
+// example session, a set of generated ones and drops made to round differently in the x87, the
+// same standard output and standard error, exit status, written mesh and host-call log, byte for
+// byte. The module is the one this test was built for: the win32 build's own, or clang's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,8 +51,7 @@ const std::map<std::string, std::string> kWineEnvironment = {
 
 // The program under wine's settings, its streams kept in folder as name.out and name.err.
 test_support::Outcome RunKept(std::vector<std::string> argv, const fs::path& folder, const std::string& name) {
-    const test_support::Outcome run =
-        test_support::RunProgram({.argv = std::move(argv), .environment = kWineEnvironment});
+    test_support::Outcome run = test_support::RunProgram({.argv = std::move(argv), .environment = kWineEnvironment});
     std::ofstream(folder / (name + ".out"), std::ios::binary) << run.out;
     std::ofstream(folder / (name + ".err"), std::ios::binary) << run.err;
     return run;
@@ -96,8 +96,9 @@ std::vector<std::string> OptionsComment(const fs::path& script) {
 class WineParity : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(OSTROD_WIN32_HOST))
-            GTEST_SKIP() << OSTROD_WIN32_HOST << " is missing: no win32 build (./run test builds it)";
+        for (const char* file : {OSTROD_WIN32_HOST, OSTROD_WIN32_MODULE}) {
+            if (!fs::exists(file)) GTEST_SKIP() << file << " is missing: no such PE32 build (./run test builds it)";
+        }
         ASSERT_NO_FATAL_FAILURE(PrepareWine());
     }
 
@@ -124,7 +125,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::vector<std::string> argv;
-        if (underWine) argv = {"wine", OSTROD_WIN32_HOST};
+        if (underWine) argv = {"wine", OSTROD_WIN32_HOST, "--module", OSTROD_WIN32_MODULE};
         else argv = {OSTROD_NATIVE_HOST};
         argv.insert(argv.end(), {session.mesh.string(), "--script", session.script.string(), "--out",
                                  (dir / "out.json").string(), "--log", (dir / "log.txt").string()});

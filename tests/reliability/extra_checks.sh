@@ -1,5 +1,10 @@
 #!/usr/bin/env bash
-# The checks that need builds of their own, run by ./run test before ctest:
+# The checks beyond ctest's, most of them with builds of their own, run by ./run test before ctest:
+#   format    every source file laid out as .clang-format says (./run format --check)
+#   tidy      clang-tidy's checks of .clang-tidy over every source, beside each compile of the
+#             `tidy` build: after the first run only what changed is looked at again
+#   threads   the tests of the code that starts threads (labelled threads) in the `tsan` build,
+#             under ThreadSanitizer
 #   valgrind  every example script on the humanoid mesh, and every example mesh, under memcheck,
 #             in the non-sanitized `valgrind` build; skipped when valgrind is not installed
 #   coverage  the plug-in's and reliability tests in the `coverage` build; prints the line and
@@ -32,6 +37,25 @@ memcheck_one() {
     return 1
 }
 export -f memcheck_one say
+
+check_format() {
+    format_tree --check || { say "format: ./run format lays the files above out"; return 1; }
+}
+
+check_tidy() {
+    tidy_tree && say "tidy: clean"
+}
+
+check_threads() {
+    build tsan --target thread_tests || return 1
+    local log=build/logs/tsan-tests.log
+    if ctest --preset tsan -j "$jobs" >"$log" 2>&1; then
+        say "threads: $(grep -o 'out of [0-9]*' "$log" | tail -n 1 | cut -d' ' -f3) tests passed under ThreadSanitizer"
+    else
+        grep -E 'ThreadSanitizer|\*\*\*Failed|Failed  |tests failed' "$log" >&2 || true
+        say "threads: a test failed under ThreadSanitizer (the whole log: $log)"; return 1
+    fi
+}
 
 check_valgrind() {
     if ! command -v valgrind >/dev/null 2>&1; then say "valgrind: not installed, skipped"; return 0; fi
@@ -87,6 +111,9 @@ check_import_fuzz() {
 }
 
 status=0
+check_format || status=1
+check_tidy || status=1
+check_threads || status=1
 check_valgrind || status=1
 check_coverage || status=1
 check_import_fuzz || status=1
