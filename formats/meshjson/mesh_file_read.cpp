@@ -22,10 +22,7 @@
 
 namespace meshjson {
 
-using modeler::Point;
-using modeler::Polygon;
 using modeler::Tags;
-using modeler::TagText;
 namespace {
 
 using nlohmann::json;
