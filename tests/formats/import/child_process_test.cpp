@@ -61,25 +61,29 @@ std::optional<std::string> FailureOf(const std::function<void(ChildAnswerOut&)>&
     }
 }
 
-ChildLimits Short() {
+// Only a hang takes this long, however loaded the machine: a child meant to hang is given a short
+// limit of its own, which is then the event its test waits for.
+ChildLimits Generous() {
     ChildLimits limits;
-    limits.time = 2s;
+    limits.time = 60s;
     return limits;
 }
+constexpr auto kHangLimit = 300ms;
 
 TEST(ChildProcess, TheAnswerComesBackWhole) {
     std::string big(5'000'000, '\0');
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7919 % 251);
-    const ChildOutcome outcome = OutcomeOf([&] { return big; }, Short());
+    const ChildOutcome outcome = OutcomeOf([&] { return big; }, Generous());
     ASSERT_TRUE(outcome.answer.has_value()) << outcome.failure;
     EXPECT_TRUE(*outcome.answer == big);
-    EXPECT_EQ(OutcomeOf([] { return std::string(); }, Short()).answer, std::string());
+    EXPECT_EQ(OutcomeOf([] { return std::string(); }, Generous()).answer, std::string());
 }
 
 struct Ending {
     const char* name;
     std::string (*work)();
     const char* failure;
+    bool hangs = false;  // stopped at kHangLimit
 };
 
 void PrintTo(const Ending& c, std::ostream* out) { *out << c.name; }
@@ -87,14 +91,12 @@ void PrintTo(const Ending& c, std::ostream* out) { *out << c.name; }
 class Endings : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(Endings, EndTheChildAloneAndSayWhatHappened) {
-    ChildLimits limits = Short();
-    limits.time = 300ms;
+    ChildLimits limits = Generous();
+    if (GetParam().hangs) limits.time = kHangLimit;
     limits.answerBytes = 1000;
-    const auto started = std::chrono::steady_clock::now();
     const ChildOutcome outcome = OutcomeOf(GetParam().work, limits);
     EXPECT_FALSE(outcome.answer.has_value());
     EXPECT_EQ(outcome.failure, GetParam().failure);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,13 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
                []() -> std::string {
                    for (;;) std::this_thread::sleep_for(1s);
                },
-               "took longer than 0.3 s and was stopped"},
+               "took longer than 0.3 s and was stopped", true},
         Ending{"hang after closing its answer",
                []() -> std::string {
                    for (int fd = 3; fd < 1024; ++fd) close(fd);
                    for (;;) std::this_thread::sleep_for(1s);
                },
-               "took longer than 0.3 s and was stopped"},
+               "took longer than 0.3 s and was stopped", true},
         Ending{"answer too long", [] { return std::string(5000, 'x'); },
                "answered more than 1000 bytes and was stopped"}),
     NamedCase());
@@ -139,14 +141,14 @@ TEST(ChildProcess, AnAnswerSentInPiecesIsTakenAsItComes) {
             char buffer[4096];
             while (const std::size_t got = in.Read(buffer, sizeof buffer)) taken.append(buffer, got);
         },
-        Short());
+        Generous());
     EXPECT_EQ(failure, std::nullopt);
     EXPECT_TRUE(taken == std::string(kPiece, 'a') + std::string(kPiece, 'b') + std::string(kPiece, 'c'));
 }
 
-// A caller that has what it wants is done at once; the child, its writes refused, ends alone.
+// A caller that has what it wants is done at once; the child, its writes refused, ends alone. A
+// caller that waited for the child instead would wait for its limit, and say it stopped it.
 TEST(ChildProcess, ACallerMayTakeLessThanTheWholeAnswer) {
-    const auto started = std::chrono::steady_clock::now();
     const std::optional<std::string> failure = FailureOf(
         [](ChildAnswerOut& out) {
             out.Begin(std::uint64_t(1) << 30);
@@ -157,9 +159,8 @@ TEST(ChildProcess, ACallerMayTakeLessThanTheWholeAnswer) {
             char buffer[10];
             EXPECT_GT(in.Read(buffer, sizeof buffer), 0u);
         },
-        Short());
+        Generous());
     EXPECT_EQ(failure, std::nullopt);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
 }
 
 // Notes sent ahead of the answer are heard before the answer is taken, up to their limits of
@@ -195,7 +196,7 @@ TEST_P(Aheads, AreHeardBeforeTheAnswer) {
             char buffer[16];
             while (in.Read(buffer, sizeof buffer) > 0) {}
         },
-        Short(), [&](std::string_view note) { heard.emplace_back(note); });
+        Generous(), [&](std::string_view note) { heard.emplace_back(note); });
     std::vector<std::string> expected;
     if (GetParam().size <= importer::kMaxAheadBytes)
         expected.assign(std::min(GetParam().notes, importer::kMaxAheadNotes), NoteOf(GetParam().size));
@@ -227,22 +228,24 @@ TEST(ChildProcess, WhatTheCallerThrowsWhileTakingTheAnswerComesOut) {
         out.Write("bytes");
     };
     EXPECT_THROW(importer::RunInChild(
-                     work, [](ChildAnswerIn&) { throw std::runtime_error("no"); }, Short()),
+                     work, [](ChildAnswerIn&) { throw std::runtime_error("no"); }, Generous()),
                  std::runtime_error);
     const auto noted = [](ChildAnswerOut& out) {
         out.Ahead("note");
         out.Begin(5);
         out.Write("bytes");
     };
-    EXPECT_THROW(importer::RunInChild(
-                     noted, [](ChildAnswerIn&) {}, Short(), [](std::string_view) { throw std::runtime_error("no"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        importer::RunInChild(
+            noted, [](ChildAnswerIn&) {}, Generous(), [](std::string_view) { throw std::runtime_error("no"); }),
+        std::runtime_error);
 }
 
 struct Midway {
     const char* name;
     void (*then)();
     const char* failure;
+    bool hangs = false;  // stopped at kHangLimit
 };
 
 void PrintTo(const Midway& c, std::ostream* out) { *out << c.name; }
@@ -251,8 +254,8 @@ class Midways : public ::testing::TestWithParam<Midway> {};
 
 // The child begins an answer of 1,000 bytes, sends 10 of them, and then goes wrong.
 TEST_P(Midways, EndTheChildAloneAndSayWhatHappened) {
-    ChildLimits limits = Short();
-    limits.time = 300ms;
+    ChildLimits limits = Generous();
+    if (GetParam().hangs) limits.time = kHangLimit;
     std::size_t taken = 0;
     const std::optional<std::string> failure = FailureOf(
         [](ChildAnswerOut& out) {
@@ -279,11 +282,11 @@ INSTANTIATE_TEST_SUITE_P(ChildProcess, Midways,
                                                   [] {
                                                       for (;;) std::this_thread::sleep_for(1s);
                                                   },
-                                                  "took longer than 0.3 s and was stopped"}),
+                                                  "took longer than 0.3 s and was stopped", true}),
                          NamedCase());
 
 TEST(ChildProcess, AnAnswerOfExactlyTheLimitComesBackAndOneByteMoreIsStopped) {
-    ChildLimits limits = Short();
+    ChildLimits limits = Generous();
     limits.answerBytes = 1000;
     EXPECT_EQ(OutcomeOf([] { return std::string(1000, 'x'); }, limits).answer, std::string(1000, 'x'));
     const ChildOutcome over = OutcomeOf([] { return std::string(1001, 'x'); }, limits);
@@ -292,7 +295,7 @@ TEST(ChildProcess, AnAnswerOfExactlyTheLimitComesBackAndOneByteMoreIsStopped) {
 }
 
 TEST(ChildProcess, TheChildCannotMapMoreThanItsAddressSpaceLimit) {
-    ChildLimits limits = Short();
+    ChildLimits limits = Generous();
     limits.addressSpace = std::uint64_t(256) << 20;
     const auto tryMap = [](std::size_t bytes) {
         void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -308,8 +311,7 @@ TEST(ChildProcess, TheChildCannotMapMoreThanItsAddressSpaceLimit) {
 
 // The wall-clock limit is far off: only the processor time stops the work.
 TEST(ChildProcess, WorkBeyondItsProcessorTimeIsStopped) {
-    ChildLimits limits = Short();
-    limits.time = 20s;
+    ChildLimits limits = Generous();
     limits.processorTime = 1s;
     const ChildOutcome outcome = OutcomeOf(
         []() -> std::string {
@@ -329,7 +331,7 @@ TEST(ChildProcess, TheChildIsSetToDieWithItsCaller) {
             prctl(PR_GET_PDEATHSIG, &signal);
             return std::to_string(signal);
         },
-        Short());
+        Generous());
     EXPECT_EQ(outcome.answer, std::to_string(SIGKILL));
 }
 
@@ -351,7 +353,7 @@ TEST(ChildProcess, TheChildWritesNothingIntoTheCallersOutputAndRepeatsNothingOfI
             std::fflush(stdout);
             return std::string("ok");
         },
-        Short());
+        Generous());
     std::printf("after");
     std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);

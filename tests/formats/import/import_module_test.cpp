@@ -68,7 +68,7 @@ TEST_F(ImportModule, FoundBesideTheProgramItselfNotWhereItIsStartedFromOrTheLoad
     // program itself is the import.
     fs::copy_file(OSTROD_IMPORT_MODULE, Module());
     fs::create_directory(Path("elsewhere"));
-    fs::copy_file(OSTROD_OLD_IMPORT_MODULE, Path("elsewhere/ostrod-import.so"));
+    fs::copy_file(OSTROD_OTHER_VERSION_IMPORT_MODULE, Path("elsewhere/ostrod-import.so"));
     fs::create_symlink(Program(), Path("elsewhere/linked-host"));
     const Outcome run = test_support::RunProgram(
         {.argv = {"./linked-host", "--module", OSTROD_PLUGIN, Write("rig.bvh", kRig), "--script",
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(ImportModule, BrokenModule,
                                                       "cannot load the import module: invalid ELF header"},
                                            BrokenCase{"without the entry", OSTROD_PLUGIN,
                                                       "cannot load the import module: it has no ostrod_import_entry"},
-                                           BrokenCase{"of another version", OSTROD_OLD_IMPORT_MODULE,
+                                           BrokenCase{"of another version", OSTROD_OTHER_VERSION_IMPORT_MODULE,
                                                       "cannot load the import module: version 2, expected 1"}),
                          NamedCase());
 

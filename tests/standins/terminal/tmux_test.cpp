@@ -1,10 +1,14 @@
 // The real terminal front end, end to end: ostrod-host runs in a tmux session of its own, keys
 // go in with send-keys and the screen comes back with capture-pane. Every step waits for what
-// the screen must show, a bounded number of times, and the mesh written at the end is checked
-// whole.
+// the screen must show: the screen is looked at again each time the program draws (tmux copies
+// what the pane is sent into a file of the test's folder, which the test is told of) and, in case
+// a drawing came just before it, once a second; the mesh written at the end is checked whole.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,8 +35,11 @@ using Words = std::vector<std::string>;
 
 namespace fs = std::filesystem;
 
-constexpr int kTries = 400;
-constexpr auto kPause = std::chrono::milliseconds(50);
+using Clock = std::chrono::steady_clock;
+// Only a hang takes this long: each step is over when the program has drawn what it must.
+constexpr auto kLongestWait = std::chrono::seconds(60);
+// A drawing that came between a look and the wait is seen by this look.
+constexpr auto kLookAgain = std::chrono::seconds(1);
 constexpr int kColumns = 100;
 constexpr int kLines = 30;
 
@@ -93,6 +101,34 @@ bool TmuxPresent() { return test_support::RunProgram({.argv = {"tmux", "-V"}}).s
 // tmux runs the session's command through the shell.
 using test_support::ShellWord;
 
+// What is written into a folder, as the system tells of it: a wait ends when anything in it
+// changes, or after the time given.
+class FolderChanges {
+public:
+    explicit FolderChanges(const fs::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO);
+    }
+    ~FolderChanges() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FolderChanges(const FolderChanges&) = delete;
+    FolderChanges& operator=(const FolderChanges&) = delete;
+
+    // Forgets the changes told of so far: a look after this sees them.
+    void Forget() {
+        alignas(inotify_event) char events[4096];
+        while (fd_ >= 0 && read(fd_, events, sizeof events) > 0) {}
+    }
+    void Wait(std::chrono::milliseconds most) {
+        pollfd changed{fd_, POLLIN, 0};
+        if (fd_ >= 0) poll(&changed, 1, static_cast<int>(most.count()));
+        else std::this_thread::sleep_for(most);
+    }
+
+private:
+    int fd_;
+};
+
 class TerminalFrontEnd : public test_support::TestFolder {
 protected:
     TerminalFrontEnd() : TestFolder("terminal-e2e") {}
@@ -104,6 +140,7 @@ protected:
         const std::string folder = folder_.filename().string();
         socket_ = "ostrod-e2e-" + folder.substr(folder.rfind('-') + 1);
         Write("mesh.json", kMesh);
+        changes_.emplace(folder_);
     }
     void TearDown() override {
         if (!socket_.empty()) Tmux({"kill-server"});
@@ -128,6 +165,8 @@ protected:
         const test_support::Outcome started =
             Tmux({"new-session", "-d", "-x", std::to_string(kColumns), "-y", std::to_string(kLines), inner});
         ASSERT_EQ(started.status, 0) << started.err;
+        const test_support::Outcome piped = Tmux({"pipe-pane", "-o", "cat >>" + ShellWord(Path("drawn"))});
+        ASSERT_EQ(piped.status, 0) << piped.err;
     }
     void Resize(int columns, int lines) {
         const test_support::Outcome resized =
@@ -154,15 +193,24 @@ protected:
         ASSERT_EQ(pasted.status, 0) << pasted.err;
     }
 
+    // Looks until the look passes the check, again after each change in the folder; false when
+    // it never did.
+    bool LookUntil(const std::function<bool()>& look) {
+        const Clock::time_point deadline = Clock::now() + kLongestWait;
+        for (;;) {
+            changes_->Forget();
+            if (look()) return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return false;
+            changes_->Wait(std::min<std::chrono::milliseconds>(left, kLookAgain));
+        }
+    }
+
     // Waits until the screen passes the check; fails naming what it waited for.
     void WaitFor(const std::string& what, const std::function<bool(const std::string&)>& check,
                  bool attributes = false) {
         std::string screen;
-        for (int attempt = 0; attempt < kTries; ++attempt) {
-            screen = Screen(attributes);
-            if (check(screen)) return;
-            std::this_thread::sleep_for(kPause);
-        }
+        if (LookUntil([&] { return check(screen = Screen(attributes)); })) return;
         FAIL() << "the screen never showed " << what << "; it shows:\n"
                << screen << "\nstderr:\n"
                << Slurp(Path("stderr"));
@@ -186,24 +234,23 @@ protected:
             true);
     }
 
+    // The program's exit status, as the shell wrote it when the program ended.
     std::string WaitExit() {
-        for (int attempt = 0; attempt < kTries && !fs::exists(Path("status")); ++attempt)
-            std::this_thread::sleep_for(kPause);
-        std::string status = Slurp(Path("status"));
-        for (int attempt = 0; attempt < kTries && status.find('\n') == std::string::npos; ++attempt) {
-            std::this_thread::sleep_for(kPause);
-            status = Slurp(Path("status"));
-        }
+        std::string status;
+        LookUntil([&] {
+            status = fs::exists(Path("status")) ? Slurp(Path("status")) : "";
+            return status.find('\n') != std::string::npos;
+        });
         return status;
     }
 
     // Sends the program the signal, once it has said who it is.
     void Signal(int signal) {
         std::string pid;
-        for (int attempt = 0; attempt < kTries && pid.find('\n') == std::string::npos; ++attempt) {
-            pid = Slurp(Path("pid"));
-            if (pid.find('\n') == std::string::npos) std::this_thread::sleep_for(kPause);
-        }
+        ASSERT_TRUE(LookUntil([&] {
+            pid = fs::exists(Path("pid")) ? Slurp(Path("pid")) : "";
+            return pid.find('\n') != std::string::npos;
+        })) << "the program never said who it is";
         ASSERT_EQ(kill(std::stoi(pid), signal), 0) << pid;
     }
 
@@ -226,6 +273,7 @@ protected:
     }
 
     std::string socket_;
+    std::optional<FolderChanges> changes_;
 };
 
 // The window shows 26 rows of 60: PageDown moves the view and the selection a page, the wheel and
@@ -278,8 +326,12 @@ TEST_F(TerminalFrontEnd, ReordersTheTopLevelWhereTheKeysAndTheMouseDrop) {
     }));
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Loose"));
     ASSERT_NO_FATAL_FAILURE(WaitShown("\"Loose\" is before \"Root\" now"));
-    // Loose is on line 2, under the headings; the rows end on line 4.
+    // Loose is on line 2, under the headings; the rows end on line 4. The press selects the row
+    // it is on: the release goes in once it has.
+    ASSERT_NO_FATAL_FAILURE(Keys({"Down"}));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
     ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kLeftPressButton, 5, 2)}));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Loose"));
     ASSERT_NO_FATAL_FAILURE(Keys({"-l", MouseReport(kReleaseButton, 5, 8)}));
     ASSERT_NO_FATAL_FAILURE(WaitFor("Loose last", [](const std::string& s) {
         return s.find("Mid") != std::string::npos && s.find("Loose") > s.find("Mid");
