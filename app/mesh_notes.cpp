@@ -39,8 +39,8 @@ std::vector<std::string> OstrodTypeNotes(const modeler::Mesh& mesh) {
     std::size_t ostrods = 0;
     std::map<std::string, std::size_t> lookalikes;  // types that are "BONE" but for case
     for (const modeler::Polygon& polygon : mesh.Polygons()) {
-        if (polygon.type == hierarchy_model::kOstrodType) ++ostrods;
-        else if (UpperCode(polygon.type) == hierarchy_model::kOstrodType) ++lookalikes[modeler::TagText(polygon.type)];
+        if (polygon.type == kOstrodType) ++ostrods;
+        else if (UpperCode(polygon.type) == kOstrodType) ++lookalikes[modeler::TagText(polygon.type)];
     }
     std::vector<std::string> notes;
     if (ostrods == 0) notes.push_back("no polygon has the type \"BONE\": the tree has no Ostrods to show");

@@ -72,12 +72,12 @@ bool Names(const std::string& full, const SideWords& side) {
 }
 
 std::string NameOf(const modeler::Polygon& polygon, std::size_t ordinal) {
-    const auto tag = polygon.tags.find(hierarchy_model::kNameTag);
+    const auto tag = polygon.tags.find(kNameTag);
     return hierarchy_model::ShownName(tag != polygon.tags.end() ? &tag->second : nullptr, ordinal);
 }
 
 std::optional<std::string> WeightMapOf(const modeler::Polygon& polygon) {
-    const auto tag = polygon.tags.find(hierarchy_model::kWeightMapTag);
+    const auto tag = polygon.tags.find(kWeightMapTag);
     if (tag == polygon.tags.end()) return std::nullopt;
     return tag->second;
 }
@@ -100,7 +100,7 @@ std::vector<DrawnOstrod> OstrodsOf(const modeler::Mesh& mesh) {
     std::vector<std::size_t> places;
     std::size_t place = 0;
     for (const modeler::Polygon& polygon : polygons) {
-        if (polygon.type == hierarchy_model::kOstrodType) {
+        if (polygon.type == kOstrodType) {
             outlines.push_back({polygon.type, polygon.points});
             places.push_back(place);
         }

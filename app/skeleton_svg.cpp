@@ -16,8 +16,6 @@
 namespace app {
 namespace {
 
-using hierarchy_model::kOstrodType;
-
 // Picture units are pixels when the picture is drawn at its own size.
 constexpr double kMargin = 24;
 constexpr double kPanel = 400;  // each view's square

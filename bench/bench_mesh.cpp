@@ -4,12 +4,12 @@
 #include <random>
 #include <string>
 
+#include "plugin/abi/ostrod_vocabulary.h"
+
 namespace bench {
 namespace {
 
-constexpr TagType kBone = TagMake("BONE");
 constexpr TagType kFace = TagMake("FACE");
-constexpr TagType kWeightMap = TagMake("BNWT");
 constexpr int kTrianglePoints = 3;
 // A character's body is rows of squares of two triangles: 250 columns of squares for 100,000
 // triangles (200 rows, over 50,451 points), 500 for 1,000,000 (1,000 rows, over 501,501 points).
@@ -23,7 +23,8 @@ Vec3 ModelPoint(int i) {
 
 void AddOstrod(BenchMesh& out, PointId start, PointId tip, int number) {
     const std::string name = "Ostrod " + std::to_string(number);
-    out.ostrods.push_back(out.mesh.AddPolygon(kBone, {start, tip}, {{kBone, name}, {kWeightMap, name + " map"}}));
+    out.ostrods.push_back(
+        out.mesh.AddPolygon(kOstrodType, {start, tip}, {{kNameTag, name}, {kWeightMapTag, name + " map"}}));
 }
 
 }  // namespace
@@ -79,17 +80,18 @@ modeler::Mesh MakeCharacter(int rigOstrods, int triangles) {
         }
     }
     const PointId rootTip = mesh.AddPoint(Vec3{0, 0, -1});
-    mesh.AddPolygon(kBone, {mesh.AddPoint(Vec3{0, 0, -2}), rootTip}, {{kBone, "Ostrod 1"}});
+    mesh.AddPolygon(kOstrodType, {mesh.AddPoint(Vec3{0, 0, -2}), rootTip}, {{kNameTag, "Ostrod 1"}});
     PointId previous = rootTip;
     for (int n = 1; n < rigOstrods; ++n) {
         const int inLimb = (n - 1) % kLimbLength;
         if (inLimb == 0) previous = rootTip;
         const int limb = n / kLimbLength;
         const PointId tip = mesh.AddPoint(Vec3{double(limb), double(inLimb + 1), -1});
-        mesh.AddPolygon(kBone, {previous, tip}, {{kBone, "Ostrod " + std::to_string(n + 1)}});
+        mesh.AddPolygon(kOstrodType, {previous, tip}, {{kNameTag, "Ostrod " + std::to_string(n + 1)}});
         previous = tip;
     }
-    mesh.AddPolygon(kBone, {mesh.AddPoint(Vec3{-5, 0, 0}), mesh.AddPoint(Vec3{-5, 1, 0})}, {{kBone, kPropName}});
+    mesh.AddPolygon(kOstrodType, {mesh.AddPoint(Vec3{-5, 0, 0}), mesh.AddPoint(Vec3{-5, 1, 0})},
+                    {{kNameTag, kPropName}});
     return mesh;
 }
 
@@ -100,7 +102,7 @@ modeler::Mesh MakeOstrodLine(int ostrods, bool chained) {
     for (int n = 0; n < ostrods; ++n) {
         const PointId start = chained && n > 0 ? tip : mesh.AddPoint(Vec3{double(n), 0, 0});
         tip = mesh.AddPoint(Vec3{double(n + 1), y, 0});
-        mesh.AddPolygon(kBone, {start, tip});
+        mesh.AddPolygon(kOstrodType, {start, tip});
     }
     return mesh;
 }

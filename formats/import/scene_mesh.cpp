@@ -194,7 +194,7 @@ struct SceneMesh::Plan {
         }
         for (const OstrodPlan& ostrod : ostrods) {
             const std::uint32_t ends[] = {ostrod.start, ostrod.tip};
-            out.Polygon(kBoneType, ends, 2, tags.data() + ostrod.firstTag, ostrod.tagCount);
+            out.Polygon(kOstrodType, ends, 2, tags.data() + ostrod.firstTag, ostrod.tagCount);
         }
     }
 
@@ -398,8 +398,8 @@ struct SceneMesh::Plan {
         const std::uint32_t firstTag = std::uint32_t(tags.size());
         // In code order: "BFRM" < "BNWT" < "BONE" < "PART" < "RIGS".
         if (!own.frame.empty()) tags.emplace_back(rig::kBindFrameTag, own.frame);
-        if (first && !own.map.empty()) tags.emplace_back(kWeightTag, own.map);
-        tags.emplace_back(kBoneTag, own.name);
+        if (first && !own.map.empty()) tags.emplace_back(kWeightMapTag, own.map);
+        tags.emplace_back(kNameTag, own.name);
         tags.emplace_back(kPartTag, own.name);
         tags.emplace_back(rig::kRigSpaceTag, own.space);
         CountPolygon();

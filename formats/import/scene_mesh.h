@@ -43,16 +43,13 @@
 #include "formats/import/imported_model.h"
 #include "formats/import/mesh_wire.h"
 #include "formats/meshjson/mesh_attributes.h"
+#include "plugin/abi/ostrod_vocabulary.h"
 
 namespace importer {
 
 constexpr TagType kFaceType = TagMake("FACE");
 constexpr TagType kLineType = TagMake("LINE");
 constexpr TagType kVertexType = TagMake("VRTX");
-constexpr TagType kBoneType = TagMake("BONE");
-constexpr TagType kBoneTag = TagMake("BONE");
-constexpr TagType kPartTag = TagMake("PART");
-constexpr TagType kWeightTag = TagMake("BNWT");
 
 constexpr const char* kNoJoints = "no joints found";
 // The notices of a scene, at most one of each kind: the node tree's links, repeated names, bones

@@ -20,7 +20,7 @@ inline std::uint32_t NodeTextKnownBit(NodeTextKind kind) {
     return kind == kNodeTextName ? kNodeNameKnown : kNodeWeightMapKnown;
 }
 
-inline TagType NodeTextTag(NodeTextKind kind) { return kind == kNodeTextName ? kTypeBone : kTagWeightMap; }
+inline TagType NodeTextTag(NodeTextKind kind) { return kind == kNodeTextName ? kNameTag : kWeightMapTag; }
 
 inline bool NodeTextKnown(const OstrodNode* node, NodeTextKind kind) {
     return (node->flags & NodeTextKnownBit(kind)) != 0;

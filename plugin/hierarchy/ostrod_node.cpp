@@ -14,16 +14,24 @@ OstrodNode* ListFind(NodeList* list, PolygonId polygon) {
     return nullptr;
 }
 
+// The first node without children that going down first children from node reaches; node itself
+// when it has none.
+OstrodNode* FirstLeaf(OstrodNode* node) {
+    while (!ListIsEmpty(&node->children)) node = NodeOf(node->children.head);
+    return node;
+}
+
+void NodeRelease(OstrodNode* node) {
+    Remove(&node->everyLink);
+    FreeHeap(node, kNodeRecordSize);
+}
+
 // Releases the nodes that roots no longer reaches, once those it reaches have been destroyed.
 void ReleaseStranded(OstrodHierarchy* tree) {
     // What is left here is what roots no longer reached: nodes of rings and the subtrees hanging
     // from them. Their tree links point only among themselves, so they are released one by one
     // without following those links (which would go round a ring).
-    while (!ListIsEmpty(&tree->everyNode)) {
-        ListNode* link = tree->everyNode.head;
-        Remove(link);
-        FreeHeap(NodeOfEveryLink(link), kNodeRecordSize);
-    }
+    while (!ListIsEmpty(&tree->everyNode)) NodeRelease(NodeOfEveryLink(tree->everyNode.head));
 }
 
 }  // namespace
@@ -52,29 +60,21 @@ OstrodNode* NodeCreate(OstrodHierarchy* tree, PolygonId polygon, OstrodNode* par
     return node;
 }
 
-// Depth-first, children in list order, each node released after all of its descendants. There is
-// no recursion, so a chain of any depth is released: a child, once unlinked, keeps in its own
-// predecessor link the node to go back up to.
+// Depth-first, children in list order, each node released after all of its descendants: after a
+// node comes its next sibling's first leaf, or at the end of its list the list's holder. What is
+// released is never read again, so the lists below node are left as they are.
 void NodeDestroy(OstrodNode* node) {
     if (node == nullptr) return;
     HierarchyListsChanged(node->owner);
     Remove(&node->link);
-    node->link.pred = nullptr;  // the top of this walk
-    OstrodNode* current = node;
-    while (current != nullptr) {
-        if (!ListIsEmpty(&current->children)) {
-            OstrodNode* child = NodeOf(current->children.head);
-            Remove(&child->link);
-            child->parent = nullptr;
-            child->link.pred = &current->link;
-            current = child;
-            continue;
-        }
-        OstrodNode* up = current->link.pred != nullptr ? NodeOf(current->link.pred) : nullptr;
-        Remove(&current->everyLink);
-        FreeHeap(current, kNodeRecordSize);
-        current = up;
+    OstrodNode* current = FirstLeaf(node);
+    while (current != node) {
+        ListNode* next = current->link.succ;
+        OstrodNode* after = next->succ != nullptr ? FirstLeaf(NodeOf(next)) : HolderAtEnd(next, nullptr);
+        NodeRelease(current);
+        current = after;
     }
+    NodeRelease(node);
 }
 
 // Each list is compared whole when the walk comes down into it; its members are then descended
@@ -87,9 +87,9 @@ OstrodNode* NodeFind(OstrodHierarchy* tree, PolygonId polygon, OstrodNode* start
     ListNode* link = top->head;
     while (true) {
         if (link->succ == nullptr) {
-            NodeList* list = ListOfEnd(link);
-            if (list == top) return nullptr;
-            link = HolderOf(list)->link.succ;
+            OstrodNode* holder = HolderAtEnd(link, top);
+            if (holder == nullptr) return nullptr;
+            link = holder->link.succ;
             continue;
         }
         OstrodNode* member = NodeOf(link);

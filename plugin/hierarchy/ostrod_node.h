@@ -7,15 +7,8 @@
 
 #include "plugin/abi/kxtools3.h"
 #include "plugin/abi/mesh_edit.h"
+#include "plugin/abi/ostrod_vocabulary.h"
 #include "plugin/hierarchy/child_cursor.h"
-
-// "BONE" is both the polygon type of an Ostrod and the tag type that holds its name.
-constexpr TagType kTypeBone = TagMake("BONE");
-// The tag that holds the name of the weight map that drives an Ostrod.
-constexpr TagType kTagWeightMap = TagMake("BNWT");
-
-// Both cached texts hold at most this many characters less one, the terminator.
-constexpr std::int32_t kNodeTextSize = 100;
 
 // A polygon has a tip, its second point, from this many points on.
 constexpr std::int32_t kPointsWithTip = 2;
@@ -98,4 +91,11 @@ inline NodeList* ListOfEnd(ListNode* sentinel) { return RecordOf<NodeList>(senti
 // The node whose children list this is.
 inline OstrodNode* HolderOf(NodeList* children) {
     return RecordOf<OstrodNode>(children, offsetof(OstrodNode, children));
+}
+// How every walk of the hierarchy climbs, keeping no stack, so that a chain of any depth is
+// walked: at the end of a list it goes back to the node holding the list. Null when the list is
+// top, the one the walk went down from (top null: every list has its holder).
+inline OstrodNode* HolderAtEnd(ListNode* endSentinel, const NodeList* top) {
+    NodeList* list = ListOfEnd(endSentinel);
+    return list == top ? nullptr : HolderOf(list);
 }

@@ -8,9 +8,7 @@
 
 namespace {
 
-constexpr std::int32_t kColumnName = 0;
 constexpr char kNoWeightMapText[] = "--";
-constexpr std::int32_t kFallbackTextSize = 80;
 
 // Shared by every row and rewritten at each use, which the pane's itemText allows.
 char fallbackText[kFallbackTextSize];
@@ -30,9 +28,9 @@ const char* UnnamedText(const OstrodNode* node) {
 const char* NameFromTags(OstrodHierarchy* tree, OstrodNode* node) {
     MeshEdit* edit = tree->edit;
     if (edit == nullptr) return UnnamedText(node);  // no usable edit: no tag can be read
-    const char* name = edit->getPolygonTag(edit->state, node->polygon, kTypeBone);
+    const char* name = edit->getPolygonTag(edit->state, node->polygon, kNameTag);
     if (name != nullptr) NodeTextSet(node, kNodeTextName, name);
-    const char* weightMap = edit->getPolygonTag(edit->state, node->polygon, kTagWeightMap);
+    const char* weightMap = edit->getPolygonTag(edit->state, node->polygon, kWeightMapTag);
     if (weightMap != nullptr && !NodeTextKnown(node, kNodeTextWeightMap)) {
         NodeTextSet(node, kNodeTextWeightMap, weightMap);
     }
@@ -46,7 +44,7 @@ const char* HOST_CALL ItemText(void* data, void* item, std::int32_t column) {
     auto* tree = static_cast<OstrodHierarchy*>(data);
     auto* node = static_cast<OstrodNode*>(item);
     // Only column 0 reads the mesh; column 1 asked first answers "--".
-    if (column != kColumnName) return node->weightMap[0] != '\0' ? node->weightMap : kNoWeightMapText;
+    if (column != kNameColumn) return node->weightMap[0] != '\0' ? node->weightMap : kNoWeightMapText;
     // A known name is shown as it is, empty included, with or without a usable edit.
     if (NodeTextKnown(node, kNodeTextName)) return node->name;
     return NameFromTags(tree, node);

@@ -42,8 +42,9 @@ std::int32_t SubtreeWalk(OstrodHierarchy* tree, NodeList* list, SubtreeVisit vis
     std::int32_t depth = 0;  // 0: a member of list itself
     for (;;) {
         if (link->succ == nullptr) {
-            if (depth == 0) return 0;
-            link = HolderOf(ListOfEnd(link))->link.succ;
+            OstrodNode* holder = HolderAtEnd(link, list);
+            if (holder == nullptr) return 0;
+            link = holder->link.succ;
             --depth;
             continue;
         }

@@ -19,7 +19,7 @@ struct ScanContext {
 // Pass 1's polygon-scan callback: data is the ScanContext. Always 0.
 std::int32_t HOST_CALL CollectOstrods(void* data, const PolygonInfo* polygon) {
     auto* context = static_cast<ScanContext*>(data);
-    if (polygon->type != kTypeBone) return 0;
+    if (polygon->type != kOstrodType) return 0;
     ++context->ostrodsSeen;
     // A node that could not be made is missing from the tree; the scan goes on.
     OstrodNode* node = NodeCreate(context->tree, polygon->id, nullptr);
@@ -34,7 +34,7 @@ std::int32_t HOST_CALL CollectOstrods(void* data, const PolygonInfo* polygon) {
 std::int32_t HOST_CALL MatchParentTip(void* data, const PolygonInfo* polygon) {
     PointId start = PointOfWord(data);
     // An Ostrod whose tip is its own start point matches itself: it is not excluded.
-    if (polygon->type != kTypeBone || polygon->pointCount < kPointsWithTip || polygon->points[1] != start) return 0;
+    if (polygon->type != kOstrodType || polygon->pointCount < kPointsWithTip || polygon->points[1] != start) return 0;
     return static_cast<std::int32_t>(polygon->id);
 }
 
@@ -43,7 +43,7 @@ std::int32_t HOST_CALL LinkToParent(void* data, const PolygonInfo* polygon) {
     auto* context = static_cast<ScanContext*>(data);
     // Only an Ostrod has a node, so the type is asked first: a polygon of another type would cost
     // a search of the whole hierarchy to learn the same.
-    if (polygon->type != kTypeBone) return 0;
+    if (polygon->type != kOstrodType) return 0;
     OstrodNode* node = NodeFind(context->tree, polygon->id, nullptr);
     if (node == nullptr) return 0;
     // An Ostrod without points has no start point: it stays at the top level.

@@ -11,13 +11,9 @@
 
 namespace {
 
-// The dialog's text buffer, local to one event.
-constexpr std::int32_t kEventTextSize = 80;
-// A click count up to this asks for a refresh; above it, for an edit of the cell.
+// A click count up to this asks for a refresh; above it, for an edit of the cell. The dialog's
+// text buffer (kEventTextSize) is local to one event.
 constexpr std::int32_t kRefreshClicks = 1;
-constexpr std::int32_t kColumnName = 0;
-constexpr std::int32_t kColumnWeightMap = 1;
-constexpr TagType kTagPart = TagMake("PART");
 
 // The hierarchy is read again from a new edit, which replaces the one the window held (that one is
 // ended, so that renames and weight maps written through it reach the mesh). Refused: no usable
@@ -45,8 +41,8 @@ bool AskCellText(TreeWindow* tree, OstrodNode* node, NodeTextKind kind, const ch
 void Rename(TreeWindow* tree, OstrodNode* node, char* buffer) {
     if (!AskCellText(tree, node, kNodeTextName, "Rename Ostrod", buffer)) return;
     MeshEdit* edit = tree->edit;
-    edit->setPolygonTag(edit->state, node->polygon, kTypeBone, buffer);
-    edit->setPolygonTag(edit->state, node->polygon, kTagPart, buffer);
+    edit->setPolygonTag(edit->state, node->polygon, kNameTag, buffer);
+    edit->setPolygonTag(edit->state, node->polygon, kPartTag, buffer);
     NodeTextSet(node, kNodeTextName, buffer);
     TreePaneUpdate(tree->treePane);
 }
@@ -54,7 +50,7 @@ void Rename(TreeWindow* tree, OstrodNode* node, char* buffer) {
 void SetWeightMap(TreeWindow* tree, OstrodNode* node, char* buffer) {
     if (!AskCellText(tree, node, kNodeTextWeightMap, "Set Bone Weight Map", buffer)) return;
     MeshEdit* edit = tree->edit;
-    edit->setPolygonTag(edit->state, node->polygon, kTagWeightMap, buffer);
+    edit->setPolygonTag(edit->state, node->polygon, kWeightMapTag, buffer);
     NodeTextSet(node, kNodeTextWeightMap, buffer);
     TreePaneUpdate(tree->treePane);
 }
@@ -72,7 +68,7 @@ std::int32_t HOST_CALL ItemEvent(void* data, void* item, std::int32_t column, co
     // Without a usable edit (a move's new edit was refused) nothing can be read or written: no
     // dialog opens until a refresh is granted an edit.
     if (tree->edit == nullptr) return 0;
-    if (column == kColumnName) Rename(tree, node, buffer);
-    else if (column == kColumnWeightMap) SetWeightMap(tree, node, buffer);
+    if (column == kNameColumn) Rename(tree, node, buffer);
+    else if (column == kWeightMapColumn) SetWeightMap(tree, node, buffer);
     return 0;
 }

@@ -13,7 +13,6 @@ namespace {
 constexpr std::int32_t kTreeWindowRecordSize = sizeof(TreeWindow);
 
 constexpr char kWindowTitle[] = "Ostrod Tree";
-constexpr TagType kWindowConfigTag = TagMake("BONZ");
 constexpr std::int32_t kWindowWidth = 376;
 constexpr std::int32_t kWindowHeight = 320;
 constexpr std::int32_t kWindowMinWidth = 188;

@@ -26,12 +26,9 @@
 #include <vector>
 
 #include "plugin/abi/mesh_edit.h"
+#include "plugin/abi/ostrod_vocabulary.h"
 
 namespace hierarchy_model {
-
-constexpr TagType kOstrodType = TagMake("BONE");
-constexpr TagType kNameTag = TagMake("BONE");
-constexpr TagType kWeightMapTag = TagMake("BNWT");
 
 // The name the window shows for the ordinal-th Ostrod (from 1): the text of its "BONE" tag, or
 // "Bone N" when it has none (nameTag null).

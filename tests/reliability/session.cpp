@@ -24,7 +24,6 @@ namespace {
 
 using Kind = kx::Input::Kind;
 
-constexpr TagType kPart = TagMake("PART");
 constexpr TagType kOtherTypes[] = {TagMake("FACE"), TagMake("CURV"), TagMake("PTCH")};
 // Longer than a node's text buffer holds, and as long as it holds.
 constexpr std::size_t kLongText = 130;
@@ -228,15 +227,15 @@ modeler::Mesh RandomMesh(Choices& choices) {
         std::map<TagType, std::string> tags;
         switch (choices.Below(6)) {
             case 0: break;
-            case 1: tags[kTypeBone] = ""; break;
-            case 2: tags[kTypeBone] = std::string(kLongText, 'B'); break;
-            default: tags[kTypeBone] = "b" + std::to_string(i); break;
+            case 1: tags[kOstrodType] = ""; break;
+            case 2: tags[kOstrodType] = std::string(kLongText, 'B'); break;
+            default: tags[kOstrodType] = "b" + std::to_string(i); break;
         }
         if (choices.OneIn(3))
-            tags[kTagWeightMap] = choices.OneIn(3) ? std::string(kBufferText, 'W') : "w" + std::to_string(i);
-        if (choices.OneIn(4)) tags[kPart] = "part";
+            tags[kWeightMapTag] = choices.OneIn(3) ? std::string(kBufferText, 'W') : "w" + std::to_string(i);
+        if (choices.OneIn(4)) tags[kPartTag] = "part";
         const bool other = choices.OneIn(6);
-        mesh.AddPolygon(other ? kOtherTypes[choices.Below(3)] : kTypeBone, list, tags);
+        mesh.AddPolygon(other ? kOtherTypes[choices.Below(3)] : kOstrodType, list, tags);
         if (!other && list.size() >= 2) ostrods.emplace_back(list[0], list[1]);
     }
     for (std::uint32_t stray = choices.Below(3); stray > 0; --stray) fresh();  // points no polygon uses

@@ -134,7 +134,7 @@ Rig ReadImport(const modeler::Mesh& mesh) {
         return Turned({q.x, q.y, q.z, q.w}, {p.x * s, p.y * s, p.z * s});
     };
     for (const modeler::Polygon& polygon : mesh.Polygons()) {
-        if (polygon.type != importer::kBoneType) continue;
+        if (polygon.type != kOstrodType) continue;
         space = rig::ReadRigSpace(polygon.tags.at(rig::kRigSpaceTag));
         const PointId start = polygon.points.at(0);
         ostrodPoints.insert(polygon.points.begin(), polygon.points.end());
@@ -143,8 +143,8 @@ Rig ReadImport(const modeler::Mesh& mesh) {
             const rig::Quaternion q =
                 frame == polygon.tags.end() ? rig::Quaternion{} : *rig::ReadBindFrame(frame->second);
             const auto parent = endsOf.find(start);
-            const auto map = polygon.tags.find(importer::kWeightTag);
-            rig.joints.push_back(Joint{polygon.tags.at(importer::kBoneTag),
+            const auto map = polygon.tags.find(kWeightMapTag);
+            rig.joints.push_back(Joint{polygon.tags.at(kNameTag),
                                        parent == endsOf.end() ? -1 : parent->second,
                                        metres(mesh.FindPoint(start)->position),
                                        {q.x, q.y, q.z, q.w},

@@ -254,7 +254,7 @@ const aiMatrix4x4 kQuarterAboutZ(0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1
 std::vector<std::optional<rig::Quaternion>> RotationsOf(const modeler::Mesh& mesh) {
     std::vector<std::optional<rig::Quaternion>> rotations;
     for (const modeler::Polygon& polygon : mesh.Polygons()) {
-        if (polygon.type != importer::kBoneType) continue;
+        if (polygon.type != kOstrodType) continue;
         const auto found = polygon.tags.find(rig::kBindFrameTag);
         rotations.push_back(found == polygon.tags.end() ? std::nullopt : rig::ReadBindFrame(found->second));
     }
@@ -301,7 +301,7 @@ TEST(SceneMesh, EachJointKeepsItsBindRotationOnEveryOstrodAndEveryOstrodTheRigsS
         EXPECT_NEAR(q.w, e.w, 1e-7) << o;
     }
     for (const modeler::Polygon& polygon : model.mesh.Polygons()) {
-        if (polygon.type != importer::kBoneType) continue;
+        if (polygon.type != kOstrodType) continue;
         EXPECT_EQ(polygon.tags.at(rig::kRigSpaceTag), "1 0 0 0 1");
     }
     EXPECT_EQ(NoticesOf(model),
@@ -700,7 +700,7 @@ TEST(SceneMesh, AChainOfAnyDepthIsReadWithoutRecursion) {
     const ImportedModel model = MeshFromScene(scene.Scene());
     ASSERT_EQ(model.mesh.Polygons().size(), std::size_t(kDepth));
     EXPECT_EQ(model.mesh.Points().back().position.y, double(kDepth + 1));
-    EXPECT_EQ(model.mesh.Polygons().back().tags.at(importer::kBoneTag), "j" + std::to_string(kDepth - 1));
+    EXPECT_EQ(model.mesh.Polygons().back().tags.at(kNameTag), "j" + std::to_string(kDepth - 1));
 }
 
 // The answer as the child writes it: straight from the scene.
