@@ -16,6 +16,26 @@ bool SameRows(const std::vector<kx::TreeRow>& a, const std::vector<kx::TreeRow>&
     return true;
 }
 
+// Why a drop whose rows and edit were in order was refused, from the host's answers.
+std::optional<std::string> WhyByAnswers(const std::string& dragged, const std::string* parent,
+                                        const DropAnswers& answers) {
+    const auto noTip = [](const modeler::PolygonAnswer& answer) { return *answer.pointCount < 2; };
+    const auto points = [](const modeler::PolygonAnswer& answer) {
+        return std::string(*answer.pointCount == 0 ? "no points" : "one point");
+    };
+    if (answers.empty()) return std::nullopt;
+    if (!answers[0].pointCount) return "the host gave no record of " + dragged + "'s polygon";
+    if (noTip(answers[0])) return dragged + " has no tip (its polygon has " + points(answers[0]) + "): it cannot move";
+    if (parent == nullptr) return "the host made no start point of its own for " + dragged;
+    if (answers.size() < 2) return std::nullopt;
+    if (!answers[1].pointCount) return "the host gave no record of " + *parent + "'s polygon";
+    if (noTip(answers[1]))
+        return *parent + " has no tip (its polygon has " + points(answers[1]) + ") for " + dragged + " to start at";
+    for (std::size_t below = 2; below < answers.size(); ++below)
+        if (!answers[below].pointCount) return "the host gave no record of an Ostrod's polygon below " + dragged;
+    return "moving " + dragged + " would move a point of " + *parent + " with it";
+}
+
 bool Below(const std::vector<kx::TreeRow>& rows, int top, int row) {
     if (row <= top) return false;
     for (int between = top + 1; between <= row; ++between)
@@ -26,23 +46,26 @@ bool Below(const std::vector<kx::TreeRow>& rows, int top, int row) {
 }  // namespace
 
 std::optional<std::string> RefusedDrop(const DropBefore& before, const std::vector<kx::TreeRow>& rows, int editsEnded,
-                                       bool editOpen) {
+                                       bool editOpen, const DropAnswers& answers) {
     const kx::Input& drop = before.drop;
     const auto count = static_cast<int>(before.rows.size());
     if (drop.row < 0 || drop.row >= count) return std::nullopt;
     if (editsEnded != before.editsEnded || !SameRows(before.rows, rows)) return std::nullopt;
     const kx::TreeRow& dragged = before.rows[static_cast<std::size_t>(drop.row)];
     if (drop.kind == kx::Input::Kind::DragTop && dragged.depth == 0) return std::nullopt;
-    if (drop.kind == kx::Input::Kind::DragOnto && drop.target >= 0 && drop.target < count) {
-        if (drop.target == drop.row)
-            return std::string(kRefused) + ": " + text::QuotedText(dragged.text0) + " was dropped onto itself";
-        if (Below(before.rows, drop.row, drop.target))
-            return std::string(kRefused) + ": " +
-                   text::QuotedText(before.rows[static_cast<std::size_t>(drop.target)].text0) + " lies below " +
-                   text::QuotedText(dragged.text0) + ", the Ostrod dragged";
-    }
+    const std::string name = text::QuotedText(dragged.text0);
+    const bool onto = drop.kind == kx::Input::Kind::DragOnto;
+    const bool targetShown = onto && drop.target >= 0 && drop.target < count;
+    const std::string parent =
+        targetShown ? text::QuotedText(before.rows[static_cast<std::size_t>(drop.target)].text0) : "";
+    if (targetShown && drop.target == drop.row) return std::string(kRefused) + ": " + name + " was dropped onto itself";
+    if (targetShown && Below(before.rows, drop.row, drop.target))
+        return std::string(kRefused) + ": " + parent + " lies below " + name + ", the Ostrod dragged";
     if (!editOpen)
         return std::string(kRefused) + ": the host granted the window no edit after a move; a refresh asks again";
+    if (onto && !targetShown) return kRefused;
+    if (const std::optional<std::string> why = WhyByAnswers(name, onto ? &parent : nullptr, answers))
+        return std::string(kRefused) + ": " + *why;
     return kRefused;
 }
 

@@ -50,15 +50,26 @@ std::vector<std::string> OstrodTypeNotes(const modeler::Mesh& mesh) {
     return notes;
 }
 
+// A ring hides its own Ostrods and those that hung from it when it closed; which those are depends
+// on the polygons' order (an Ostrod linked after the ring closed stays at the top level).
 std::optional<std::string> HiddenOstrodsNote(const modeler::Mesh& mesh) {
-    std::vector<std::string> hidden;
-    for (const DrawnOstrod& ostrod : OstrodsOf(mesh))
-        if (!ostrod.depth) hidden.push_back(ostrod.name);
-    if (hidden.empty()) return std::nullopt;
-    const bool one = hidden.size() == 1;
-    return Counted(hidden.size(), "Ostrod is", "Ostrods are") + " not shown: " +
-           (one ? "it is in a closed chain of tips, which has" : "they are in closed chains of tips, which have") +
-           " no way up to the top level (" + Listed(hidden) + ")";
+    std::vector<std::string> inChains, hanging;
+    for (const DrawnOstrod& ostrod : OstrodsOf(mesh)) {
+        if (!ostrod.depth) (ostrod.inClosedChain ? inChains : hanging).push_back(ostrod.name);
+    }
+    const std::size_t hidden = inChains.size() + hanging.size();
+    if (hidden == 0) return std::nullopt;
+    const std::string counted = Counted(hidden, "Ostrod is", "Ostrods are") + " not shown";
+    if (hanging.empty()) {
+        const bool one = hidden == 1;
+        return counted + ": " +
+               (one ? "it is in a closed chain of tips, which has" : "they are in closed chains of tips, which have") +
+               " no way up to the top level (" + Listed(inChains) + ")";
+    }
+    return counted + ", with no way up to the top level: " +
+           Counted(inChains.size(), "in a closed chain of tips", "in closed chains of tips") + " (" + Listed(inChains) +
+           ") and " + std::to_string(hanging.size()) + " hanging from " + (inChains.size() == 1 ? "it" : "them") +
+           " (" + Listed(hanging) + ")";
 }
 
 }  // namespace app

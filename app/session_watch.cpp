@@ -22,7 +22,8 @@ std::optional<kx::Input> SessionWatch::Next(WObjHandle window) {
     if (!looked_ && kx::IsTreeWindow(window)) FirstLook();
     std::optional<kx::Input> input = inner_ != nullptr ? inner_->Next(window) : std::nullopt;
     if (input && IsDrop(*input) && kx::IsTreeWindow(window)) {
-        drop_ = DropBefore{*input, RowsOf(window), host_.Count(modeler::HostOp::EndEdit)};
+        drop_ = DropBefore{*input, RowsOf(window), host_.Count(modeler::HostOp::EndEdit),
+                           host_.Count(modeler::HostOp::QueryPolygon)};
         dropWindow_ = window;
     }
     return input;
@@ -42,8 +43,14 @@ void SessionWatch::CheckDrop() {
     const DropBefore before = std::move(*drop_);
     drop_.reset();
     if (!kx::IsTreeWindow(dropWindow_)) return;
-    if (const std::optional<std::string> refused =
-            RefusedDrop(before, RowsOf(dropWindow_), host_.Count(modeler::HostOp::EndEdit), host_.OpenEdit() != 0))
+    DropAnswers answers;
+    for (int call = before.polygonQueries + 1; call <= host_.Count(modeler::HostOp::QueryPolygon); ++call) {
+        const std::optional<modeler::PolygonAnswer> answer = host_.AnswerOfQuery(call);
+        if (!answer) break;
+        answers.push_back(*answer);
+    }
+    if (const std::optional<std::string> refused = RefusedDrop(
+            before, RowsOf(dropWindow_), host_.Count(modeler::HostOp::EndEdit), host_.OpenEdit() != 0, answers))
         report_(*refused, Kind::Refused);
     else if (const std::string done = DropDone(before); !done.empty()) report_(done, Kind::Moved);
 }

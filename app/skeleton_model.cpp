@@ -120,6 +120,7 @@ std::vector<DrawnOstrod> OstrodsOf(const modeler::Mesh& mesh) {
         ostrod.name = NameOf(polygon, at + 1);
         ostrod.weightMap = WeightMapOf(polygon);
         if (const std::optional<std::size_t> depth = hierarchy.DepthOf(at)) ostrod.depth = static_cast<int>(*depth);
+        ostrod.inClosedChain = hierarchy.OnRing(at);
         ostrod.side = SideOfName(ostrod.name);
         drawn.push_back(std::move(ostrod));
     }

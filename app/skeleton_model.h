@@ -19,7 +19,8 @@ struct DrawnOstrod {
     std::string name;                      // as the tree window shows it, but whole where it cuts at 99
     std::optional<std::string> weightMap;  // none when the Ostrod has no "BNWT" tag
     std::vector<Coordinates> ends;         // start, then tip; only the start for a one-point Ostrod
-    std::optional<int> depth;              // none: in a closed chain, which the window does not show
+    std::optional<int> depth;              // none: not shown, in a closed chain or hanging from one
+    bool inClosedChain = false;            // one of a closed chain of tips (a ring)
     Side side = Side::Centre;
 };
 

@@ -98,7 +98,8 @@ Kind KindOf(const DrawnOstrod& ostrod) {
 std::string Label(const std::string& name) { return text::CutInTheMiddle(name, kLongestLabel); }
 
 std::string HoverText(const DrawnOstrod& ostrod) {
-    const std::string depth = !ostrod.depth        ? "in a closed chain: not in the tree"
+    const std::string depth = !ostrod.depth        ? (ostrod.inClosedChain ? "in a closed chain: not in the tree"
+                                                                           : "hanging from a closed chain: not in the tree")
                               : *ostrod.depth == 0 ? "top level"
                                                    : "depth " + std::to_string(*ostrod.depth);
     // As in the window, an empty weight map is none.
@@ -268,10 +269,13 @@ private:
     }
 
     void Heading() {
-        const auto chains = std::count_if(ostrods_.begin(), ostrods_.end(), [](auto& o) { return !o.depth; });
+        const auto chains = std::count_if(ostrods_.begin(), ostrods_.end(), [](auto& o) { return o.inClosedChain; });
+        const auto hanging =
+            std::count_if(ostrods_.begin(), ostrods_.end(), [](auto& o) { return !o.depth && !o.inClosedChain; });
         std::string text = title_ + ": " + (ostrods_.empty() ? "no" : std::to_string(ostrods_.size())) + " Ostrod" +
                            (ostrods_.size() == 1 ? "" : "s");
         if (chains > 0) text += ", " + std::to_string(chains) + " of them in closed chains";
+        if (hanging > 0) text += " and " + std::to_string(hanging) + " hanging from them";
         svg_ += "<text class=\"title\"" + Attribute("x", kMargin) + Attribute("y", kTitleBaseline) + " " + kTitleStyle +
                 ">" + XmlText(text) + "</text>\n";
     }

@@ -72,9 +72,11 @@ void OstrodHierarchy::Link(const std::vector<std::size_t>& candidates) {
             seen[*ostrod] = Seen::Done;
         }
     }
-    for (std::size_t ostrod = 0; ostrod < count; ++ostrod)
+    for (std::size_t ostrod = 0; ostrod < count; ++ostrod) {
+        ostrods_[ostrod].onRing = onRing[ostrod];
         ostrods_[ostrod].shown =
             !onRing[ostrod] && (ringLast[ostrod] == kTop || latestOnWay[ostrod] > ringLast[ostrod]);
+    }
     for (std::size_t ostrod = 0; ostrod < count; ++ostrod) {
         const std::size_t candidate = candidates[ostrod];
         const bool linked = candidate != kTop && (!ostrods_[ostrod].shown || ostrods_[candidate].shown);

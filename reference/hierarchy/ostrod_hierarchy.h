@@ -55,6 +55,9 @@ public:
     // was given before its ring closed: every one of them was given one.
     std::size_t ParentOf(std::size_t ostrod) const { return ostrods_[ostrod].parent; }
     bool Shown(std::size_t ostrod) const { return ostrods_[ostrod].shown; }
+    // Whether the Ostrod is one of a closed chain of tips, a ring; an Ostrod not shown that is not
+    // hangs from one.
+    bool OnRing(std::size_t ostrod) const { return ostrods_[ostrod].onRing; }
     // Steps from the top level (0 for a top-level Ostrod); none for an Ostrod not shown.
     std::optional<std::size_t> DepthOf(std::size_t ostrod) const;
 
@@ -64,6 +67,7 @@ private:
         std::size_t parent = kTop;
         std::size_t depth = 0;
         bool shown = true;
+        bool onRing = false;
     };
     void Link(const std::vector<std::size_t>& candidates);
     void Measure();

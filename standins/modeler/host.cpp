@@ -37,6 +37,12 @@ bool Host::MeshChanged() const {
     return false;
 }
 
+std::optional<PolygonAnswer> Host::AnswerOfQuery(int call) const {
+    const auto& [kept, answer] = answers_[std::size_t(call % kKeptAnswers)];
+    if (call <= 0 || kept != call) return std::nullopt;
+    return answer;
+}
+
 void Host::Log(const std::string& line) const {
     if (log_) log_(line);
 }

@@ -21,9 +21,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "plugin/abi/mesh_edit.h"
@@ -49,6 +51,13 @@ constexpr std::size_t kHostOpCount = std::size_t(HostOp::GetPolygonTag) + 1;
 const char* HostOpName(HostOp op);
 
 struct HostEdit;  // one edit granted by the host
+
+// What a queryPolygon call answered: the polygon asked for, and the number of points of the record
+// handed back (none for a null answer).
+struct PolygonAnswer {
+    PolygonId id = 0;
+    std::optional<std::int32_t> pointCount;
+};
 
 // The polygons as scans hand them out: one record a polygon, in scan order, each pointing at its
 // point list where the mesh holds it, so that a scan is a plain walk over records.
@@ -96,6 +105,10 @@ public:
     bool MeshChanged() const;
     // Misuse that did not stop the program, in the order it happened.
     const std::vector<std::string>& Faults() const { return faults_; }
+    // What the queryPolygon call of that number (from 1, as Count counts them) answered, while it
+    // is one of the last kKeptAnswers; none for an older call or one not made yet.
+    static constexpr int kKeptAnswers = 4;
+    std::optional<PolygonAnswer> AnswerOfQuery(int call) const;
 
 private:
     friend struct HostEdit;
@@ -106,6 +119,9 @@ private:
     bool RefusesEdit(int call) const;
     bool AnswersNull(PolygonId id, int call) const;
     bool FailsCreate(int call) const;
+    void KeepAnswer(int call, const PolygonAnswer& answer) {
+        answers_[std::size_t(call % kKeptAnswers)] = {call, answer};
+    }
     void Log(const std::string& line) const;
     bool Logging() const { return static_cast<bool>(log_); }
     Mesh& MeshToChange();
@@ -130,7 +146,8 @@ private:
     std::set<int> nullPolygonCalls_;
     std::set<int> failedCreates_;
     std::vector<std::string> faults_;
-    bool meshAltered_ = false;  // by a change an ended edit applied
+    std::array<std::pair<int, PolygonAnswer>, kKeptAnswers> answers_{};  // by call number modulo
+    bool meshAltered_ = false;                                           // by a change an ended edit applied
 };
 
 }  // namespace modeler

@@ -84,10 +84,12 @@ const PolygonInfo* HostEdit::QueryPolygon(PolygonId id) {
     const std::size_t place = begin->PlaceOf(id);
     if (place == Mesh::kNone || host->AnswersNull(id, call)) {
         Log(HostOp::QueryPolygon, [&] { return IdArgument(id) + " -> null"; });
+        host->KeepAnswer(call, {id, std::nullopt});
         return nullptr;
     }
     polygonSlot = RecordOf(begin->PolygonAt(place));
     Log(HostOp::QueryPolygon, [&] { return IdArgument(id); });
+    host->KeepAnswer(call, {id, polygonSlot.pointCount});
     return &polygonSlot;
 }
 

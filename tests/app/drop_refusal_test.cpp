@@ -60,4 +60,36 @@ TEST(DropRefusal, ATopLevelRowDroppedWhereItStandsIsNoRefusal) {
     EXPECT_EQ(app::RefusedDrop({Drop(Kind::DragOnto, 2, 1, 0), kRows, 3}, kRows, 4, true), std::nullopt);
 }
 
+// The rows and the edit in order, the reason is read from what the host answered the drop's
+// queries: the dragged Ostrod's polygon first, then the new parent's, then those below.
+TEST(DropRefusal, SaysWhyFromTheHostsAnswers) {
+    const app::DropBefore before{Drop(Kind::DragOnto, 2, 0, 0), kRows, 0, 0};
+    using Answers = app::DropAnswers;
+    const modeler::PolygonAnswer tipped{1, 2}, lone{2, 1}, none{3, std::nullopt};
+    const struct {
+        const char* name;
+        Answers answers;
+        std::string said;
+    } cases[] = {
+        {"answers no longer kept", {}, "the drop was refused"},
+        {"a dragged Ostrod of one point",
+         {lone},
+         "the drop was refused: \"C\" has no tip (its polygon has one point): it cannot move"},
+        {"a new parent without a record",
+         {tipped, none},
+         "the drop was refused: the host gave no record of \"A\"'s polygon"},
+        {"only the dragged one's answer kept", {tipped}, "the drop was refused"},
+        {"a record below not given",
+         {tipped, tipped, tipped, none},
+         "the drop was refused: the host gave no record of an Ostrod's polygon below \"C\""},
+        {"a point of the new parent",
+         {tipped, tipped, tipped},
+         "the drop was refused: moving \"C\" would move a point of \"A\" with it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(app::RefusedDrop(before, kRows, 0, true, c.answers), c.said);
+    }
+}
+
 }  // namespace

@@ -30,12 +30,27 @@ constexpr const char* kMesh = R"({
 }
 )";
 
+// Root with Stub below it, a polygon of one point; Loose, Lone of one point and Empty of none on
+// their own.
+constexpr const char* kShortOstrods = R"({
+  "points": [[0, 0, 0], [0, 1, 0], [1, 0, 0], [1, 1, 0], [2, 0, 0]],
+  "polygons": [
+    {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Root"}},
+    {"type": "BONE", "points": [1], "tags": {"BONE": "Stub"}},
+    {"type": "BONE", "points": [2, 3], "tags": {"BONE": "Loose"}},
+    {"type": "BONE", "points": [4], "tags": {"BONE": "Lone"}},
+    {"type": "BONE", "points": [], "tags": {"BONE": "Empty"}}
+  ]
+}
+)";
+
 class SessionReports : public test_support::TestFolder {
 protected:
     SessionReports() : TestFolder("reports") {}
     void SetUp() override {
         TestFolder::SetUp();
         Write("mesh.json", kMesh);
+        Write("short.json", kShortOstrods);
     }
 
     Outcome Host(const std::string& mesh, const std::string& script, const Words& options = {}) {
@@ -51,6 +66,7 @@ TEST_F(SessionReports, ARefusedDropNamesItsScriptLineAndWhy) {
         std::string script;
         Words options;
         std::string said;  // empty: nothing is said about the drop
+        const char* mesh = "mesh.json";
     } cases[] = {
         {"into its own subtree",
          "drag \"Root\" onto \"Mid\"\n",
@@ -63,11 +79,43 @@ TEST_F(SessionReports, ARefusedDropNamesItsScriptLineAndWhy) {
         {"an attach that would drag the new parent's tip",
          "drag \"First\" onto \"Second\"\n",
          {},
-         ":1: the drop was refused\n"},
+         ":1: the drop was refused: moving \"First\" would move a point of \"Second\" with it\n"},
         {"no edit to work through",
          "drag \"Loose\" onto \"Mid\"\ndrag \"Mid\" top\n",
          {"--refuse-edit", "2"},
          ":2: the drop was refused: the host granted the window no edit after a move; a refresh asks again\n"},
+        {"a one-point Ostrod dropped onto another",
+         "drag \"Lone\" onto \"Root\"\n",
+         {},
+         ":1: the drop was refused: \"Lone\" has no tip (its polygon has one point): it cannot move\n",
+         "short.json"},
+        {"a one-point Ostrod dropped at the top level",
+         "drag \"Stub\" top\n",
+         {},
+         ":1: the drop was refused: \"Stub\" has no tip (its polygon has one point): it cannot move\n",
+         "short.json"},
+        {"an Ostrod without points",
+         "drag \"Empty\" onto \"Root\"\n",
+         {},
+         ":1: the drop was refused: \"Empty\" has no tip (its polygon has no points): it cannot move\n",
+         "short.json"},
+        {"onto a one-point Ostrod",
+         "drag \"Loose\" onto \"Lone\"\n",
+         {},
+         ":1: the drop was refused: \"Lone\" has no tip (its polygon has one point) for \"Loose\" to start at\n",
+         "short.json"},
+        {"the dragged Ostrod's record not given",
+         "drag \"Loose\" onto \"Mid\"\n",
+         {"--null-polygon", "1"},
+         ":1: the drop was refused: the host gave no record of \"Loose\"'s polygon\n"},
+        {"the new parent's record not given",
+         "drag \"Loose\" onto \"Mid\"\n",
+         {"--null-polygon", "2"},
+         ":1: the drop was refused: the host gave no record of \"Mid\"'s polygon\n"},
+        {"no start point made for a detach",
+         "drag \"Mid\" top\n",
+         {"--fail-create-point", "1"},
+         ":1: the drop was refused: the host made no start point of its own for \"Mid\"\n"},
         {"a drop that moves", "drag \"Loose\" onto \"Mid\"\n", {}, ""},
         {"a top-level reorder", "drag \"Loose\" top\ndrag \"Loose\" top 2\n", {}, ""},
     };
@@ -75,7 +123,7 @@ TEST_F(SessionReports, ARefusedDropNamesItsScriptLineAndWhy) {
         SCOPED_TRACE(c.name);
         Words options = c.options;
         options.insert(options.end(), {"--out", Path("out.json")});
-        const Outcome run = Host("mesh.json", c.script, options);
+        const Outcome run = Host(c.mesh, c.script, options);
         EXPECT_EQ(run.status, 0) << run.err;
         const std::size_t at = run.err.find(c.said.empty() ? "refused" : c.said);
         if (c.said.empty()) {
@@ -135,6 +183,37 @@ TEST_F(SessionReports, OstrodsHiddenInClosedChainsAreCountedAndNamedOnce) {
     const Outcome failed = Host("mesh.json", "rows\n", {"--fail-toolkit", "8"});
     EXPECT_EQ(failed.out.find("Mid"), std::string::npos) << "the failure left Mid out: " << failed.out;
     EXPECT_EQ(failed.err.find("not shown"), std::string::npos) << failed.err;
+}
+
+// Arm hangs from the ring of A and B, or from a self-loop. Linked before the ring closes, it goes
+// with the ring and is said to hang from it; linked after, it stays at the top level.
+TEST_F(SessionReports, AnOstrodHangingFromAClosedChainIsSaidToHangFromIt) {
+    const std::string a = R"({"type": "BONE", "points": [0, 1], "tags": {"BONE": "A"}})";
+    const std::string b = R"({"type": "BONE", "points": [1, 0], "tags": {"BONE": "B"}})";
+    const std::string arm = R"({"type": "BONE", "points": [1, 2], "tags": {"BONE": "Arm"}})";
+    const std::string loop = R"({"type": "BONE", "points": [1, 1], "tags": {"BONE": "Loop"}})";
+    const struct {
+        const char* name;
+        std::string polygons, rows, said;
+    } cases[] = {
+        {"linked before the ring closes", a + ", " + arm + ", " + b, "\n",
+         "3 Ostrods are not shown, with no way up to the top level: 2 in closed chains of tips (\"A\", \"B\") and 1 "
+         "hanging from them (\"Arm\")"},
+        {"linked after", a + ", " + b + ", " + arm, "0\t1\tArm\t--\n\n",
+         "2 Ostrods are not shown: they are in closed chains of tips, which have no way up to the top level (\"A\", "
+         "\"B\")"},
+        {"below a self-loop", arm + ", " + loop, "\n",
+         "2 Ostrods are not shown, with no way up to the top level: 1 in a closed chain of tips (\"Loop\") and 1 "
+         "hanging "
+         "from it (\"Arm\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("ring.json", R"({"points": [[0, 0, 0], [0, 1, 0], [1, 1, 0]], "polygons": [)" + c.polygons + "]}");
+        const Outcome run = Host("ring.json", "rows\n");
+        EXPECT_EQ(run.out, c.rows);
+        EXPECT_NE(run.err.find(Path("ring.json") + ": " + c.said + "\n"), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(SessionReports, ChangesThatNothingWritesArePointedOut) {

@@ -134,6 +134,21 @@ TEST(SkeletonSvg, TitleNamesTheMeshAndCountsItsOstrods) {
     EXPECT_NE(rings.find("of them in closed chains</text>"), std::string::npos);
 }
 
+// A ring of A and B, with Arm linked below it before it closed: Arm is not in the tree either, but
+// it is in no ring.
+TEST(SkeletonSvg, AnOstrodHangingFromAClosedChainIsToldApartFromTheChain) {
+    modeler::Mesh mesh;
+    const PointId p0 = mesh.AddPoint({0, 0, 0}), p1 = mesh.AddPoint({0, 1, 0}), p2 = mesh.AddPoint({1, 1, 0});
+    mesh.AddPolygon(TagMake("BONE"), {p0, p1}, {{TagMake("BONE"), "A"}});
+    mesh.AddPolygon(TagMake("BONE"), {p1, p2}, {{TagMake("BONE"), "Arm"}});
+    mesh.AddPolygon(TagMake("BONE"), {p1, p0}, {{TagMake("BONE"), "B"}});
+    const std::string svg = app::SkeletonSvg(mesh, "ring.json");
+    EXPECT_NE(svg.find(">ring.json: 3 Ostrods, 2 of them in closed chains and 1 hanging from them</text>"),
+              std::string::npos);
+    EXPECT_EQ(Count(svg, "<title>Arm\nweight map: none\nhanging from a closed chain: not in the tree</title>"), 2 * 2);
+    EXPECT_EQ(Count(svg, "<title>B\nweight map: none\nin a closed chain: not in the tree</title>"), 2 * 2);
+}
+
 std::vector<std::string> LegendTexts(const std::string& svg) {
     const std::size_t from = svg.find("<g class=\"legend\">");
     const std::string legend = svg.substr(from, svg.find("<text class=\"notes\"", from) - from);

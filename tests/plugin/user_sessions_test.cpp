@@ -37,6 +37,13 @@ const std::string kUnnamedMesh = R"({"points": [[0, 0, 0], [0, 1, 0], [0, 2, 0],
       {"type": "BONE", "points": [1, 2], "tags": {"BNWT": "spine_w"}},
       {"type": "BONE", "points": [2, 3], "tags": {"BONE": "", "BNWT": "neck_w"}}]})";
 
+// Loose and Other, each with a start of its own, beside Root.
+const std::string kOwnStartsMesh = R"({"points": [[0, 0, 0], [0, 1, 0], [2, 0, 0], [2, 1, 0], [4, 0, 0], [4, 1, 0]],
+    "polygons": [
+      {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Root"}},
+      {"type": "BONE", "points": [2, 3], "tags": {"BONE": "Loose"}},
+      {"type": "BONE", "points": [4, 5], "tags": {"BONE": "Other"}}]})";
+
 // Lower, below Upper, ends where Side ends: attaching Upper under Side would close a ring.
 const std::string kSharedEndMesh = R"({"points": [[0, 0, 0], [0, 1, 0], [0, 2, 0], [3, 0, 0]], "polygons": [
       {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Upper"}},
@@ -50,8 +57,9 @@ struct SessionCase {
     const char* script;
     std::vector<std::string> shown;  // whole lines of the output, in this order
     // Polygons by index as written: each point's index and position, then the tags in code order.
-    // Every polygon not listed, and the point count, are as they were.
+    // Every polygon not listed is as it was.
     std::map<int, std::string> written;
+    int pointsAdded = 0;  // to the mesh's points, less those removed
 };
 
 std::string Row(int depth, const std::string& name, const std::string& weightMap) {
@@ -99,6 +107,22 @@ const SessionCase kSessions[] = {
      "drag \"Upper\" onto \"Side\"\nrows\n",
      {Row(0, "Upper", "--"), Row(1, "Lower", "--"), Row(0, "Side", "--")},
      {}},
+    // The old start of an Ostrod attached from the top level goes with the free points, which the
+    // edit after the move removes: without that edit it stays, used by nothing (point 2)...
+    {"AttachWithoutNewEditLeavesTheOldStartUnused", kOwnStartsMesh, {"--refuse-edit", "2"},
+     "drag \"Loose\" onto \"Root\"\nrows\n",
+     {Row(0, "Root", "--"), Row(1, "Loose", "--"), Row(0, "Other", "--")},
+     {{1, "1(0, 1, 0) 3(0, 2, 0) BONE=Loose"}}},
+    // ...until a later detach or attach from the top level, through an edit, removes them all.
+    {"ALaterAttachFromTheTopLevelRemovesTheStartLeftUnused", kOwnStartsMesh, {"--refuse-edit", "2"},
+     "drag \"Loose\" onto \"Root\"\nclick 0\ndrag \"Other\" onto \"Root\"\nrows\n",
+     {Row(0, "Root", "--"), Row(1, "Loose", "--"), Row(1, "Other", "--")},
+     {{1, "1(0, 1, 0) 2(0, 2, 0) BONE=Loose"}, {2, "1(0, 1, 0) 3(0, 2, 0) BONE=Other"}}, -2},
+    // A moved Ostrod's polygon is set to two points, its start and its tip: a third point leaves
+    // it, and stays in the mesh for the face that holds it.
+    {"AMoveLeavesAThreePointOstrodItsFirstTwo", "point-counts.json", {}, "drag \"ThreePoint\" top\nrows\n",
+     {Row(0, "ThreePoint", "--"), Row(1, "Bone 4", "--")},
+     {{2, "5(0, 1, 0) 2(0, 2, 0) BONE=ThreePoint"}}, 1},
     {"EmptyNameWithoutUsableEditShowsEmpty", "shared-starts.json", {"--refuse-edit", "2"},
      "double-click \"LooseB\" 0\ntype \"\"\npress OK\ndrag \"LooseA\" onto \"Trunk\"\nrows\n",
      {Row(0, "Trunk", "--"), Row(1, "LooseA", "--"), Row(1, "LeftBranch", "--"), Row(1, "RightBranch", "--"),
@@ -153,7 +177,7 @@ TEST_P(UserSessions, ShowWhatTheMeshKeeps) {
 
     const modeler::Mesh before = meshjson::ReadMeshFile(mesh);
     const modeler::Mesh after = meshjson::ReadMeshFile(out);
-    EXPECT_EQ(after.Points().size(), before.Points().size());
+    EXPECT_EQ(after.Points().size(), before.Points().size() + static_cast<std::size_t>(c.pointsAdded));
     ASSERT_EQ(after.Polygons().size(), before.Polygons().size());
     for (std::size_t i = 0; i < after.Polygons().size(); ++i) {
         const auto listed = c.written.find(static_cast<int>(i));

@@ -35,6 +35,7 @@ struct Plain {
     std::vector<std::size_t> polygon;
     std::vector<std::size_t> parent;
     std::vector<std::optional<std::size_t>> depth;  // none: cut off with a ring
+    std::vector<bool> onRing;                       // the parents lead back to it
 };
 
 // Each Ostrod in scan order is linked under the first Ostrod whose tip (its second point) is its
@@ -64,7 +65,16 @@ Plain PlainBuild(const std::vector<Polygon>& polygons) {
             }
         }
     }
-    for (std::size_t ostrod = 0; ostrod < count; ++ostrod) plain.depth.push_back(depthOf(ostrod));
+    auto onRing = [&](std::size_t ostrod) {
+        std::size_t at = plain.parent[ostrod];
+        for (std::size_t steps = 0; steps < count && at != kTop; ++steps, at = plain.parent[at])
+            if (at == ostrod) return true;
+        return false;
+    };
+    for (std::size_t ostrod = 0; ostrod < count; ++ostrod) {
+        plain.depth.push_back(depthOf(ostrod));
+        plain.onRing.push_back(onRing(ostrod));
+    }
     return plain;
 }
 
@@ -83,6 +93,7 @@ std::vector<Polygon> RandomPolygons(test_support::SeededRandom& random) {
 TEST(OstrodHierarchy, AgreesWithThePlainBuildOnRandomMeshes) {
     constexpr unsigned kSeeds = 20000;
     std::size_t hidden = 0;
+    std::size_t hanging = 0;  // hidden below a ring, not on it
     std::size_t deep = 0;
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         test_support::SeededRandom random(seed);
@@ -95,12 +106,15 @@ TEST(OstrodHierarchy, AgreesWithThePlainBuildOnRandomMeshes) {
             ASSERT_EQ(model.ParentOf(ostrod), plain.parent[ostrod]) << "seed " << seed << ", Ostrod " << ostrod;
             ASSERT_EQ(model.DepthOf(ostrod), plain.depth[ostrod]) << "seed " << seed << ", Ostrod " << ostrod;
             ASSERT_EQ(model.Shown(ostrod), plain.depth[ostrod].has_value()) << "seed " << seed;
+            ASSERT_EQ(model.OnRing(ostrod), plain.onRing[ostrod]) << "seed " << seed << ", Ostrod " << ostrod;
             hidden += plain.depth[ostrod] ? 0 : 1;
+            hanging += !plain.depth[ostrod] && !plain.onRing[ostrod] ? 1 : 0;
             deep += plain.depth[ostrod].value_or(0) >= 3 ? 1 : 0;
         }
     }
     // The meshes hold what the rules are about, not only flat tops.
     EXPECT_GT(hidden, kSeeds / 4);
+    EXPECT_GT(hanging, kSeeds / 20);
     EXPECT_GT(deep, kSeeds / 4);
 }
 
@@ -138,6 +152,8 @@ TEST(OstrodHierarchy, TakesARingDeeperThanAStack) {
     const OstrodHierarchy hierarchy = HierarchyOf(polygons);
     ASSERT_EQ(hierarchy.Count(), kDeep + 3);
     for (std::size_t ostrod = 0; ostrod <= kDeep; ++ostrod) ASSERT_FALSE(hierarchy.Shown(ostrod)) << ostrod;
+    EXPECT_FALSE(hierarchy.OnRing(0)) << "it hangs from the ring";
+    for (std::size_t ostrod = 1; ostrod <= kDeep; ++ostrod) ASSERT_TRUE(hierarchy.OnRing(ostrod)) << ostrod;
     EXPECT_EQ(hierarchy.ParentOf(1), kDeep) << "the ring's first Ostrod keeps its link to the last";
     EXPECT_EQ(hierarchy.DepthOf(kDeep + 1), 0u);
     EXPECT_EQ(hierarchy.ParentOf(kDeep + 1), kTop);
