@@ -257,7 +257,7 @@ constexpr std::size_t kInputPeakBytes = 50'000'000;
 constexpr int kTagsPerOstrod = 4000;
 
 std::string TagsMeshFile() {
-    const std::string path = Files().Path("tags-mesh.json");
+    std::string path = Files().Path("tags-mesh.json");
     if (fs::exists(path)) return path;
     std::string tags;
     for (int tag = 0; tag < kTagsPerOstrod; ++tag) {

@@ -44,8 +44,8 @@ struct Rotation {
     bool mirrored = false;
 };
 std::optional<Rotation> RotationOf(const Affine& transform);
-// The same from a rotation's matrix (rows), which must be one: the quaternion of it.
-rig::Quaternion QuaternionOf(const double rows[3][3]);
+// The same from a rotation's matrix m (its rows), which must be one: the quaternion of it.
+rig::Quaternion QuaternionOf(const double m[3][3]);
 
 struct SceneNodes {
     std::vector<const aiNode*> nodes;  // the root first

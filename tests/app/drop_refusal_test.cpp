@@ -47,7 +47,7 @@ TEST(DropWords, SayWhereTheOstrodWent) {
 // Rows and edits as they were: the drop changed nothing. Only a top-level row dropped at the top
 // level may do so unrefused, as it does when dropped where it stands.
 TEST(DropRefusal, ATopLevelRowDroppedWhereItStandsIsNoRefusal) {
-    const auto refused = [](kx::Input drop, bool editOpen) {
+    const auto refused = [](const kx::Input& drop, bool editOpen) {
         return app::RefusedDrop({drop, kRows, 3}, kRows, 3, editOpen);
     };
     EXPECT_EQ(refused(Drop(Kind::DragTop, 2, 0, 1), true), std::nullopt);  // C between A and D

@@ -15,7 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double& At(Matrix& m, int row, int column) { return m[std::size_t(column * 4 + row)]; }
+// A 4x4 matrix's place of a row and column, the columns one after the other.
+std::size_t Place(int column, int row) { return std::size_t(column) * 4 + std::size_t(row); }
+
+double& At(Matrix& m, int row, int column) { return m[Place(column, row)]; }
 
 std::string Base64(std::string_view text) {
     static constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -48,8 +51,7 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
     Matrix product{};
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k)
-                product[std::size_t(c * 4 + r)] += a[std::size_t(k * 4 + r)] * b[std::size_t(c * 4 + k)];
+            for (int k = 0; k < 4; ++k) product[Place(c, r)] += a[Place(k, r)] * b[Place(c, k)];
     return product;
 }
 
@@ -85,8 +87,7 @@ Point3 Place(const Matrix& m) { return {m[12], m[13], m[14]}; }
 Point3 Apply(const Matrix& m, const Point3& p) {
     Point3 out{};
     for (int r = 0; r < 3; ++r)
-        out[std::size_t(r)] = m[std::size_t(r)] * p[0] + m[std::size_t(4 + r)] * p[1] + m[std::size_t(8 + r)] * p[2] +
-                              m[std::size_t(12 + r)];
+        out[std::size_t(r)] = m[Place(0, r)] * p[0] + m[Place(1, r)] * p[1] + m[Place(2, r)] * p[2] + m[Place(3, r)];
     return out;
 }
 

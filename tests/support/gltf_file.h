@@ -26,7 +26,7 @@ Point3 Apply(const Matrix& m, const Point3& p);
 Matrix LocalMatrix(const nlohmann::json& node);
 // The rotation of a matrix whose axes are at right angles and of one length, as a unit quaternion
 // (x, y, z, w) with w at least 0.
-std::array<double, 4> RotationOf(const Matrix& m);
+std::array<double, 4> RotationOf(const Matrix& given);
 
 class GltfFile {
 public:

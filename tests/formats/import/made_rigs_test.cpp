@@ -207,7 +207,10 @@ void ExpectSamePoints(const Rig& file, const Rig& imported, const std::vector<in
                 const auto at = candidate.weights.find(joint);
                 same = same && at != candidate.weights.end() && std::fabs(at->second - weight) <= 1e-6;
             }
-            if (same) taken[i] = found = true;
+            if (same) {
+                taken[i] = 1;
+                found = true;
+            }
         }
         EXPECT_TRUE(found) << "no point at " << point.place[0] << " " << point.place[1] << " " << point.place[2]
                            << " with its " << expected.size() << " weights";

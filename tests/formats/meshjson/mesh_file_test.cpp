@@ -639,6 +639,10 @@ TEST_F(MeshFileOnDisk, NonRegularFileIsWrittenIntoAndLinksStay) {
     const int readEnd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(readEnd, 0);
     fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) & ~O_NONBLOCK);
+    // Held open until the file is written, so that the reader hears the end only then, however
+    // late the writer opens the pipe: a pipe without a writer reads as ended.
+    const int heldWriteEnd = open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(heldWriteEnd, 0);
     std::string read;
     std::thread reader([&] {
         char buffer[4096];
@@ -646,6 +650,7 @@ TEST_F(MeshFileOnDisk, NonRegularFileIsWrittenIntoAndLinksStay) {
             read.append(buffer, std::size_t(count));
     });
     meshjson::WriteMeshFile(mesh, pipe);
+    close(heldWriteEnd);
     reader.join();
     close(readEnd);
     EXPECT_EQ(read, meshjson::FormatMesh(mesh));
