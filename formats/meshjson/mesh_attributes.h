@@ -131,6 +131,15 @@ constexpr TagType CodeOf(std::string_view text) { return TagMake(text[0], text[1
 // A tag's text and a weight map's name hold any bytes but NUL, which the host's texts end at.
 constexpr bool IsText(std::string_view text) { return text.find('\0') == std::string_view::npos; }
 
+// A number is read exactly, as std::from_chars reads its text; where from_chars finds it out of
+// range, a text too small for a double is zero of its sign, and one too large no number (nullopt).
+// `text` is a JSON number, and nothing else.
+std::optional<double> NumberOfText(std::string_view text);
+// A whole number read as from_chars reads its digits: correctly rounded, by the one rule on every
+// processor.
+double NumberOfWhole(std::uint64_t whole);
+double NumberOfWhole(std::int64_t whole);
+
 // A weight is a finite number, not below 0.
 constexpr bool IsWeight(double weight) { return weight >= 0 && weight <= 1.7976931348623157e308; }
 

@@ -113,6 +113,38 @@ bool ReadMembers(od::object object, const Member<Attribute> (&members)[Count], b
     return true;
 }
 
+// The most significant digits simdjson reads a number's digits of in one word, as it does all
+// numbers of at most this many.
+constexpr std::size_t kWordDigits = 19;
+
+// Whether simdjson 3.0.1 misreads the number: a fraction "0.ddd" (or "-0.ddd") with more than 19
+// digits after its leading zeros, whose digits its on-demand reading counts from the zeros on and
+// so takes as fitting in one word where they do not. Shorter texts cannot be such a number.
+bool SimdjsonMisreads(std::string_view token) {
+    if (token.size() <= kWordDigits + 2) return false;
+    std::size_t at = token[0] == '-' ? 1 : 0;
+    if (token.size() < at + 2 || token[at] != '0' || token[at + 1] != '.') return false;
+    for (at += 2; at < token.size() && token[at] == '0'; ++at) {}
+    std::size_t digits = 0;
+    for (; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at) ++digits;
+    return digits > kWordDigits;
+}
+
+// A number, read as its text reads (NumberOfText): by simdjson, which also checks that the value
+// is a number, and where simdjson misreads it, from the text by the one rule. Infinite: false.
+bool ReadNumber(simdjson::simdjson_result<od::value> element, double& number) {
+    od::value value;
+    if (std::move(element).get(value)) return false;
+    const std::string_view token = value.raw_json_token();
+    if (value.get_double().get(number)) return false;
+    if (SimdjsonMisreads(token)) {
+        const std::optional<double> exact = NumberOfText(token);
+        if (!exact) return false;
+        number = *exact;
+    }
+    return std::isfinite(number);
+}
+
 // A string value's text. Control characters written as they are, which JSON does not allow, and
 // \u escapes are left to the other reader.
 bool ReadText(od::value value, std::string_view& text) {
@@ -187,8 +219,7 @@ private:
             double coordinates[3];
             std::size_t count = 0;
             for (auto coordinate : xyz) {
-                if (count == 3 || coordinate.get_double().get(coordinates[count])) return false;
-                if (!std::isfinite(coordinates[count])) return false;
+                if (count == 3 || !ReadNumber(coordinate, coordinates[count])) return false;
                 ++count;
             }
             if (count != 3 || mesh_.Points().size() == limits_.points) return false;
@@ -294,8 +325,7 @@ private:
             double weight = 0;
             std::size_t count = 0;
             for (auto part : entry) {
-                const bool taken =
-                    count == 0 ? !part.get_uint64().get(index) : count == 1 && !part.get_double().get(weight);
+                const bool taken = count == 0 ? !part.get_uint64().get(index) : count == 1 && ReadNumber(part, weight);
                 if (!taken) return false;
                 ++count;
             }

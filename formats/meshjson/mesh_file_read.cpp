@@ -1,16 +1,16 @@
-// The reader that finds and words every problem of a mesh file, in four passes: nesting depth on
-// the raw text; a streaming pass for syntax, repeated keys and element counts, so a huge file is
-// refused before it is held as a document; the document; then every value, each problem located
-// on the line where the offending value starts. A file is read by the quick reader first
+// The reader that finds and words every problem of a mesh file, in three passes: nesting depth on
+// the raw text; the document, made in one pass that refuses bad syntax, repeated keys and too many
+// elements as it goes, so a huge file is refused before it is held whole; then every value, each
+// problem located on the line where the offending value starts. A file is read by the quick reader first
 // (mesh_file_quick.h), and by this one only where that one gives up: for a problem, which is
 // rare, the line is worked out from the offset once it is found.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
+#include <vector>
 
 #include "base/files/input_file.h"
 #include "base/files/text_lines.h"
@@ -34,8 +34,9 @@ constexpr std::size_t kWeightEntry = 2;  // a point index and its weight
 const std::string_view kWeightMapsKey = KeyOf(kMeshMembers, MeshAttribute::WeightMaps);
 const std::string_view kWeightsKey = KeyOf(kWeightMapMembers, WeightMapAttribute::Weights);
 
-// What the streaming pass found, at a place in the document before that place is a line of the
-// text: the pass answers its parser with a yes or a no, and the problem is raised once it is over.
+// What the reading of the document found, at a place in the document before that place is a line
+// of the text: the reading answers its parser with a yes or a no, and the problem is raised once it
+// is over.
 struct PathProblem {
     JsonPath path;
     std::string message;
@@ -52,32 +53,51 @@ std::string PlainMessage(std::string message) {
     return message;
 }
 
-// The streaming pass: no document is built. Refuses a key written twice in one object (a document
-// would keep only the last, silently) and counts the elements of the two top-level lists.
-class StreamCheck : public nlohmann::json_sax<json> {
-public:
-    explicit StreamCheck(const MeshLimits& limits) : limits_(limits) {}
+// The JSON that the parser reads the text as: its lexer holds a number with a fraction or an
+// exponent in a long double, so that no number a double could hold overflows there; the reading
+// below takes the number's text instead, as every reader of mesh files does (NumberOfText).
+using LexedJson =
+    nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, long double>;
 
+// The document made in one pass over the text, and refused as soon as it is not a mesh file's:
+// a key written twice in one object (a document would keep only the last, silently), more elements
+// in a list of the mesh than it may hold (before they are all held), a number too large for a
+// double.
+class DocumentRead : public nlohmann::json_sax<LexedJson> {
+public:
+    explicit DocumentRead(const MeshLimits& limits) : limits_(limits) {}
+
+    json root;
     std::optional<std::size_t> syntaxOffset;
     std::string syntaxMessage;
     std::optional<PathProblem> tooMany;
+    std::optional<PathProblem> tooLarge;  // a number
     std::optional<PathProblem> repeated;  // at the object that has it
     std::string repeatedKey;
 
-    bool null() override { return Element(); }
-    bool boolean(bool) override { return Element(); }
-    bool number_integer(number_integer_t) override { return Element(); }
-    bool number_unsigned(number_unsigned_t) override { return Element(); }
-    bool number_float(number_float_t, const string_t&) override { return Element(); }
-    bool string(string_t&) override { return Element(); }
-    bool binary(binary_t&) override { return Element(); }
-    bool start_object(std::size_t) override { return Open(true); }
-    bool start_array(std::size_t) override { return Open(false); }
+    bool null() override { return Add(nullptr); }
+    bool boolean(bool value) override { return Add(value); }
+    bool number_integer(number_integer_t value) override { return Add(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Add(value); }
+    bool number_float(number_float_t, const string_t& text) override {
+        if (!Element()) return false;
+        const std::optional<double> value = NumberOfText(text);
+        if (!value) {
+            tooLarge = PathProblem{PathTo(frames_.size() + 1), "number overflow parsing '" + text + "'"};
+            return false;
+        }
+        Place(*value);
+        return true;
+    }
+    bool string(string_t& value) override { return Add(std::move(value)); }
+    bool binary(binary_t&) override { return false; }  // not a thing JSON text holds
+    bool start_object(std::size_t) override { return Open(json::object()); }
+    bool start_array(std::size_t) override { return Open(json::array()); }
     bool end_object() override { return Close(); }
     bool end_array() override { return Close(); }
     bool key(string_t& key) override {
         Frame& object = frames_.back();
-        if (!object.keys.insert(key).second) {
+        if (object.value->contains(key)) {
             repeatedKey = key;
             repeated = PathProblem{PathTo(frames_.size()), "the key " + QuotedText(key) + " is written twice"};
             return false;
@@ -94,10 +114,9 @@ public:
 
 private:
     struct Frame {
-        bool object = false;
+        json* value;            // the container being filled
         std::size_t index = 0;  // arrays: the next element's
         std::string key;        // objects: the member being read
-        std::set<std::string> keys;
     };
 
     // The steps from the top to the container of depth `depth`.
@@ -105,26 +124,46 @@ private:
         JsonPath path;
         for (std::size_t i = 0; i + 1 < depth; ++i) {
             const Frame& frame = frames_[i];
-            if (frame.object) path.emplace_back(frame.key);
+            if (frame.value->is_object()) path.emplace_back(frame.key);
             else path.emplace_back(frame.index - 1);
         }
         return path;
     }
 
-    bool Open(bool object) {
-        const bool ok = Element();
-        frames_.push_back(Frame{object, 0, {}, {}});
-        return ok;
+    // The value in its place in the container being filled; answers where it is.
+    json* Place(json value) {
+        if (frames_.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        json& container = *frames_.back().value;
+        if (container.is_array()) {
+            container.push_back(std::move(value));
+            return &container.back();
+        }
+        return &(container[frames_.back().key] = std::move(value));
+    }
+    bool Add(json value) {
+        if (!Element()) return false;
+        Place(std::move(value));
+        return true;
+    }
+    bool Open(json container) {
+        if (!Element()) return false;
+        frames_.push_back(Frame{Place(std::move(container)), 0, {}});
+        return true;
     }
     bool Close() {
         frames_.pop_back();
         return true;
     }
+    // Counts the value about to be placed; false for one too many.
     bool Element() {
         if (frames_.empty()) return true;
         Frame& parent = frames_.back();
-        if (!parent.object) ++parent.index;
-        if (!frames_[0].object || parent.object) return true;
+        const bool inList = parent.value->is_array();
+        if (inList) ++parent.index;
+        if (!inList || !frames_[0].value->is_object()) return true;
         const std::string& topKey = frames_[0].key;
         const auto* member = MemberNamed(kMeshMembers, topKey);
         if (member == nullptr) return true;
@@ -137,7 +176,7 @@ private:
             return false;
         }
         // An entry of a weight map, counted over every map.
-        if (frames_.size() == 4 && member->attribute == MeshAttribute::WeightMaps && frames_[2].object &&
+        if (frames_.size() == 4 && member->attribute == MeshAttribute::WeightMaps && frames_[2].value->is_object() &&
             frames_[2].key == kWeightsKey) {
             if (++weights_ <= limits_.weights) return true;
             tooMany = PathProblem{{topKey, frames_[1].index - 1, frames_[2].key, parent.index - 1},
@@ -200,7 +239,14 @@ bool IsNegativeZero(const json& value) {
     return value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() == 0;
 }
 
-double ReadNumber(const json& value) { return IsNegativeZero(value) ? -0.0 : value.get<double>(); }
+// Every number as its text reads (NumberOfText): a number with a fraction or an exponent was read
+// so as it was made, a whole one is read here by the same rule.
+double ReadNumber(const json& value) {
+    if (IsNegativeZero(value)) return -0.0;
+    if (value.is_number_unsigned()) return NumberOfWhole(value.get<std::uint64_t>());
+    if (value.is_number_integer()) return NumberOfWhole(value.get<std::int64_t>());
+    return value.get<double>();
+}
 
 Vec3 ReadPoint(const json& value, const Place& path) {
     if (!value.is_array() || value.size() != kPointCoordinates) Fail(path, "a point must be a list of three numbers");
@@ -319,24 +365,7 @@ void ReadWeightMap(const json& value, const Place& path, Mesh& mesh, WeightMapCh
     mesh.AddWeightMap(std::move(map));
 }
 
-// One element of a member's list made into the mesh. The weight maps' check is the list's.
-void ReadElement(MeshAttribute attribute, const json& value, const Place& at, Mesh& mesh,
-                 std::optional<WeightMapCheck>& check) {
-    switch (attribute) {
-        case MeshAttribute::Points: mesh.AddPoint(ReadPoint(value, at)); break;
-        case MeshAttribute::Polygons: ReadPolygon(value, at, mesh); break;
-        case MeshAttribute::WeightMaps:
-            if (!check) check.emplace(mesh.Points().size());
-            ReadWeightMap(value, at, mesh, *check);
-            break;
-    }
-}
-
-// The document as parsed, the lists made into the mesh as they came (Streamed) left empty in it,
-// and the rest read now. The file's own checks come first, then the first problem found in an
-// element made as it came, as if every element were read after them, member by member.
-Mesh ReadDocument(const json& root, const Place& top, Mesh mesh,
-                  const std::optional<problems::LocatedProblem>& elementProblem) {
+Mesh ReadDocument(const json& root, const Place& top) {
     if (!root.is_object()) Fail(top, "a mesh file must be an object with \"points\" and \"polygons\"");
     CheckKeys(root, top, kMeshMembers);
     // Every member a list, before any is read.
@@ -347,64 +376,27 @@ Mesh ReadDocument(const json& root, const Place& top, Mesh mesh,
             Fail(Extend(top, std::string(member.key)), "\"" + std::string(member.key) + "\" must be a list");
         lists[std::size_t(member.attribute)] = list;
     }
-    if (elementProblem) throw problems::ProblemError(*elementProblem);
+    Mesh mesh;
     for (const auto& member : kMeshMembers) {
         const json* list = lists[std::size_t(member.attribute)];
         if (list == nullptr) continue;
-        std::optional<WeightMapCheck> check;
-        for (std::size_t i = 0; i < list->size(); ++i)
-            ReadElement(member.attribute, (*list)[i], Within(top, {std::string(member.key), i}), mesh, check);
+        const auto at = [&](std::size_t i) { return Within(top, {std::string(member.key), i}); };
+        switch (member.attribute) {
+            case MeshAttribute::Points:
+                for (std::size_t i = 0; i < list->size(); ++i) mesh.AddPoint(ReadPoint((*list)[i], at(i)));
+                break;
+            case MeshAttribute::Polygons:
+                for (std::size_t i = 0; i < list->size(); ++i) ReadPolygon((*list)[i], at(i), mesh);
+                break;
+            case MeshAttribute::WeightMaps: {
+                WeightMapCheck check(mesh.Points().size());
+                for (std::size_t i = 0; i < list->size(); ++i) ReadWeightMap((*list)[i], at(i), mesh, check);
+                break;
+            }
+        }
     }
     return mesh;
 }
-
-// The elements of the top-level lists, made into the mesh as the parser finishes each and let go
-// at once, so that the document held is little more than the file's frame: a document of the
-// whole file took some 16 times its text. A list is made so only when every member before it is
-// made already (the points before the polygons that name them), as a file written here has them;
-// a first problem is kept, and nothing more is made after it.
-class Streamed {
-public:
-    explicit Streamed(const Place& top) : top_(top) {}
-
-    bool operator()(int depth, json::parse_event_t event, json& parsed) {
-        using Event = json::parse_event_t;
-        if (depth == 1 && event == Event::key) key_ = parsed.get<std::string>();
-        if (depth == 1 && event == Event::array_start) {
-            making_ = made_ < std::size(kMeshMembers) && key_ == kMeshMembers[made_].key;
-            check_.reset();
-        }
-        if (depth == 1 && event == Event::array_end) {
-            made_ += making_ ? 1 : 0;
-            making_ = false;
-            index_ = 0;
-        }
-        const bool element = event == Event::array_end || event == Event::object_end || event == Event::value;
-        if (depth != 2 || !making_ || !element) return true;
-        if (!problem_) {
-            try {
-                ReadElement(kMeshMembers[made_].attribute, parsed, Within(top_, {key_, index_}), mesh_, check_);
-            } catch (const problems::ProblemError& error) {
-                problem_ = error.Problem();
-            }
-        }
-        ++index_;
-        return false;
-    }
-
-    Mesh TakeMesh() { return std::move(mesh_); }
-    const std::optional<problems::LocatedProblem>& Problem() const { return problem_; }
-
-private:
-    Place top_;
-    Mesh mesh_;
-    std::string key_;       // the top-level key read last
-    std::size_t made_ = 0;  // the members made as they came, from the first
-    bool making_ = false;   // the list being read is the next of them
-    std::size_t index_ = 0;
-    std::optional<WeightMapCheck> check_;
-    std::optional<problems::LocatedProblem> problem_;
-};
 
 }  // namespace
 
@@ -413,18 +405,15 @@ Mesh ParseMeshReference(std::string_view text, const std::string& file, const Me
     text = files::WithoutByteOrderMark(text);
     if (const auto deep = FirstTooDeep(text, kMaxNesting))
         Report(file, text, *deep, "nested more than " + std::to_string(kMaxNesting) + " deep");
-    StreamCheck check(limits);
-    if (!json::sax_parse(text.data(), text.data() + text.size(), &check)) {
-        if (check.tooMany) Report(file, text, LocateValue(text, check.tooMany->path), check.tooMany->message);
-        if (check.repeated)
-            Report(file, text, LocateRepeatedKey(text, check.repeated->path, check.repeatedKey),
-                   check.repeated->message);
-        Report(file, text, check.syntaxOffset.value_or(text.size()), check.syntaxMessage);
+    DocumentRead read(limits);
+    if (!LexedJson::sax_parse(text.data(), text.data() + text.size(), &read)) {
+        if (read.tooMany) Report(file, text, LocateValue(text, read.tooMany->path), read.tooMany->message);
+        if (read.tooLarge) Report(file, text, LocateValue(text, read.tooLarge->path), read.tooLarge->message);
+        if (read.repeated)
+            Report(file, text, LocateRepeatedKey(text, read.repeated->path, read.repeatedKey), read.repeated->message);
+        Report(file, text, read.syntaxOffset.value_or(text.size()), read.syntaxMessage);
     }
-    const Place top{text, &file, {}};
-    Streamed streamed(top);
-    const json root = json::parse(text.data(), text.data() + text.size(), std::ref(streamed));
-    return ReadDocument(root, top, streamed.TakeMesh(), streamed.Problem());
+    return ReadDocument(read.root, Place{text, &file, {}});
 }
 
 namespace {

@@ -34,64 +34,23 @@ namespace {
 
 // What one piece of the output holds before it goes out.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
-// The most one number takes: a sign, 17 digits, a point, a leading "0.000", an exponent.
+// The most one number takes: its shortest text (at most a sign, 17 digits, a point and an exponent
+// of five, or as long in fixed notation) and ".0".
 constexpr std::size_t kNumberBytes = 32;
 constexpr std::size_t kIndexBytes = 12;  // ", " and ten digits
 constexpr std::size_t kLineBytes = 32;   // what a line has besides its numbers and codes
 constexpr std::size_t kCodeBytes = 4;
 constexpr std::size_t kWeightBytes = kIndexBytes + kNumberBytes + 4;  // ", [", index, ", ", number, "]"
 
-// Numbers are written as the shortest digits that read back as the same double, laid out as the
-// file has always had them: fixed notation while the point falls within 15 digits of the first
-// digit and no more than three zeros follow it ("100.0", "0.001", "-0.0"), else one digit before
-// the point and a signed exponent of at least two digits ("1e+16", "1.5e-05").
-constexpr int kLeastFixedExponent = -4;
-constexpr int kMostFixedExponent = 15;
-
+// Numbers are written as the shortest text that reads back as the same double, as std::to_chars
+// writes it: the shortest digits, in fixed or scientific notation, whichever is shorter (fixed
+// where both are as long), the exponent signed and of at least two digits ("1e+16", "1.5e-05");
+// and a whole number in fixed notation with ".0", the file's mark of a coordinate ("100.0",
+// "-0.0").
 char* WriteNumber(char* at, double value) {
-    if (value == 0) {
-        if (std::signbit(value)) *at++ = '-';
-        return std::copy_n("0.0", 3, at);
-    }
-    // The shortest digits in scientific form, "-d.ddde+XX", taken apart into digits and exponent.
-    char scientific[kNumberBytes];
-    const char* const end =
-        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
-    const char* c = scientific;
-    if (*c == '-') *at++ = *c++;
-    char digits[kNumberBytes] = {};
-    int length = 0;
-    for (; *c != 'e'; ++c)
-        if (*c != '.') digits[length++] = *c;
-    int exponent = 0;
-    std::from_chars(c + (c[1] == '+' ? 2 : 1), end, exponent);
-    // The point stands `point` digits after the first one's start.
-    const int point = exponent + 1;
-    if (length <= point && point <= kMostFixedExponent) {  // digits[000].0
-        at = std::copy_n(digits, length, at);
-        at = std::fill_n(at, point - length, '0');
-        return std::copy_n(".0", 2, at);
-    }
-    if (0 < point && point <= kMostFixedExponent) {  // dig.its
-        at = std::copy_n(digits, point, at);
-        *at++ = '.';
-        return std::copy_n(digits + point, length - point, at);
-    }
-    if (kLeastFixedExponent < point && point <= 0) {  // 0.[000]digits
-        at = std::copy_n("0.", 2, at);
-        at = std::fill_n(at, -point, '0');
-        return std::copy_n(digits, length, at);
-    }
-    *at++ = digits[0];  // d.igitse+XX
-    if (length > 1) {
-        *at++ = '.';
-        at = std::copy_n(digits + 1, length - 1, at);
-    }
-    *at++ = 'e';
-    *at++ = exponent < 0 ? '-' : '+';
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude < 10) *at++ = '0';
-    return std::to_chars(at, at + 4, magnitude).ptr;
+    char* const end = std::to_chars(at, at + kNumberBytes - 2, value).ptr;
+    if (std::find_if(at, end, [](char c) { return c == '.' || c == 'e'; }) != end) return end;
+    return std::copy_n(".0", 2, end);
 }
 
 bool IsFinite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }

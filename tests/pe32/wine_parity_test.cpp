@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -17,6 +18,7 @@
 
 #include "tests/pe32/rounding_drops.h"
 #include "tests/pe32/session_generator.h"
+#include "tests/support/number_texts.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -247,6 +249,62 @@ TEST_F(WineParity, DropsThatRoundTwiceInExtendedPrecisionMatchTheNativeRuns) {
         for (std::size_t axis = 0; axis < 3; ++axis) {
             EXPECT_EQ(tips[drop.dragged][axis], MovedTip(drop, axis, false)) << drop.dragged << " axis " << axis;
         }
+    }
+}
+
+// The coordinates of a mesh file as the writer lays it out, one point to a line, in order.
+std::vector<double> WrittenCoordinates(const std::string& mesh) {
+    std::vector<double> numbers;
+    std::istringstream lines(mesh);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("    [")) continue;
+        const char* at = line.data() + 5;
+        const char* const end = line.data() + line.size();
+        while (at < end && *at != ']') {
+            double number = 0;
+            at = std::from_chars(at, end, number).ptr;
+            numbers.push_back(number);
+            while (at < end && (*at == ',' || *at == ' ')) ++at;
+        }
+    }
+    return numbers;
+}
+
+// Every form of number, read by the PE32 build as natively and written alike, each as its text
+// reads (std::from_chars); and one too large for a double refused alike.
+TEST_F(WineParity, EveryFormOfNumberIsReadAsNatively) {
+    std::vector<std::string> texts;
+    for (const test_support::NumberForm& form : test_support::NumberForms(7800))
+        texts.insert(texts.end(), form.texts.begin(), form.texts.end());
+    texts.resize(texts.size() / 3 * 3);
+    std::string mesh = "{\"points\": [";
+    for (std::size_t i = 0; i < texts.size(); i += 3)
+        mesh += (i ? "],\n[" : "\n[") + texts[i] + ", " + texts[i + 1] + ", " + texts[i + 2];
+    mesh += "]], \"polygons\": []}\n";
+    const fs::path dir = fs::path(OSTROD_SESSIONS_DIR) / "number-forms";
+    fs::create_directories(dir);
+    Write(dir / "mesh.json", mesh);
+    Write(dir / "session.script", "");
+    ASSERT_EQ(ExpectSameRuns({dir.filename().string(), dir / "mesh.json", dir / "session.script", {}}), 0);
+    const std::optional<std::string> out = Contents(dir / "native" / "out.json");
+    ASSERT_TRUE(out);
+    const std::vector<double> written = WrittenCoordinates(*out);
+    ASSERT_EQ(written.size(), texts.size());
+    int wrong = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (test_support::SameDouble(written[i], *test_support::ExactValue(texts[i]))) continue;
+        if (++wrong <= 5) ADD_FAILURE() << texts[i] << " read as " << written[i];
+    }
+    EXPECT_EQ(wrong, 0);
+
+    int refused = 0;
+    for (const std::string& number : test_support::NumbersTooLarge()) {
+        const fs::path one = fs::path(OSTROD_SESSIONS_DIR) / ("number-too-large-" + std::to_string(refused++));
+        fs::create_directories(one);
+        Write(one / "mesh.json", "{\"points\": [[0, " + number + ", 0]], \"polygons\": []}\n");
+        Write(one / "session.script", "");
+        EXPECT_EQ(ExpectSameRuns({one.filename().string(), one / "mesh.json", one / "session.script", {}}), 2)
+            << number;
     }
 }
 

@@ -9,7 +9,11 @@
 #include <sstream>
 #include <thread>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -43,7 +47,9 @@ const RoundTrip kRoundTrips[] = {
      "{\n  \"points\": [\n"
      "    [0.1, -0.0, 1e-300],\n"
      "    [1.7976931348623157e+308, 5e-324, 0.30000000000000004],\n"
-     "    [-123456789.0, 2.5, 9.007199254740992e+15]\n"
+     "    [-123456789.0, 2.5, 9007199254740992.0],\n"
+     "    [1234567890123456.8, 1e+16, 123456789012345683968.0],\n"
+     "    [1e-04, 0.00012, 1.2345e-05]\n"
      "  ],\n  \"polygons\": []\n}\n"},
     {"TagsEscapedAndOrdered",
      "{\n  \"points\": [\n    [0.0, 0.0, 0.0],\n    [0.0, 1.0, 0.0]\n  ],\n  \"polygons\": [\n"
@@ -96,9 +102,28 @@ TEST(MeshFile, WritesTheCanonicalFormOfAnyValidText) {
               "    {\"type\": \"BONE\", \"points\": [1, 0], \"tags\": {\"BONE\": \"a\", \"PART\": \"b\"}}\n  ]\n}\n");
 }
 
-// Coordinates are written as the JSON library writes them, whose digits are the shortest but for a
-// rare few: there ours are fewer, or as few and nearer the number, and read back all the same.
-TEST(MeshFile, WritesNumbersAsTheJsonLibraryDoes) {
+// The length of the shortest text that reads back as the value, found apart from the writer: the
+// fewest digits that read back (printf's, read by strtod), laid out in fixed notation or in
+// printf's scientific one, whichever is shorter.
+std::size_t ShortestLength(double value) {
+    const std::size_t sign = std::signbit(value) ? 1 : 0;
+    if (value == 0) return sign + 1;
+    for (int digits = 1; digits <= 17; ++digits) {
+        char scientific[64];
+        std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, value);
+        if (std::strtod(scientific, nullptr) != value) continue;
+        const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
+        const std::size_t fixed = exponent >= digits - 1 ? std::size_t(exponent + 1)
+                                  : exponent >= 0        ? std::size_t(digits + 1)
+                                                         : std::size_t(digits + 1 - exponent);
+        return std::min(std::strlen(scientific), sign + fixed);
+    }
+    return 0;
+}
+
+// Every coordinate is written as the shortest text that reads back as the same double, in every
+// range (the ".0" of a whole number aside), fixed notation where it is as short as scientific.
+TEST(MeshFile, WritesEveryNumberAsTheShortestTextThatReadsBack) {
     std::vector<double> values = {0.0,
                                   -0.0,
                                   1.0,
@@ -116,28 +141,37 @@ TEST(MeshFile, WritesNumbersAsTheJsonLibraryDoes) {
                                   -2.5e-7,
                                   1.7976931348623157e308,
                                   100.0,
-                                  1234.5678,
+                                  1000.0,
                                   0.001,
                                   0.0001,
-                                  9.007199254740992e15};
+                                  9.007199254740992e15,
+                                  1234567890123456.0};
     test_support::SeededRandom random(5);
-    while (values.size() < 20000) {
+    while (values.size() < 40000) {
         const std::uint64_t bits = (std::uint64_t(random.Below(0xFFFFFFFFu)) << 32) | random.Below(0xFFFFFFFFu);
         double value;
         std::memcpy(&value, &bits, sizeof value);
         if (std::isfinite(value)) values.push_back(value);
-        values.push_back(double(random.Below(1000000)) / double(1 + random.Below(1000)));
+        // Every decade from 1e-22 to 1e24, whole and with a fraction.
+        const double decade = std::pow(10.0, random.Between(-22, 24));
+        values.push_back(decade * (1 + random.Below(1'000'000'000) / 1e9));
+        values.push_back(std::round(decade * (1 + random.Below(1000) / 1e3)));
     }
-    int differing = 0;
     for (const double value : values) {
-        const std::string ours = meshjson::NumberText(value);
-        const std::string library = nlohmann::json(value).dump();
-        if (ours == library) continue;
-        EXPECT_LE(ours.size(), library.size()) << ours << " for " << library;
-        EXPECT_EQ(std::strtod(ours.c_str(), nullptr), value) << ours;
-        ++differing;
+        const std::string text = meshjson::NumberText(value);
+        double back = 0;
+        ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), back).ec, std::errc()) << text;
+        ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
+        const bool whole = text.find('e') == std::string::npos && text.ends_with(".0");
+        const std::size_t length = text.size() - (whole ? 2 : 0);
+        ASSERT_EQ(length, ShortestLength(value)) << text;
+        // As short in fixed notation as in scientific: fixed.
+        if (text.find('e') != std::string::npos) {
+            char fixed[400];
+            std::snprintf(fixed, sizeof fixed, "%.0f", value);
+            EXPECT_FALSE(std::strtod(fixed, nullptr) == value && std::strlen(fixed) <= length) << text << " " << fixed;
+        }
     }
-    EXPECT_LT(differing, int(values.size()) / 100);
 }
 
 // The text is made in pieces of 4,096 points or polygons, side by side, by up to eight workers
