@@ -9,6 +9,7 @@
 // files on their own are read in MB/s of their bytes. The window opened and closed on a deep chain
 // is read against the same on as many Ostrods unlinked, whose goal is 1.5 at most.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <map>
@@ -44,6 +45,9 @@ constexpr CharacterGoal kCharacterGoals[] = {{"100k", 60, 40, 0}, {"1M", 500, 0,
 // Mesh files on their own: MB/s of the file's bytes.
 constexpr double kParseGoalMbPerS = 400;
 constexpr double kWriteGoalMbPerS = 300;
+// A character's file with an escape in a name, read against the same file without.
+constexpr const char* kEscapedSuffix = "-escaped";
+constexpr double kEscapedGoal = 1.1;
 // The sessions a Sessions benchmark reports, the one they are read against first.
 constexpr const char* kSessions[] = {"open-close", "refresh", "detach", "attach-top-level"};
 constexpr double kDepthGoal = 1.5;
@@ -148,6 +152,13 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
             char text[64];
             std::snprintf(text, sizeof text, "goal: at most %.2f x open-close; peak %.1f MB", kSessionGoal,
                           Counter(row, "peak_MB"));
+            needs = text;
+        } else if (row.action.rfind("Character", 0) == 0 && row.size.ends_with(kEscapedSuffix)) {
+            // A file with an escape is read as fast as the same file without.
+            floor = floorOf(row.action.c_str(), row.size.substr(0, row.size.size() - std::strlen(kEscapedSuffix)));
+            char text[64];
+            std::snprintf(text, sizeof text, "%.0f MB/s; goal: at most %.1f x the file without escapes",
+                          Counter(row, "bytes_per_second") / 1e6, kEscapedGoal);
             needs = text;
         } else if (row.action.rfind("Character", 0) == 0) {
             const double goal = row.action == "CharacterParse"  ? kParseGoalMbPerS

@@ -104,14 +104,21 @@ std::vector<CharacterSession> CharacterSessions(int rig) {
 struct Character {
     int rig;
     int triangles;
-    const char* name;  // of its size, in the benchmarks' names
+    const char* name;      // of its size, in the benchmarks' names
+    bool escaped = false;  // the prop's name holds a control character, which the file writes escaped
 };
 constexpr Character kCharacters[] = {
     {60, 100'000, "rig60-100k"}, {300, 100'000, "rig300-100k"}, {300, 1'000'000, "rig300-1M"}};
+// The 1M character whose file has one escape ("Prop\u0001"), read against the one without.
+constexpr Character kEscapedCharacter{300, 1'000'000, "rig300-1M-escaped", true};
 
 std::string CharacterFile(const Character& character) {
     std::string path = Files().Path(std::string("character-") + character.name + ".json");
-    if (!fs::exists(path)) meshjson::WriteMeshFile(MakeCharacter(character.rig, character.triangles), path);
+    if (fs::exists(path)) return path;
+    modeler::Mesh mesh = MakeCharacter(character.rig, character.triangles);
+    if (character.escaped)
+        mesh.SetPolygonTag(mesh.Polygons().size() - 1, TagMake("BONE"), std::string(kPropName) + "\x01");
+    meshjson::WriteMeshFile(mesh, path);
     return path;
 }
 
@@ -201,6 +208,13 @@ const bool kCharacterRegistered = [] {
                 ->UseRealTime()
                 ->Unit(benchmark::kMillisecond);
         }
+    }
+    for (const auto& [name, step] : {kFileSteps[0], kFileSteps[1]}) {
+        benchmark::RegisterBenchmark((std::string(name) + "/" + kEscapedCharacter.name).c_str(),
+                                     [step = step](benchmark::State& state) { step(state, kEscapedCharacter); })
+            ->MinTime(kFileMinSeconds)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     }
     for (const Character& character : kCharacters) {
         benchmark::RegisterBenchmark((std::string("Sessions/") + character.name).c_str(),

@@ -10,10 +10,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "plugin/abi/mesh_edit.h"
@@ -56,6 +59,32 @@ constexpr const Member<Attribute>* MemberNamed(const Member<Attribute> (&members
     for (const Member<Attribute>& member : members)
         if (member.key == key) return &member;
     return nullptr;
+}
+
+// The same for a table known where it is compiled, for a reader that looks up a key for every
+// value: each key is compared as the constant it is.
+template <const auto& kMembers, std::size_t... I>
+constexpr auto MemberNamedIn(std::string_view key, std::index_sequence<I...>) {
+    const std::remove_reference_t<decltype(kMembers[0])>* found = nullptr;
+    (void)((kMembers[I].key == key ? (found = &kMembers[I], true) : false) || ...);
+    return found;
+}
+template <const auto& kMembers>
+constexpr auto MemberNamed(std::string_view key) {
+    return MemberNamedIn<kMembers>(key, std::make_index_sequence<std::size(kMembers)>());
+}
+
+// The attributes a set of them holds, a bit each; those a file must have.
+template <typename Attribute>
+constexpr unsigned BitOf(Attribute attribute) {
+    return 1u << unsigned(attribute);
+}
+template <typename Attribute, std::size_t Count>
+constexpr unsigned RequiredOf(const Member<Attribute> (&members)[Count]) {
+    unsigned required = 0;
+    for (const Member<Attribute>& member : members)
+        if (member.required) required |= BitOf(member.attribute);
+    return required;
 }
 
 // A member's key.

@@ -4,13 +4,14 @@
 // builds of the same code never meet. No include guard: each unit includes it once.
 //
 // simdjson's on-demand parser walks the text once; each value is checked as it is reached and
-// goes into the mesh at once, with no document in between. Anything unusual (a key written with
-// escapes, the polygons before the points, a text holding \u escapes) is given up on as well as
-// every problem: the other reader takes what is valid of it, and words what is not.
+// goes into the mesh at once, with no document in between. It takes every valid mesh file, in any
+// order of its members and with any escapes; it gives up at every problem, for the other reader to
+// word.
 #include <simdjson.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
@@ -75,42 +76,67 @@ constexpr std::size_t kLeastPointBytes = 8;
 constexpr std::size_t kLeastPolygonBytes = 27;
 constexpr std::size_t kLeastUseBytes = 2;
 
-// A key as written, without its quotes; nullopt for one with an escape or a control character,
-// which only the other reader decodes.
-std::optional<std::string_view> PlainKey(const od::raw_json_string& key) {
-    const char* const start = key.raw();
+// A field's key, its escapes decoded; false for one with a control character written as it is,
+// which JSON does not allow. A key without escapes is read where it is written.
+bool FieldKey(od::field& field, std::string_view& key) {
+    const char* const start = field.key().raw();
+    bool escaped = false;
     const char* end = start;
     for (; *end != '"'; ++end) {
-        if (*end == '\\' || static_cast<unsigned char>(*end) < 0x20) return std::nullopt;
+        if (static_cast<unsigned char>(*end) < 0x20) return false;
+        if (*end == '\\') {
+            escaped = true;
+            ++end;  // the escaped character, which may be a quote
+        }
     }
-    return std::string_view(start, std::size_t(end - start));
+    if (!escaped) {
+        key = std::string_view(start, std::size_t(end - start));
+        return true;
+    }
+    return !field.unescaped_key().get(key);
 }
 
-// The member a field's key names; false for a key that names none.
-template <typename Attribute, std::size_t Count>
-bool MemberOf(simdjson::simdjson_result<od::field> result, const Member<Attribute> (&members)[Count], od::field& field,
-              const Member<Attribute>*& member) {
+// The member of the table whose key is written at `raw` as it is, without escapes: each key is
+// compared as the constant it is, and its closing quote. The text past the key may be read: the
+// document follows it, and then simdjson's padding.
+template <const auto& kMembers, std::size_t... I>
+simdjson_really_inline auto MemberWrittenAt(const char* raw, std::index_sequence<I...>) {
+    const std::remove_reference_t<decltype(kMembers[0])>* found = nullptr;
+    (void)((std::memcmp(raw, kMembers[I].key.data(), kMembers[I].key.size()) == 0 && raw[kMembers[I].key.size()] == '"'
+                ? (found = &kMembers[I], true)
+                : false) ||
+           ...);
+    return found;
+}
+
+// The member of the table a field's key names; false for a key that names none.
+template <const auto& kMembers, typename Attribute>
+simdjson_really_inline bool MemberOf(simdjson::simdjson_result<od::field> result, od::field& field,
+                                     const Member<Attribute>*& member) {
     if (std::move(result).get(field)) return false;
-    const auto key = PlainKey(field.key());
-    member = key ? MemberNamed(members, *key) : nullptr;
+    member = MemberWrittenAt<kMembers>(field.key().raw(), std::make_index_sequence<std::size(kMembers)>());
+    if (member != nullptr) return true;
+    // Written with escapes, or no member's.
+    std::string_view key;
+    if (!FieldKey(field, key)) return false;
+    member = MemberNamed<kMembers>(key);
     return member != nullptr;
 }
 
-// Each field of the object as one of the members: a key that names none, a member written twice
-// and a required member missing give up, as does `read(attribute, value)` answering false.
-// `seen` says which members the object has.
-template <typename Attribute, std::size_t Count, typename Read>
-bool ReadMembers(od::object object, const Member<Attribute> (&members)[Count], bool (&seen)[Count], Read&& read) {
+// Each field of the object as one of the table's members: a key that names none, a member written
+// twice and a required member missing give up, as does `read(attribute, value)` answering false.
+// `seen` says which members the object has, a bit each (BitOf).
+template <const auto& kMembers, typename Read>
+simdjson_really_inline bool ReadMembers(od::object object, unsigned& seen, Read&& read) {
     for (auto entry : object) {
         od::field field;
-        const Member<Attribute>* member = nullptr;
-        if (!MemberOf(std::move(entry), members, field, member) || seen[std::size_t(member->attribute)]) return false;
-        seen[std::size_t(member->attribute)] = true;
+        const std::remove_reference_t<decltype(kMembers[0])>* member = nullptr;
+        if (!MemberOf<kMembers>(std::move(entry), field, member) || (seen & BitOf(member->attribute)) != 0)
+            return false;
+        seen |= BitOf(member->attribute);
         if (!read(member->attribute, field.value())) return false;
     }
-    for (const Member<Attribute>& member : members)
-        if (member.required && !seen[std::size_t(member.attribute)]) return false;
-    return true;
+    return (seen & RequiredOf(kMembers)) == RequiredOf(kMembers);
 }
 
 // The most significant digits simdjson reads a number's digits of in one word, as it does all
@@ -121,7 +147,6 @@ constexpr std::size_t kWordDigits = 19;
 // digits after its leading zeros, whose digits its on-demand reading counts from the zeros on and
 // so takes as fitting in one word where they do not. Shorter texts cannot be such a number.
 bool SimdjsonMisreads(std::string_view token) {
-    if (token.size() <= kWordDigits + 2) return false;
     std::size_t at = token[0] == '-' ? 1 : 0;
     if (token.size() < at + 2 || token[at] != '0' || token[at + 1] != '.') return false;
     for (at += 2; at < token.size() && token[at] == '0'; ++at) {}
@@ -129,34 +154,31 @@ bool SimdjsonMisreads(std::string_view token) {
     for (; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at) ++digits;
     return digits > kWordDigits;
 }
+// The same, of every number, first by the length of its text alone: no shorter text is one.
+simdjson_really_inline bool MayBeMisread(std::string_view token) {
+    return token.size() > kWordDigits + 2 && SimdjsonMisreads(token);
+}
 
 // A number, read as its text reads (NumberOfText): by simdjson, which also checks that the value
 // is a number, and where simdjson misreads it, from the text by the one rule. Infinite: false.
-bool ReadNumber(simdjson::simdjson_result<od::value> element, double& number) {
-    od::value value;
-    if (std::move(element).get(value)) return false;
-    const std::string_view token = value.raw_json_token();
-    if (value.get_double().get(number)) return false;
-    if (SimdjsonMisreads(token)) {
-        const std::optional<double> exact = NumberOfText(token);
+simdjson_really_inline bool ReadNumber(simdjson::simdjson_result<od::value>& element, double& number) {
+    if (element.get_double().get(number)) return false;
+    if (MayBeMisread(element.value_unsafe().raw_json_token())) {
+        const std::optional<double> exact = NumberOfText(element.value_unsafe().raw_json_token());
         if (!exact) return false;
         number = *exact;
     }
     return std::isfinite(number);
 }
 
-// A string value's text. Control characters written as they are, which JSON does not allow, and
-// \u escapes are left to the other reader.
+// A string value's text, its escapes decoded. A control character written as it is, which JSON
+// does not allow, gives up.
 bool ReadText(od::value value, std::string_view& text) {
-    std::string_view token;
-    token = value.raw_json_token();
+    const std::string_view token = value.raw_json_token();
     if (token.empty() || token[0] != '"') return false;
     for (std::size_t at = 1; at < token.size() && token[at] != '"'; ++at) {
         if (static_cast<unsigned char>(token[at]) < 0x20) return false;
-        if (token[at] == '\\') {
-            if (at + 1 < token.size() && token[at + 1] == 'u') return false;
-            ++at;
-        }
+        if (token[at] == '\\') ++at;
     }
     return !value.get_string().get(text);
 }
@@ -167,7 +189,8 @@ bool ReadType(od::value value, std::string_view& type) {
     const std::string_view token = value.raw_json_token();
     if (token.size() > kCodeLength + 1 && token[0] == '"' && token[kCodeLength + 1] == '"') {
         type = token.substr(1, kCodeLength);
-        if (type.find('\\') == std::string_view::npos) return IsCode(type) && !value.get_raw_json_string().error();
+        if (std::find(type.begin(), type.end(), '\\') == type.end())
+            return IsCode(type) && !value.get_raw_json_string().error();
     }
     return !value.get_string().get(type) && IsCode(type);
 }
@@ -176,7 +199,9 @@ class Reader {
 public:
     explicit Reader(const MeshLimits& limits) : limits_(limits) {}
 
-    std::optional<Mesh> Read(std::string_view text, std::size_t readable) {
+    // Everything it calls is built into it, simdjson's code and ours: the walk is one function, and
+    // no piece of it is left in a copy that other units may define too.
+    [[gnu::flatten]] std::optional<Mesh> Read(std::string_view text, std::size_t readable) {
         od::document document;
         if (parser_.iterate(text.data(), text.size(), text.size() + readable).get(document)) return std::nullopt;
         // Room for as many points, polygons and point uses as the text could hold at most (up to
@@ -190,26 +215,46 @@ public:
         } catch (const std::bad_alloc&) {}
         od::object root;
         if (document.get_object().get(root)) return std::nullopt;
-        bool seen[std::size(kMeshMembers)] = {};
-        const bool read = ReadMembers(root, kMeshMembers, seen, [&](MeshAttribute attribute, od::value value) {
-            // The points first: what follows names them by index.
-            const bool pointsRead = seen[std::size_t(MeshAttribute::Points)];
-            switch (attribute) {
-                case MeshAttribute::Points: return ReadPoints(value);
-                case MeshAttribute::Polygons: return pointsRead && ReadPolygons(value);
-                case MeshAttribute::WeightMaps: return pointsRead && ReadWeightMaps(value);
+        // What names the points by index is read once they are: a member before the points is passed
+        // over, and read on a second walk of the object.
+        unsigned seen = 0;
+        unsigned later = 0;
+        const bool read = ReadMembers<kMeshMembers>(root, seen, [&](MeshAttribute attribute, od::value value) {
+            if ((seen & BitOf(MeshAttribute::Points)) == 0) {
+                later |= BitOf(attribute);
+                return true;
             }
-            return false;
+            return ReadMember(attribute, value);
         });
         if (!read) return std::nullopt;
         // Nothing but white space may follow the object: where anything does, the document still
         // has a place to stand at.
         const char* trailing = nullptr;
         if (!document.current_location().get(trailing)) return std::nullopt;
+        if (later != 0) {
+            document.rewind();
+            if (document.get_object().get(root)) return std::nullopt;
+            for (auto entry : root) {
+                od::field field;
+                const Member<MeshAttribute>* member = nullptr;
+                if (!MemberOf<kMeshMembers>(std::move(entry), field, member)) return std::nullopt;
+                if ((later & BitOf(member->attribute)) != 0 && !ReadMember(member->attribute, field.value()))
+                    return std::nullopt;
+            }
+        }
         return std::move(mesh_);
     }
 
 private:
+    bool ReadMember(MeshAttribute attribute, od::value value) {
+        switch (attribute) {
+            case MeshAttribute::Points: return ReadPoints(value);
+            case MeshAttribute::Polygons: return ReadPolygons(value);
+            case MeshAttribute::WeightMaps: return ReadWeightMaps(value);
+        }
+        return false;
+    }
+
     bool ReadPoints(od::value value) {
         od::array list;
         if (value.get_array().get(list)) return false;
@@ -241,9 +286,9 @@ private:
 
     bool ReadPolygon(od::object polygon) {
         std::string_view type;
-        bool seen[std::size(kPolygonMembers)] = {};
+        unsigned seen = 0;
         tags_.Clear();
-        const bool read = ReadMembers(polygon, kPolygonMembers, seen, [&](PolygonAttribute attribute, od::value value) {
+        const bool read = ReadMembers<kPolygonMembers>(polygon, seen, [&](PolygonAttribute attribute, od::value value) {
             switch (attribute) {
                 case PolygonAttribute::Type: return ReadType(value, type);
                 case PolygonAttribute::Points: return ReadPointIndices(value);
@@ -254,7 +299,7 @@ private:
         if (!read) return false;
         const PolygonId id =
             mesh_.AddPolygonOfPlaces(CodeOf(type), std::span<const std::uint32_t>(corners_, cornerCount_));
-        if (seen[std::size_t(PolygonAttribute::TagTexts)]) tags_.MoveOnto(mesh_, mesh_.PlaceOf(id));
+        if ((seen & BitOf(PolygonAttribute::TagTexts)) != 0) tags_.MoveOnto(mesh_, mesh_.PlaceOf(id));
         return true;
     }
 
@@ -276,12 +321,10 @@ private:
         if (value.get_object().get(object)) return false;
         for (auto member : object) {
             od::field field;
-            if (std::move(member).get(field)) return false;
-            const auto key = PlainKey(field.key());
-            std::string_view text;
-            if (!key || !IsCode(*key) || !ReadText(field.value(), text)) return false;
-            if (text.find('\0') != std::string_view::npos) return false;
-            if (!tags.Add(CodeOf(*key), text)) return false;
+            std::string_view key, text;
+            if (std::move(member).get(field) || !FieldKey(field, key) || !IsCode(key)) return false;
+            const TagType code = CodeOf(key);  // before the text is decoded where the key may be
+            if (!ReadText(field.value(), text) || !IsText(text) || !tags.Add(code, text)) return false;
         }
         return true;
     }
@@ -299,10 +342,10 @@ private:
     }
 
     bool ReadWeightMap(od::object object, QuickWeightMaps& maps) {
-        bool seen[std::size(kWeightMapMembers)] = {};
+        unsigned seen = 0;
         maps.Begin();
         const bool read =
-            ReadMembers(object, kWeightMapMembers, seen, [&](WeightMapAttribute attribute, od::value value) {
+            ReadMembers<kWeightMapMembers>(object, seen, [&](WeightMapAttribute attribute, od::value value) {
                 std::string_view name;
                 switch (attribute) {
                     case WeightMapAttribute::Name: return ReadText(value, name) && maps.Name(name);

@@ -191,6 +191,8 @@ private:
     std::vector<Frame> frames_;
 };
 
+bool HasByteOrderMark(std::string_view text) { return files::WithoutByteOrderMark(text).size() != text.size(); }
+
 [[noreturn]] void Report(const std::string& file, std::string_view text, std::size_t offset, std::string message) {
     throw problems::ProblemError(problems::LocatedProblem{file, files::LineAt(text, offset), std::move(message)});
 }
@@ -365,8 +367,26 @@ void ReadWeightMap(const json& value, const Place& path, Mesh& mesh, WeightMapCh
     mesh.AddWeightMap(std::move(map));
 }
 
+// A JSON file that is no mesh file: one with none of the members a mesh file must have. Where it
+// looks like a file of another format the program opens, the problem says how to open it as one.
+void CheckIsMesh(const json& root, const Place& top) {
+    constexpr const char* kNotMesh = "not mesh JSON: ";
+    if (!root.is_object())
+        Fail(top, std::string(kNotMesh) + "a mesh file must be an object with \"points\" and \"polygons\"");
+    for (const auto& member : kMeshMembers)
+        if (member.required && root.contains(member.key)) return;
+    std::string message = std::string(kNotMesh) + "it has neither \"points\" nor \"polygons\"";
+#if defined(OSTROD_OPENS_GLTF)
+    if (root.contains("asset") && root.contains("accessors"))
+        message +=
+            "; it looks like glTF (it has \"asset\" and \"accessors\"): name it with the extension .gltf to "
+            "open it as glTF";
+#endif
+    Fail(top, message);
+}
+
 Mesh ReadDocument(const json& root, const Place& top) {
-    if (!root.is_object()) Fail(top, "a mesh file must be an object with \"points\" and \"polygons\"");
+    CheckIsMesh(root, top);
     CheckKeys(root, top, kMeshMembers);
     // Every member a list, before any is read.
     const json* lists[std::size(kMeshMembers)] = {};
@@ -403,6 +423,7 @@ Mesh ReadDocument(const json& root, const Place& top) {
 Mesh ParseMeshReference(std::string_view text, const std::string& file, const MeshLimits& limits) {
     // The mark has no line of its own, so the lines count the same without it.
     text = files::WithoutByteOrderMark(text);
+    if (HasByteOrderMark(text)) Report(file, text, 0, "more than one byte-order mark: a file begins with one at most");
     if (const auto deep = FirstTooDeep(text, kMaxNesting))
         Report(file, text, *deep, "nested more than " + std::to_string(kMaxNesting) + " deep");
     DocumentRead read(limits);
@@ -419,9 +440,12 @@ Mesh ParseMeshReference(std::string_view text, const std::string& file, const Me
 namespace {
 
 // `readable`: the bytes past the text's end that may be read.
+// One mark is skipped; a second is the other reader's to refuse.
 Mesh Parse(std::string_view text, std::size_t readable, const std::string& file) {
     const std::string_view body = files::WithoutByteOrderMark(text);
-    if (auto mesh = ReadMeshQuickly(body, readable)) return std::move(*mesh);
+    if (!HasByteOrderMark(body)) {
+        if (auto mesh = ReadMeshQuickly(body, readable)) return std::move(*mesh);
+    }
     return ParseMeshReference(text, file);
 }
 

@@ -308,4 +308,22 @@ TEST_F(WineParity, EveryFormOfNumberIsReadAsNatively) {
     }
 }
 
+// A glTF file named .json is no mesh JSON in either build: the native build, which opens glTF,
+// says how to open it as one; the PE32 build, which opens no glTF, says only what it is not.
+TEST_F(WineParity, AGltfFileNamedJsonIsNoMeshJsonAndOnlyTheNativeBuildAdvisesGltf) {
+    const fs::path dir = fs::path(OSTROD_SESSIONS_DIR) / "gltf-named-json";
+    fs::create_directories(dir);
+    Write(dir / "skin.json", "{\"asset\": {\"version\": \"2.0\"}, \"accessors\": [], \"buffers\": []}\n");
+    Write(dir / "session.script", "");
+    const Session session{dir.filename().string(), dir / "skin.json", dir / "session.script", {}};
+    const Outcome native = Run(session, false);
+    const Outcome wine = Run(session, true);
+    const std::string what = ":1: not mesh JSON: it has neither \"points\" nor \"polygons\"";
+    EXPECT_EQ(native.status, 2);
+    EXPECT_EQ(wine.status, 2);
+    EXPECT_NE(native.stderrText->find(what + "; it looks like glTF"), std::string::npos) << *native.stderrText;
+    EXPECT_NE(wine.stderrText->find(what + "\n"), std::string::npos) << *wine.stderrText;
+    EXPECT_EQ(wine.stderrText->find("glTF"), std::string::npos) << *wine.stderrText;
+}
+
 }  // namespace

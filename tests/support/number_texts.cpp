@@ -114,10 +114,8 @@ struct Form {
 const Form kForms[] = {
     {"shortest text of any double", [](SeededRandom& r, std::size_t) { return Shortest(AnyDouble(r)); }},
     {"seventeen digits of any double", [](SeededRandom& r, std::size_t) { return Printed("%.*g", 17, AnyDouble(r)); }},
-    {"long fraction after 0.",
-     [](SeededRandom& r, std::size_t) { return "0." + Digits(r, 20 + r.Below(21), true); }},
-    {"long fraction after -0.",
-     [](SeededRandom& r, std::size_t) { return "-0." + Digits(r, 20 + r.Below(21), true); }},
+    {"long fraction after 0.", [](SeededRandom& r, std::size_t) { return "0." + Digits(r, 20 + r.Below(21), true); }},
+    {"long fraction after -0.", [](SeededRandom& r, std::size_t) { return "-0." + Digits(r, 20 + r.Below(21), true); }},
     {"leading zeros then many digits",
      [](SeededRandom& r, std::size_t) {
          return Signed(r, "0." + std::string(1 + r.Below(17), '0') + Digits(r, 20 + r.Below(11), true));
@@ -138,8 +136,7 @@ const Form kForms[] = {
      [](SeededRandom& r, std::size_t) {
          return Signed(r, "0." + Digits(r, 20 + r.Below(11), true) + Exponent(r, -310, 310));
      }},
-    {"long whole numbers",
-     [](SeededRandom& r, std::size_t) { return Signed(r, Digits(r, 20 + r.Below(290), true)); }},
+    {"long whole numbers", [](SeededRandom& r, std::size_t) { return Signed(r, Digits(r, 20 + r.Below(290), true)); }},
     {"whole numbers about 2^53",
      [](SeededRandom& r, std::size_t i) {
          const std::uint64_t n = (std::uint64_t(1) << 53) + i / 2 - 600;

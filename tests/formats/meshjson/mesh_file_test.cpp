@@ -256,6 +256,12 @@ TEST(MeshFile, ExampleMeshesSurviveAWriteAndRead) {
     }
 }
 
+TEST(MeshFile, OneByteOrderMarkIsSkipped) {
+    const std::string text = kRoundTrips[2].text;
+    EXPECT_EQ(meshjson::FormatMesh(meshjson::ParseMesh("\xEF\xBB\xBF" + text, "t.json")), text);
+    EXPECT_EQ(meshjson::FormatMesh(meshjson::ParseMeshReference("\xEF\xBB\xBF" + text, "t.json")), text);
+}
+
 TEST(MeshFile, TheSameTextGivesTheSameOpaqueIds) {
     const char* text = R"({"points": [[0,0,0],[1,1,1],[2,2,2]], "polygons": [{"type": "BONE", "points": [2, 1]}]})";
     const Mesh a = meshjson::ParseMesh(text, "a");
@@ -304,7 +310,7 @@ std::string PolygonOfPoints(std::size_t count) {
 const Malformed kMalformed[] = {
     {"SyntaxError", "{\n  \"points\": [\n    [0, 0, 0],,\n  ]\n}", 3, "syntax error"},
     {"Truncated", "{\n  \"points\": [\n", 3, "unexpected end of input"},
-    {"NotAnObject", "\n[]", 2, "must be an object"},
+    {"NotAnObject", "\n[]", 2, "not mesh JSON: a mesh file must be an object"},
     {"MissingPolygons", "{\"points\": []}", 1, "missing \"polygons\""},
     {"PointsNotAList", "{\n\"points\": {},\n\"polygons\": []}", 2, "must be a list"},
     {"UnknownTopKey", "{\"points\": [], \"polygons\": [],\n \"colour\": 1}", 2, "unknown key \"colour\""},
@@ -383,6 +389,16 @@ const Malformed kMalformed[] = {
      "the weight of point 1 is -0.5, below 0"},
     {"WeightNegativeTiny", WithMaps("    {\"name\": \"hip\", \"weights\": [\n[1, -5e-324]]}"), 9, "below 0"},
     {"WeightOverflow", WithMaps("    {\"name\": \"hip\", \"weights\": [[1,\n1e309]]}"), 9, "number overflow"},
+    {"TwoByteOrderMarks", "\xEF\xBB\xBF\xEF\xBB\xBF{\"points\": [], \"polygons\": []}", 1,
+     "more than one byte-order mark"},
+    {"ThreeByteOrderMarks", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF\n{\"points\": [], \"polygons\": []}", 1,
+     "more than one byte-order mark"},
+    {"NotMeshJson", "\n{\"version\": 6,\n\"buildPresets\": []}", 2,
+     "not mesh JSON: it has neither \"points\" nor \"polygons\""},
+    {"NotMeshJsonButWeightMaps", "{\"weightMaps\": []}", 1, "not mesh JSON: it has neither"},
+    {"GltfNamedJson", "{\n\"asset\": {\"version\": \"2.0\"},\n\"accessors\": []}", 1,
+     "not mesh JSON: it has neither \"points\" nor \"polygons\"; it looks like glTF (it has \"asset\" and "
+     "\"accessors\"): name it with the extension .gltf to open it as glTF"},
     {"ByteOrderMark", "\xEF\xBB\xBF" + WithPolygon("    {\"type\": 7, \"points\": [0]}"), 7, "type must be"},
     {"CarriageReturns", "{\"points\": [],\r\"polygons\": [\r\n\r{\"type\": 7}]}", 4, "type must be"},
 };
@@ -421,14 +437,17 @@ TEST_P(MeshFileRejects, TheQuickReaderGivesUp) {
 INSTANTIATE_TEST_SUITE_P(Table, MeshFileRejects, testing::ValuesIn(kMalformed),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// The quick reader against the reader that words problems: whatever it takes, that one takes into
-// the same mesh. Texts it gives up on need only be valid for that one.
+// The quick reader against the reader that words problems: each takes what the other takes, into
+// the same mesh, so that no valid file is left to the slower one.
 void ExpectTheReadersAgree(const std::string& text) {
     std::optional<std::string> reference;
     try {
         reference = meshjson::FormatMesh(meshjson::ParseMeshReference(text, "t.json"));
     } catch (const problems::ProblemError&) {}
     const std::optional<Mesh> quick = meshjson::ReadMeshQuickly(files::WithoutByteOrderMark(text), 0);
+    if (meshjson::kQuickReader) {
+        ASSERT_EQ(quick.has_value(), reference.has_value()) << text;
+    }
     if (!quick) return;
     ASSERT_TRUE(reference) << "taken by the quick reader only: " << text;
     EXPECT_EQ(meshjson::FormatMesh(*quick), *reference) << text;
@@ -457,15 +476,55 @@ TEST(QuickMeshReader, TakesWhatTheOtherTakesIntoTheSameMesh) {
     EXPECT_TRUE(std::signbit(sample->Points()[0].position.y)) << "-0 is negative zero";
 }
 
-// What it leaves to the other reader though the text is valid, and what either refuses.
-TEST(QuickMeshReader, GivesUpOnWhatIsUnusualOrWrong) {
+// Valid files in every form the file takes, its members in any order and its texts and keys with
+// any escapes: each is read by the quick reader, into the reference reader's mesh.
+TEST(QuickMeshReader, TakesEveryValidFileItselfInAnyOrderAndWithAnyEscapes) {
+    if (!meshjson::kQuickReader) GTEST_SKIP() << "this build reads every file with the one reader";
+    const std::string points = "\"points\": [[0, 0, 0], [1, 1, 1]]";
+    const std::string polygons =
+        "\"polygons\": [{\"type\": \"BONE\", \"points\": [1, 0], \"tags\": {\"BONE\": \"a\"}}]";
+    const std::string maps = "\"weightMaps\": [{\"name\": \"w\", \"weights\": [[1, 0.5]]}]";
+    const std::string list = "{" + points + ", \"polygons\": [";
+    const std::string cases[] = {
+        "{" + polygons + ", " + points + "}",                // the polygons first
+        "{" + maps + ", " + polygons + ", " + points + "}",  // the weight maps first
+        "{" + polygons + ", " + points + ", " + maps + "}",
+        "{" + maps + ", " + points + ", " + polygons + "}",
+        "{\"p\\u006Fints\": [[0, 0, 0]], \"polygons\": []}",  // escaped keys
+        "{\"points\": [[0, 0, 0]], \"poly\\u0067ons\": [{\"typ\\u0065\": \"BONE\", \"\\u0070oints\": [0], "
+        "\"t\\u0061gs\": "
+        "{\"B\\u004FNE\": \"a\"}}], \"weight\\u004daps\": [{\"n\\u0061me\": \"w\", \"w\\u0065ights\": []}]}",
+        list +
+            "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"\\u00e9 \\uD83D\\uDE00 \\u0001 \\\" \\\\ \\/ "
+            "\\b\\f\\n\\r\\t\"}}]}",
+        list + "{\"type\": \"B\\u004FNE\", \"points\": [0]}]}",                         // an escaped type
+        list + "{\"tags\": {\"PART\": \"p\"}, \"points\": [0], \"type\": \"BONE\"}]}",  // a polygon's members backwards
+        "{" + points + ", \"polygons\": [], \"weightMaps\": [{\"weights\": [[0, 1.0]], \"name\": \"\\u0001w\"}]}",
+        "\r\n\t {\r" + points + " ,\n\r\"polygons\" :\t[ ] }\r\n\t ",  // every kind of white space
+        "{\"points\": [[1E5, -0.0, 2e-2], [0e0, -0E+0, 1e-400]], \"polygons\": []}",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(meshjson::ReadMeshQuickly(text, 0));
+        ExpectTheReadersAgree(text);
+    }
+}
+
+// What either reader refuses: the quick one gives up on it.
+TEST(QuickMeshReader, GivesUpOnWhatIsWrong) {
     const char* points = "\"points\": [[0, 0, 0]]";
     const std::string list = std::string("{") + points + ", \"polygons\": [";
     const std::string cases[] = {
-        std::string("{\"polygons\": [], ") + points + "}",                 // the polygons first
-        std::string("{\"p\\u006Fints\": [[0, 0, 0]], \"polygons\": []}"),  // an escaped key
-        list + "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"\\u00e9\"}}]}",
         list + "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"a\tb\"}}]}",  // a raw tab
+        list + "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BO\tE\": \"a\"}}]}",    // in a key
+        "{\"poi\nts\": [[0, 0, 0]], \"polygons\": []}",
+        "{\"p\\u006Fints\": [[0, 0, 0]], \"polygons\": [], \"points\": []}",  // the same key written twice
+        list + "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"a\", \"B\\u004FNE\": \"b\"}}]}",
+        list + "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"\\ud800\"}}]}",  // a lone surrogate
+        list + "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"\\x41\"}}]}",
+        list + "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"\\u0000\"}}]}",
+        list + "{\"type\": \"BONE\", \"points\": [1]}]}",
+        "{\"polygons\": [{\"type\": \"BONE\", \"points\": [1]}], " + std::string(points) + "}",  // named before
         list + "]} x",
         list + "]}{}",
         list + "],}",

@@ -39,13 +39,14 @@ std::string AsWeights(const std::vector<std::string>& texts) {
         points += i ? ", [0, 0, 0]" : "[0, 0, 0]";
         weights += (i ? ",\n[" : "\n[") + std::to_string(i) + ", " + texts[i] + "]";
     }
-    return "{\"points\": [" + points + "], \"polygons\": [], \"weightMaps\": [{\"name\": \"w\", \"weights\": [" + weights +
-           "]}]}";
+    return "{\"points\": [" + points + "], \"polygons\": [], \"weightMaps\": [{\"name\": \"w\", \"weights\": [" +
+           weights + "]}]}";
 }
 
 std::vector<double> Coordinates(const Mesh& mesh) {
     std::vector<double> numbers;
-    for (const modeler::Point& point : mesh.Points()) numbers.insert(numbers.end(), {point.position.x, point.position.y, point.position.z});
+    for (const modeler::Point& point : mesh.Points())
+        numbers.insert(numbers.end(), {point.position.x, point.position.y, point.position.z});
     return numbers;
 }
 
