@@ -63,6 +63,10 @@ const RoundTrip kRoundTrips[] = {
      "    {\"name\": \"say \\\"hi\\\" \\\\ \\n\xC3\xA9\", \"weights\": []},\n"
      "    {\"name\": \" \", \"weights\": [[0, 0.0], [1, 1.7976931348623157e+308]]}\n"
      "  ]\n}\n"},
+    // A backslash alone is written escaped, as a quote is: "Arm\Left" written raw would not read.
+    {"LoneBackslash",
+     "{\n  \"points\": [\n    [0.0, 0.0, 0.0]\n  ],\n  \"polygons\": [\n"
+     "    {\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"Arm\\\\Left\"}}\n  ]\n}\n"},
     {"NoPointsAndSelfLoop",
      "{\n  \"points\": [\n    [1.0, 2.0, 3.0]\n  ],\n  \"polygons\": [\n"
      "    {\"type\": \"BONE\", \"points\": []},\n"
