@@ -1,7 +1,7 @@
 // The mesh file's quick reader: one pass with simdjson, straight into the mesh, where the
-// platform has it. It gives up at the first thing it does not take; the reader that finds and
-// words every problem (mesh_file_read.cpp) then reads the file again. It is held to that reader:
-// what it takes, that reader takes too, into the same mesh.
+// platform has it. It takes every valid mesh file, and gives up at the first problem; the reader
+// that finds and words every problem (mesh_file_read.cpp) then reads the file again. It is held to
+// that reader: what it takes, that reader takes too, into the same mesh, and the other way round.
 #pragma once
 
 #include <cstddef>

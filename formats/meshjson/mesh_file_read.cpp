@@ -31,7 +31,6 @@ using text::QuotedText;
 constexpr std::size_t kPointCoordinates = 3;
 constexpr std::size_t kWeightEntry = 2;  // a point index and its weight
 
-const std::string_view kWeightMapsKey = KeyOf(kMeshMembers, MeshAttribute::WeightMaps);
 const std::string_view kWeightsKey = KeyOf(kWeightMapMembers, WeightMapAttribute::Weights);
 
 // What the reading of the document found, at a place in the document before that place is a line

@@ -61,7 +61,8 @@ const RoundTrip kRoundTrips[] = {
      "{\n  \"points\": [\n    [0.0, 0.0, 0.0],\n    [0.0, 1.0, 0.0]\n  ],\n  \"polygons\": [],\n  \"weightMaps\": [\n"
      "    {\"name\": \"hip\", \"weights\": [[1, 0.5], [0, 1.0]]},\n"
      "    {\"name\": \"say \\\"hi\\\" \\\\ \\n\xC3\xA9\", \"weights\": []},\n"
-     "    {\"name\": \" \", \"weights\": [[0, 0.0], [1, 1.7976931348623157e+308]]}\n"
+     "    {\"name\": \" \", \"weights\": [[0, 0.0], [1, 1.7976931348623157e+308]]},\n"
+     "    {\"name\": \"-0\", \"weights\": [[0, -0.0], [1, 5e-324]]}\n"
      "  ]\n}\n"},
     // A backslash alone is written escaped, as a quote is: "Arm\Left" written raw would not read.
     {"LoneBackslash",
@@ -257,6 +258,18 @@ TEST(MeshFile, ExampleMeshesSurviveAWriteAndRead) {
             EXPECT_EQ(first.Points()[i].position.z, second.Points()[i].position.z);
         }
         EXPECT_EQ(meshjson::FormatMesh(first), meshjson::FormatMesh(second));
+    }
+}
+
+// A weight map's name of the most bytes is taken by both readers, and one more refused (above).
+TEST(MeshFile, AWeightMapNameOfTheMostBytesIsTaken) {
+    const std::string name(kMaxWeightMapName, 'n');
+    const std::string text = "{\"points\": [[0, 0, 0]], \"polygons\": [], \"weightMaps\": [{\"name\": \"" + name +
+                             "\", \"weights\": [[0, 1.0]]}]}";
+    EXPECT_EQ(meshjson::ParseMeshReference(text, "t.json").WeightMaps().at(0).name, name);
+    EXPECT_EQ(meshjson::ParseMesh(text, "t.json").WeightMaps().at(0).name, name);
+    if (meshjson::kQuickReader) {
+        EXPECT_TRUE(meshjson::ReadMeshQuickly(text, 0));
     }
 }
 
