@@ -1,9 +1,10 @@
-// The reader that finds and words every problem of a mesh file, in three passes: nesting depth on
-// the raw text; the document, made in one pass that refuses bad syntax, repeated keys and too many
-// elements as it goes, so a huge file is refused before it is held whole; then every value, each
-// problem located on the line where the offending value starts. A file is read by the quick reader first
-// (mesh_file_quick.h), and by this one only where that one gives up: for a problem, which is
-// rare, the line is worked out from the offset once it is found.
+// The reader that finds and words every problem of a mesh file, in two passes: nesting depth on
+// the raw text; then one pass that refuses bad syntax, repeated keys and too many elements as it
+// goes, so that a huge file is refused before it is held, and makes the mesh's lists into the mesh
+// element by element, the rest kept as a document and read after; each problem is located on the
+// line where the offending value starts. A file is read by the quick reader first
+// (mesh_file_quick.h), and by this one only where that one gives up: for a problem, which is rare,
+// the line is worked out from the offset once it is found.
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -51,144 +52,6 @@ std::string PlainMessage(std::string message) {
     }
     return message;
 }
-
-// The JSON that the parser reads the text as: its lexer holds a number with a fraction or an
-// exponent in a long double, so that no number a double could hold overflows there; the reading
-// below takes the number's text instead, as every reader of mesh files does (NumberOfText).
-using LexedJson =
-    nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, long double>;
-
-// The document made in one pass over the text, and refused as soon as it is not a mesh file's:
-// a key written twice in one object (a document would keep only the last, silently), more elements
-// in a list of the mesh than it may hold (before they are all held), a number too large for a
-// double.
-class DocumentRead : public nlohmann::json_sax<LexedJson> {
-public:
-    explicit DocumentRead(const MeshLimits& limits) : limits_(limits) {}
-
-    json root;
-    std::optional<std::size_t> syntaxOffset;
-    std::string syntaxMessage;
-    std::optional<PathProblem> tooMany;
-    std::optional<PathProblem> tooLarge;  // a number
-    std::optional<PathProblem> repeated;  // at the object that has it
-    std::string repeatedKey;
-
-    bool null() override { return Add(nullptr); }
-    bool boolean(bool value) override { return Add(value); }
-    bool number_integer(number_integer_t value) override { return Add(value); }
-    bool number_unsigned(number_unsigned_t value) override { return Add(value); }
-    bool number_float(number_float_t, const string_t& text) override {
-        if (!Element()) return false;
-        const std::optional<double> value = NumberOfText(text);
-        if (!value) {
-            tooLarge = PathProblem{PathTo(frames_.size() + 1), "number overflow parsing '" + text + "'"};
-            return false;
-        }
-        Place(*value);
-        return true;
-    }
-    bool string(string_t& value) override { return Add(std::move(value)); }
-    bool binary(binary_t&) override { return false; }  // not a thing JSON text holds
-    bool start_object(std::size_t) override { return Open(json::object()); }
-    bool start_array(std::size_t) override { return Open(json::array()); }
-    bool end_object() override { return Close(); }
-    bool end_array() override { return Close(); }
-    bool key(string_t& key) override {
-        Frame& object = frames_.back();
-        if (object.value->contains(key)) {
-            repeatedKey = key;
-            repeated = PathProblem{PathTo(frames_.size()), "the key " + QuotedText(key) + " is written twice"};
-            return false;
-        }
-        object.key = key;
-        return true;
-    }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
-        // The position counts the bytes read, the offending one included.
-        syntaxOffset = position > 0 ? position - 1 : 0;
-        syntaxMessage = PlainMessage(error.what());
-        return false;
-    }
-
-private:
-    struct Frame {
-        json* value;            // the container being filled
-        std::size_t index = 0;  // arrays: the next element's
-        std::string key;        // objects: the member being read
-    };
-
-    // The steps from the top to the container of depth `depth`.
-    JsonPath PathTo(std::size_t depth) const {
-        JsonPath path;
-        for (std::size_t i = 0; i + 1 < depth; ++i) {
-            const Frame& frame = frames_[i];
-            if (frame.value->is_object()) path.emplace_back(frame.key);
-            else path.emplace_back(frame.index - 1);
-        }
-        return path;
-    }
-
-    // The value in its place in the container being filled; answers where it is.
-    json* Place(json value) {
-        if (frames_.empty()) {
-            root = std::move(value);
-            return &root;
-        }
-        json& container = *frames_.back().value;
-        if (container.is_array()) {
-            container.push_back(std::move(value));
-            return &container.back();
-        }
-        return &(container[frames_.back().key] = std::move(value));
-    }
-    bool Add(json value) {
-        if (!Element()) return false;
-        Place(std::move(value));
-        return true;
-    }
-    bool Open(json container) {
-        if (!Element()) return false;
-        frames_.push_back(Frame{Place(std::move(container)), 0, {}});
-        return true;
-    }
-    bool Close() {
-        frames_.pop_back();
-        return true;
-    }
-    // Counts the value about to be placed; false for one too many.
-    bool Element() {
-        if (frames_.empty()) return true;
-        Frame& parent = frames_.back();
-        const bool inList = parent.value->is_array();
-        if (inList) ++parent.index;
-        if (!inList || !frames_[0].value->is_object()) return true;
-        const std::string& topKey = frames_[0].key;
-        const auto* member = MemberNamed(kMeshMembers, topKey);
-        if (member == nullptr) return true;
-        // An element of a list of the mesh's: a point, a polygon, a weight map.
-        if (frames_.size() == 2) {
-            const std::size_t most = limits_.Most(member->attribute);
-            if (parent.index <= most) return true;
-            tooMany = PathProblem{
-                {topKey, most}, "more than " + std::to_string(most) + " " + std::string(CountedAs(member->attribute))};
-            return false;
-        }
-        // An entry of a weight map, counted over every map.
-        if (frames_.size() == 4 && member->attribute == MeshAttribute::WeightMaps && frames_[2].value->is_object() &&
-            frames_[2].key == kWeightsKey) {
-            if (++weights_ <= limits_.weights) return true;
-            tooMany = PathProblem{{topKey, frames_[1].index - 1, frames_[2].key, parent.index - 1},
-                                  "more than " + std::to_string(limits_.weights) + " weights in all weight maps"};
-            return false;
-        }
-        return true;
-    }
-
-    const MeshLimits& limits_;
-    std::size_t weights_ = 0;
-    std::vector<Frame> frames_;
-};
 
 bool HasByteOrderMark(std::string_view text) { return files::WithoutByteOrderMark(text).size() != text.size(); }
 
@@ -384,7 +247,24 @@ void CheckIsMesh(const json& root, const Place& top) {
     Fail(top, message);
 }
 
-Mesh ReadDocument(const json& root, const Place& top) {
+// One element of a member's list made into the mesh. The weight maps' check is the list's.
+void ReadElement(MeshAttribute attribute, const json& value, const Place& at, Mesh& mesh,
+                 std::optional<WeightMapCheck>& check) {
+    switch (attribute) {
+        case MeshAttribute::Points: mesh.AddPoint(ReadPoint(value, at)); break;
+        case MeshAttribute::Polygons: ReadPolygon(value, at, mesh); break;
+        case MeshAttribute::WeightMaps:
+            if (!check) check.emplace(mesh.Points().size());
+            ReadWeightMap(value, at, mesh, *check);
+            break;
+    }
+}
+
+// The document as parsed, the lists made into the mesh as they came (DocumentRead) left empty in
+// it, and the rest read now. The file's own checks come first, then the first problem found in an
+// element made as it came, as if every element were read after them, member by member.
+Mesh ReadDocument(const json& root, const Place& top, Mesh mesh,
+                  const std::optional<problems::LocatedProblem>& elementProblem) {
     CheckIsMesh(root, top);
     CheckKeys(root, top, kMeshMembers);
     // Every member a list, before any is read.
@@ -395,27 +275,194 @@ Mesh ReadDocument(const json& root, const Place& top) {
             Fail(Extend(top, std::string(member.key)), "\"" + std::string(member.key) + "\" must be a list");
         lists[std::size_t(member.attribute)] = list;
     }
-    Mesh mesh;
+    if (elementProblem) throw problems::ProblemError(*elementProblem);
     for (const auto& member : kMeshMembers) {
         const json* list = lists[std::size_t(member.attribute)];
         if (list == nullptr) continue;
-        const auto at = [&](std::size_t i) { return Within(top, {std::string(member.key), i}); };
-        switch (member.attribute) {
-            case MeshAttribute::Points:
-                for (std::size_t i = 0; i < list->size(); ++i) mesh.AddPoint(ReadPoint((*list)[i], at(i)));
-                break;
-            case MeshAttribute::Polygons:
-                for (std::size_t i = 0; i < list->size(); ++i) ReadPolygon((*list)[i], at(i), mesh);
-                break;
-            case MeshAttribute::WeightMaps: {
-                WeightMapCheck check(mesh.Points().size());
-                for (std::size_t i = 0; i < list->size(); ++i) ReadWeightMap((*list)[i], at(i), mesh, check);
-                break;
-            }
-        }
+        std::optional<WeightMapCheck> check;
+        for (std::size_t i = 0; i < list->size(); ++i)
+            ReadElement(member.attribute, (*list)[i], Within(top, {std::string(member.key), i}), mesh, check);
     }
     return mesh;
 }
+
+// The JSON that the parser reads the text as: its lexer holds a number with a fraction or an
+// exponent in a long double, so that no number a double could hold overflows there; the reading
+// below takes the number's text instead, as every reader of mesh files does (NumberOfText).
+using LexedJson =
+    nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, long double>;
+
+// The document made in one pass over the text, and refused as soon as it is not a mesh file's:
+// a key written twice in one object (a document would keep only the last, silently), more elements
+// in a list of the mesh than it may hold (before they are all held), a number too large for a
+// double.
+//
+// The elements of the mesh's lists are made into the mesh as each is finished and let go at once,
+// so that the document held is little more than the file's frame: a document of the whole file
+// took some 16 times its text. A list is made so only when every member before it is made already
+// (the points before the polygons that name them), as a file written here has them, and is left
+// empty in the document; a first problem of an element is kept, and nothing more is made after it.
+class DocumentRead : public nlohmann::json_sax<LexedJson> {
+public:
+    DocumentRead(const MeshLimits& limits, const Place& top) : limits_(limits), top_(top) {}
+
+    Mesh TakeMesh() { return std::move(mesh_); }
+    const std::optional<problems::LocatedProblem>& ElementProblem() const { return problem_; }
+
+    json root;
+    std::optional<std::size_t> syntaxOffset;
+    std::string syntaxMessage;
+    std::optional<PathProblem> tooMany;
+    std::optional<PathProblem> tooLarge;  // a number
+    std::optional<PathProblem> repeated;  // at the object that has it
+    std::string repeatedKey;
+
+    bool null() override { return Add(nullptr); }
+    bool boolean(bool value) override { return Add(value); }
+    bool number_integer(number_integer_t value) override { return Add(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Add(value); }
+    bool number_float(number_float_t, const string_t& text) override {
+        if (!Element()) return false;
+        const std::optional<double> value = NumberOfText(text);
+        if (!value) {
+            tooLarge = PathProblem{PathTo(frames_.size() + 1), "number overflow parsing '" + text + "'"};
+            return false;
+        }
+        Put(*value);
+        return true;
+    }
+    bool string(string_t& value) override { return Add(std::move(value)); }
+    bool binary(binary_t&) override { return false; }  // not a thing JSON text holds
+    bool start_object(std::size_t) override { return Open(json::object()); }
+    bool start_array(std::size_t) override { return Open(json::array()); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& key) override {
+        Frame& object = frames_.back();
+        if (object.value->contains(key)) {
+            repeatedKey = key;
+            repeated = PathProblem{PathTo(frames_.size()), "the key " + QuotedText(key) + " is written twice"};
+            return false;
+        }
+        object.key = key;
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
+        // The position counts the bytes read, the offending one included.
+        syntaxOffset = position > 0 ? position - 1 : 0;
+        syntaxMessage = PlainMessage(error.what());
+        return false;
+    }
+
+private:
+    struct Frame {
+        json* value;            // the container being filled
+        std::size_t index = 0;  // arrays: the next element's
+        std::string key;        // objects: the member being read
+    };
+
+    // The steps from the top to the container of depth `depth`.
+    JsonPath PathTo(std::size_t depth) const {
+        JsonPath path;
+        for (std::size_t i = 0; i + 1 < depth; ++i) {
+            const Frame& frame = frames_[i];
+            if (frame.value->is_object()) path.emplace_back(frame.key);
+            else path.emplace_back(frame.index - 1);
+        }
+        return path;
+    }
+
+    // The value in its place in the container being filled; answers where it is.
+    json* Put(json value) {
+        if (frames_.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        json& container = *frames_.back().value;
+        if (container.is_array()) {
+            container.push_back(std::move(value));
+            return &container.back();
+        }
+        return &(container[frames_.back().key] = std::move(value));
+    }
+    bool Add(json value) {
+        if (!Element()) return false;
+        Put(std::move(value));
+        if (frames_.size() == 2) Finished();
+        return true;
+    }
+    bool Open(json container) {
+        if (!Element()) return false;
+        if (frames_.size() == 1 && frames_[0].value->is_object() && container.is_array()) {
+            making_ = made_ < std::size(kMeshMembers) && frames_[0].key == kMeshMembers[made_].key;
+            check_.reset();
+        }
+        frames_.push_back(Frame{Put(std::move(container)), 0, {}});
+        return true;
+    }
+    bool Close() {
+        frames_.pop_back();
+        if (frames_.size() == 2) Finished();
+        if (frames_.size() == 1 && making_) {
+            ++made_;
+            making_ = false;
+        }
+        return true;
+    }
+    // An element of a top-level list is whole: made into the mesh, when its list is, and let go.
+    void Finished() {
+        if (!making_) return;
+        json::array_t& list = frames_[1].value->get_ref<json::array_t&>();
+        if (!problem_) {
+            try {
+                ReadElement(kMeshMembers[made_].attribute, list.back(),
+                            Within(top_, {frames_[0].key, frames_[1].index - 1}), mesh_, check_);
+            } catch (const problems::ProblemError& error) {
+                problem_ = error.Problem();
+            }
+        }
+        list.pop_back();
+    }
+    // Counts the value about to be placed; false for one too many.
+    bool Element() {
+        if (frames_.empty()) return true;
+        Frame& parent = frames_.back();
+        const bool inList = parent.value->is_array();
+        if (inList) ++parent.index;
+        if (!inList || !frames_[0].value->is_object()) return true;
+        const std::string& topKey = frames_[0].key;
+        const auto* member = MemberNamed(kMeshMembers, topKey);
+        if (member == nullptr) return true;
+        // An element of a list of the mesh's: a point, a polygon, a weight map.
+        if (frames_.size() == 2) {
+            const std::size_t most = limits_.Most(member->attribute);
+            if (parent.index <= most) return true;
+            tooMany = PathProblem{
+                {topKey, most}, "more than " + std::to_string(most) + " " + std::string(CountedAs(member->attribute))};
+            return false;
+        }
+        // An entry of a weight map, counted over every map.
+        if (frames_.size() == 4 && member->attribute == MeshAttribute::WeightMaps && frames_[2].value->is_object() &&
+            frames_[2].key == kWeightsKey) {
+            if (++weights_ <= limits_.weights) return true;
+            tooMany = PathProblem{{topKey, frames_[1].index - 1, frames_[2].key, parent.index - 1},
+                                  "more than " + std::to_string(limits_.weights) + " weights in all weight maps"};
+            return false;
+        }
+        return true;
+    }
+
+    const MeshLimits& limits_;
+    std::size_t weights_ = 0;
+    std::vector<Frame> frames_;
+    // Made as it came:
+    Place top_;
+    Mesh mesh_;
+    std::size_t made_ = 0;  // the members made as they came, from the first
+    bool making_ = false;   // the list being read is the next of them
+    std::optional<WeightMapCheck> check_;
+    std::optional<problems::LocatedProblem> problem_;
+};
 
 }  // namespace
 
@@ -425,7 +472,8 @@ Mesh ParseMeshReference(std::string_view text, const std::string& file, const Me
     if (HasByteOrderMark(text)) Report(file, text, 0, "more than one byte-order mark: a file begins with one at most");
     if (const auto deep = FirstTooDeep(text, kMaxNesting))
         Report(file, text, *deep, "nested more than " + std::to_string(kMaxNesting) + " deep");
-    DocumentRead read(limits);
+    const Place top{text, &file, {}};
+    DocumentRead read(limits, top);
     if (!LexedJson::sax_parse(text.data(), text.data() + text.size(), &read)) {
         if (read.tooMany) Report(file, text, LocateValue(text, read.tooMany->path), read.tooMany->message);
         if (read.tooLarge) Report(file, text, LocateValue(text, read.tooLarge->path), read.tooLarge->message);
@@ -433,7 +481,7 @@ Mesh ParseMeshReference(std::string_view text, const std::string& file, const Me
             Report(file, text, LocateRepeatedKey(text, read.repeated->path, read.repeatedKey), read.repeated->message);
         Report(file, text, read.syntaxOffset.value_or(text.size()), read.syntaxMessage);
     }
-    return ReadDocument(read.root, Place{text, &file, {}});
+    return ReadDocument(read.root, top, read.TakeMesh(), read.ElementProblem());
 }
 
 namespace {
