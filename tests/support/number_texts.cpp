@@ -64,7 +64,7 @@ std::string Exponent(SeededRandom& random, int low, int high) {
     return marks[random.Below(4)] + std::to_string(exponent);
 }
 
-std::string Signed(SeededRandom& random, std::string text) { return random.OneIn(2) ? "-" + text : text; }
+std::string Signed(SeededRandom& random, const std::string& text) { return random.OneIn(2) ? "-" + text : text; }
 
 // The digits of a whole number, written as digits, moved by a small amount.
 std::string Moved(std::string digits, long long by) {
@@ -177,7 +177,7 @@ const Form kForms[] = {
      [](SeededRandom& r, std::size_t i) {
          const double low = std::fabs(AnyDouble(r));
          if (low == std::numeric_limits<double>::max()) return Shortest(low);
-         const std::string exact = Halfway(low);
+         std::string exact = Halfway(low);
          if (i % 3 == 0) return exact;
          // Just above halfway: one more digit at the end.
          const std::size_t e = exact.find('e');

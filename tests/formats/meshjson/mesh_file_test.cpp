@@ -166,7 +166,7 @@ TEST(MeshFile, WritesEveryNumberAsTheShortestTextThatReadsBack) {
         const std::string text = meshjson::NumberText(value);
         double back = 0;
         ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), back).ec, std::errc()) << text;
-        ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
+        ASSERT_TRUE(back == value && std::signbit(back) == std::signbit(value)) << text;
         const bool whole = text.find('e') == std::string::npos && text.ends_with(".0");
         const std::size_t length = text.size() - (whole ? 2 : 0);
         ASSERT_EQ(length, ShortestLength(value)) << text;
@@ -508,9 +508,10 @@ TEST(QuickMeshReader, TakesEveryValidFileItselfInAnyOrderAndWithAnyEscapes) {
         "{" + polygons + ", " + points + ", " + maps + "}",
         "{" + maps + ", " + points + ", " + polygons + "}",
         "{\"p\\u006Fints\": [[0, 0, 0]], \"polygons\": []}",  // escaped keys
-        "{\"points\": [[0, 0, 0]], \"poly\\u0067ons\": [{\"typ\\u0065\": \"BONE\", \"\\u0070oints\": [0], "
-        "\"t\\u0061gs\": "
-        "{\"B\\u004FNE\": \"a\"}}], \"weight\\u004daps\": [{\"n\\u0061me\": \"w\", \"w\\u0065ights\": []}]}",
+        std::string(
+            "{\"points\": [[0, 0, 0]], \"poly\\u0067ons\": [{\"typ\\u0065\": \"BONE\", \"\\u0070oints\": [0], ") +
+            "\"t\\u0061gs\": {\"B\\u004FNE\": \"a\"}}], \"weight\\u004daps\": [{\"n\\u0061me\": \"w\", "
+            "\"w\\u0065ights\": []}]}",
         list +
             "{\"type\": \"BONE\", \"points\": [0], \"tags\": {\"BONE\": \"\\u00e9 \\uD83D\\uDE00 \\u0001 \\\" \\\\ \\/ "
             "\\b\\f\\n\\r\\t\"}}]}",
