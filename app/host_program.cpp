@@ -7,6 +7,7 @@
 #include "app/exit_status.h"
 #include "app/interactive_session.h"
 #include "app/output_files.h"
+#include "app/save_name.h"
 #include "app/say.h"
 #include "app/session_watch.h"
 #include "base/files/input_file.h"
@@ -77,11 +78,15 @@ SessionWatch::Report Reporter(const kx::ScriptInput* script, InteractiveSession*
 // Without a script, a person at a terminal drives the window; anywhere else it closes at once. A
 // terminal that is there but cannot be used is bad input, found before anything runs. Closing
 // with changes nothing would write asks where to write them, as the run's outputs allow.
+// The file offered is mesh JSON, or glb for a model with a skin.
 std::unique_ptr<InteractiveSession> OpenInteractive(const Options& options, const modeler::Host& host,
-                                                    const OutputFiles& outputs) {
+                                                    const OutputFiles& outputs, bool imported) {
+    const bool skinned = imported && !host.GetMesh().WeightMaps().empty();
     return InteractiveSession::Open(
-        options.mesh, [&options, &host] { return !options.out && host.MeshChanged(); },
-        [&outputs](const std::string& path) { outputs.CheckMeshTo(path); }, [&host] { return host.MeshChanged(); });
+        options.mesh, SuggestedSavePath(options.mesh, skinned ? kSkinnedModelExtension : kMeshExtension),
+        [&options, &host] { return !options.out && host.MeshChanged(); },
+        [&outputs, &host](const std::string& path) { outputs.CheckMeshTo(path, host.GetMesh()); },
+        [&host] { return host.MeshChanged(); });
 }
 
 // Runs the command; answers its status before anything is written.
@@ -158,10 +163,13 @@ int Run(const Options& options) {
     importer::ImportedModel model = importer::OpenModelFile(options.mesh);
     for (const std::string& notice : model.notices) Say(notice);
     outputs.ImportRead(model.filesRead);
+    outputs.CheckMesh(model.mesh);
+    const bool imported = !model.filesRead.empty();
     modeler::Mesh mesh = std::move(model.mesh);
     const std::shared_ptr<const kx::Script> script = LoadScript(options);
     modeler::Host host(std::move(mesh));
-    std::unique_ptr<InteractiveSession> interactive = script ? nullptr : OpenInteractive(options, host, outputs);
+    std::unique_ptr<InteractiveSession> interactive =
+        script ? nullptr : OpenInteractive(options, host, outputs, imported);
     outputs.Open();
     host.RefuseEdits(options.refuseEdits);
     host.NullPolygonAtCalls(options.nullPolygons);
@@ -171,7 +179,7 @@ int Run(const Options& options) {
     if (end.status == kExitBadInput) return end.status;
     try {
         ChooseMeshOutput(end, outputs);
-        outputs.Commit(host.GetMesh(), end.status == kExitDone);
+        for (const std::string& notice : outputs.Commit(host.GetMesh(), end.status == kExitDone)) Say(notice);
     } catch (const problems::ProblemError& error) {
         const int status = Report(error.Problem());
         // A run that failed already keeps its status: the first problem is the one to look at.

@@ -11,7 +11,6 @@
 #define OSTROD_ISATTY isatty
 #endif
 
-#include "app/save_name.h"
 #include "app/say.h"
 #include "base/text/visible_text.h"
 #if defined(OSTROD_TERMINAL)
@@ -26,12 +25,13 @@ struct InteractiveSession::Terminal {
     std::unique_ptr<term::TerminalInput> input;
 };
 
-std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string& meshFile, std::function<bool()> unsaved,
-                                                             Refuse refuse, std::function<bool()> changed) {
+std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string& meshFile, const std::string& saveAs,
+                                                             std::function<bool()> unsaved, Refuse refuse,
+                                                             std::function<bool()> changed) {
     if (!OSTROD_ISATTY(0) || !OSTROD_ISATTY(1)) return nullptr;
     auto terminal = std::make_unique<Terminal>();
-    terminal->input = term::TerminalInput::Open(
-        {std::move(unsaved), std::move(changed), meshFile, SuggestedSavePath(meshFile), std::move(refuse)});
+    terminal->input =
+        term::TerminalInput::Open({std::move(unsaved), std::move(changed), meshFile, saveAs, std::move(refuse)});
     return std::unique_ptr<InteractiveSession>(new InteractiveSession(std::move(terminal)));
 }
 
@@ -57,8 +57,8 @@ void InteractiveSession::Close() {
 
 struct InteractiveSession::Terminal {};
 
-std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string&, std::function<bool()>, Refuse,
-                                                             std::function<bool()>) {
+std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string&, const std::string&,
+                                                             std::function<bool()>, Refuse, std::function<bool()>) {
     if (OSTROD_ISATTY(0) && OSTROD_ISATTY(1))
         Say(std::string(kProgram) + ": no interactive front end in this build: the window is closed at once");
     return nullptr;

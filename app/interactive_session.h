@@ -17,12 +17,13 @@ public:
     // Null when standard input and output are not both a terminal, or (said on standard error)
     // when this build has no front end; throws problems::ProblemError, placed in no file, when the
     // terminal is there but cannot be used. `unsaved` answers whether closing now would lose changes; the prompt then
-    // offers a new file named after `meshFile` (SuggestedSavePath), and takes no file that
+    // offers `saveAs` (a new file named after `meshFile`, SuggestedSavePath), and takes no file that
     // `refuse` has a reason against (it throws problems::ProblemError saying it). `changed` answers
     // whether the mesh has changes no file holds yet, which the status line marks.
     using Refuse = std::function<void(const std::string& path)>;
-    static std::unique_ptr<InteractiveSession> Open(const std::string& meshFile, std::function<bool()> unsaved,
-                                                    Refuse refuse, std::function<bool()> changed = {});
+    static std::unique_ptr<InteractiveSession> Open(const std::string& meshFile, const std::string& saveAs,
+                                                    std::function<bool()> unsaved, Refuse refuse,
+                                                    std::function<bool()> changed = {});
     ~InteractiveSession();
     InteractiveSession(const InteractiveSession&) = delete;
     InteractiveSession& operator=(const InteractiveSession&) = delete;

@@ -7,6 +7,7 @@
 #include "app/skeleton_svg.h"
 #include "base/files/program_files.h"
 #include "base/problems/located_problem.h"
+#include "formats/gltf/gltf_export.h"
 #include "formats/import/model_file.h"
 #include "formats/meshjson/mesh_file.h"
 
@@ -19,6 +20,23 @@ constexpr const char* kOutRole = "--out";
 constexpr const char* kNamedRole = "the file named for the changed mesh";
 constexpr const char* kReadRole = "a file the import read";
 constexpr const char* kStandardInput = "-";
+constexpr const char* kBufferRole = "the buffer of the .gltf";
+constexpr const char* kWrittenKinds = "name a .glb or .gltf file for glTF 2.0, or a .json file for mesh JSON";
+
+bool IsGltf(importer::OutputKind kind) {
+    return kind == importer::OutputKind::Glb || kind == importer::OutputKind::Gltf;
+}
+
+// A problem of the export, which knows no file, placed in the output's.
+template <typename Work>
+auto AsOutput(const std::string& path, Work work) {
+    try {
+        return work();
+    } catch (const problems::ProblemError& refused) {
+        if (!refused.Problem().file.empty()) throw;
+        throw problems::ProblemError(path, "cannot be written as glTF: " + refused.Problem().message);
+    }
+}
 
 }  // namespace
 
@@ -28,10 +46,25 @@ OutputFiles::OutputFiles(const Options& options)
       meshIsJson_(importer::KindOfFile(options.mesh) == importer::ModelKind::MeshJson),
       script_(options.script),
       module_(options.module) {
-    if (options.out) Add(kOutRole, Content::Mesh, *options.out);
+    if (options.out)
+        for (std::unique_ptr<Output>& out : MeshOutputs(kOutRole, *options.out)) outputs_.push_back(std::move(out));
     if (options.log) Add("--log", Content::Log, *options.log);
     if (options.svg) Add("--svg", Content::Picture, *options.svg);
     RefuseOneFileTwice(Files());
+}
+
+std::vector<std::unique_ptr<OutputFiles::Output>> OutputFiles::MeshOutputs(const char* role, const std::string& path) {
+    const importer::OutputKind kind = importer::OutputKindOf(path);
+    if (kind == importer::OutputKind::Model)
+        throw problems::ProblemError(path, std::string("is a name of a model format this program does not write (a "
+                                                       "mesh written under it would be read as that model): ") +
+                                               kWrittenKinds);
+    std::vector<std::unique_ptr<Output>> made;
+    made.push_back(std::make_unique<Output>(Output{role, Content::Mesh, files::OutputFile(path)}));
+    if (kind == importer::OutputKind::Gltf)
+        made.push_back(std::make_unique<Output>(
+            Output{kBufferRole, Content::MeshBuffer, files::OutputFile(gltf::BufferPathFor(path))}));
+    return made;
 }
 
 void OutputFiles::Add(const char* role, Content content, const std::string& path) {
@@ -52,7 +85,7 @@ std::optional<std::pair<OutputFiles::RunFile, OutputFiles::RunFile>> OutputFiles
             const RunFile& a = all[earlier];
             const RunFile& b = all[later];
             const bool held = b.kind != Kind::Output && !(a.kind == Kind::Named && b.kind == Kind::Named);
-            const bool savingInPlace = a.role == std::string(kMeshRole) && b.meshOutput && meshIsJson_;
+            const bool savingInPlace = a.role == std::string(kMeshRole) && b.inPlace && meshIsJson_;
             if (a.identity == b.identity && !held && !savingInPlace) return std::pair{a, b};
         }
     }
@@ -67,7 +100,7 @@ void OutputFiles::RefuseOneFileTwice(const std::vector<RunFile>& all) const {
     }
 }
 
-std::vector<OutputFiles::RunFile> OutputFiles::Files(const Output* extra) const {
+std::vector<OutputFiles::RunFile> OutputFiles::Files(const std::vector<std::unique_ptr<Output>>& extra) const {
     using Kind = RunFile::Kind;
     std::vector<RunFile> all;
     const auto input = [&all](const char* role, const std::string& path, Kind kind) {
@@ -84,14 +117,21 @@ std::vector<OutputFiles::RunFile> OutputFiles::Files(const Output* extra) const 
     if (const std::string import = importer::ImportModuleFile(); !import.empty())
         input("the import module", import, Kind::Held);
     for (const std::string& read : read_) input(kReadRole, read, Kind::Held);
+    // Mesh JSON alone is saved in place: glTF would put a model where the mesh file was.
     const auto output = [&all](const Output& made) {
+        const bool mesh = made.content == Content::Mesh;
         if (made.file.Identity())
-            all.push_back(
-                {made.role, made.file.Path(), made.file.Identity(), Kind::Output, made.content == Content::Mesh});
+            all.push_back({made.role, made.file.Path(), made.file.Identity(), Kind::Output, mesh,
+                           mesh && importer::OutputKindOf(made.file.Path()) == importer::OutputKind::MeshJson});
+    };
+    // The mesh's outputs named anew take the place of all the mesh's outputs.
+    const auto replaced = [&extra](const Output& each) {
+        const bool ofMesh = each.content == Content::Mesh || each.content == Content::MeshBuffer;
+        return !extra.empty() && ofMesh;
     };
     for (const std::unique_ptr<Output>& each : outputs_)
-        if (extra == nullptr || each->content != extra->content) output(*each);
-    if (extra != nullptr) output(*extra);
+        if (!replaced(*each)) output(*each);
+    for (const std::unique_ptr<Output>& each : extra) output(*each);
     std::erase_if(all, [](const RunFile& file) { return !file.identity; });
     return all;
 }
@@ -106,24 +146,42 @@ void OutputFiles::Open() {
 }
 
 void OutputFiles::MeshTo(const std::string& path) {
-    auto named = std::make_unique<Output>(Output{kNamedRole, Content::Mesh, files::OutputFile(path)});
-    RefuseOneFileTwice(Files(named.get()));
-    named->file.Open();
-    std::erase_if(outputs_, [](const std::unique_ptr<Output>& output) { return output->content == Content::Mesh; });
-    outputs_.push_back(std::move(named));
+    std::vector<std::unique_ptr<Output>> named = MeshOutputs(kNamedRole, path);
+    RefuseOneFileTwice(Files(named));
+    for (const std::unique_ptr<Output>& output : named) output->file.Open();
+    std::erase_if(outputs_, [](const std::unique_ptr<Output>& output) {
+        return output->content == Content::Mesh || output->content == Content::MeshBuffer;
+    });
+    for (std::unique_ptr<Output>& output : named) outputs_.push_back(std::move(output));
 }
 
 // In the prompt's own words, short enough for its line.
-void OutputFiles::CheckMeshTo(const std::string& path) const {
-    const Output named{kNamedRole, Content::Mesh, files::OutputFile(path)};
-    if (const auto both = OneFileTwice(Files(&named))) {
-        const RunFile& other = both->first.meshOutput ? both->second : both->first;
+void OutputFiles::CheckMeshTo(const std::string& path, const modeler::Mesh& mesh) const {
+    if (importer::OutputKindOf(path) == importer::OutputKind::Model)
+        throw problems::ProblemError(path + " would be read as a model: name a .glb, .gltf or .json file");
+    const std::vector<std::unique_ptr<Output>> named = MeshOutputs(kNamedRole, path);
+    if (const auto both = OneFileTwice(Files(named))) {
+        const bool firstIsNamed = both->first.role == std::string(kNamedRole) || both->first.role == std::string(kBufferRole);
+        const RunFile& other = firstIsNamed ? both->second : both->first;
+        const std::string& which = firstIsNamed ? both->first.path : both->second.path;
         if (other.role == std::string(kReadRole))
-            throw problems::ProblemError(path + " was read by the import: name another file");
-        throw problems::ProblemError(path + " is this run's " + other.role + ": name another file");
+            throw problems::ProblemError(which + " was read by the import: name another file");
+        throw problems::ProblemError(which + " is this run's " + other.role + ": name another file");
     }
-    if (!importer::ReadsBackAsMeshJson(path))
-        throw problems::ProblemError(path + " would be read as a model, not as mesh JSON: name a .json file");
+    if (IsGltf(importer::OutputKindOf(path))) {
+        try {
+            gltf::CheckExportable(mesh);
+        } catch (const problems::ProblemError& refused) {
+            throw problems::ProblemError(path + " cannot be glTF: " + refused.Problem().message);
+        }
+    }
+}
+
+void OutputFiles::CheckMesh(const modeler::Mesh& mesh) const {
+    for (const std::unique_ptr<Output>& output : outputs_) {
+        if (output->content != Content::Mesh || !IsGltf(importer::OutputKindOf(output->file.Path()))) continue;
+        AsOutput(output->file.Path(), [&] { gltf::CheckExportable(mesh); });
+    }
 }
 
 void OutputFiles::Log(const std::string& line) {
@@ -132,15 +190,38 @@ void OutputFiles::Log(const std::string& line) {
     log_->file.Write("\n");
 }
 
-void OutputFiles::Commit(const modeler::Mesh& mesh, bool done) {
+// glTF into the mesh's output, and the buffer into the .bin beside it or after the document.
+std::vector<std::string> OutputFiles::WriteMesh(const modeler::Mesh& mesh, Output& out) {
+    const importer::OutputKind kind = importer::OutputKindOf(out.file.Path());
+    if (!IsGltf(kind)) {
+        meshjson::WriteMesh(mesh, out.file);
+        return {};
+    }
+    Output* buffer = nullptr;
+    for (const std::unique_ptr<Output>& output : outputs_)
+        if (output->content == Content::MeshBuffer) buffer = output.get();
+    const std::string& path = out.file.Path();
+    const gltf::Container container = buffer ? gltf::Container::Separate : gltf::Container::Binary;
+    const std::string uri =
+        buffer ? gltf::BufferUri(std::filesystem::path(buffer->file.Path()).filename().string()) : "";
+    gltf::GltfFile file = AsOutput(path, [&] { return gltf::ExportGltf(mesh, container, uri); });
+    out.file.Write(file.document);
+    (buffer ? buffer->file : out.file).Write(file.buffer);
+    for (std::string& notice : file.notices) notice = path + ": " + notice;
+    return file.notices;
+}
+
+std::vector<std::string> OutputFiles::Commit(const modeler::Mesh& mesh, bool done) {
     std::vector<files::OutputFile*> written;
+    std::vector<std::string> notices;
     for (const std::unique_ptr<Output>& output : outputs_) {
         if (!done && output->content != Content::Log) continue;
-        if (output->content == Content::Mesh) meshjson::WriteMesh(mesh, output->file);
+        if (output->content == Content::Mesh) notices = WriteMesh(mesh, *output);
         if (output->content == Content::Picture) output->file.Write(SkeletonSvg(mesh, title_));
         written.push_back(&output->file);
     }
     files::CommitTogether(written);
+    return notices;
 }
 
 }  // namespace app

@@ -7,6 +7,10 @@
 // output may be one of them either. The outputs are filled as the run goes, beside their targets,
 // and put in place together at its end: every one written whole first, then each renamed, or
 // none. An output is one entry of a list, so that every rule here holds for each of them alike.
+//
+// The mesh is written as its file's name says (importer::OutputKindOf): mesh JSON, or glTF 2.0
+// (formats/gltf), a ".gltf" with its buffer in the ".bin" beside it, which is one more output. A
+// name of another model format is refused before anything is read.
 #pragma once
 
 #include <memory>
@@ -35,9 +39,12 @@ public:
     // changed mesh: checked and written as --out is, and never one of the run's other files but
     // the mesh's own. Throws problems::ProblemError.
     void MeshTo(const std::string& path);
-    // Throws problems::ProblemError when MeshTo would refuse the file, saying why. A name that would
-    // not be read back as mesh JSON (one whose extension is a model format's) is refused too.
-    void CheckMeshTo(const std::string& path) const;
+    // Throws problems::ProblemError when MeshTo would refuse the file, saying why: a name of a model
+    // format that is not written, and, for glTF, a mesh the export refuses.
+    void CheckMeshTo(const std::string& path, const modeler::Mesh& mesh) const;
+    // What writing the mesh would refuse, known before the window opens (a skeleton with no tree,
+    // for glTF). Throws problems::ProblemError naming --out.
+    void CheckMesh(const modeler::Mesh& mesh) const;
     // One line of the host-call log.
     void Log(const std::string& line);
     bool Logging() const { return log_ != nullptr; }
@@ -45,11 +52,13 @@ public:
     // A run that was done writes every output; a run that failed only the log, its record of what
     // went wrong; a run refused for bad input writes nothing (this is never called). Throws
     // problems::ProblemError when an output cannot be written whole: then none is put in place.
-    void Commit(const modeler::Mesh& mesh, bool done);
+    // Answers what writing the mesh had to say (what glTF leaves out), each naming the file.
+    std::vector<std::string> Commit(const modeler::Mesh& mesh, bool done);
 
 private:
-    // What an output holds once the command is done; the log is written as the run goes.
-    enum class Content { Mesh, Picture, Log };
+    // What an output holds once the command is done; the log is written as the run goes. A
+    // .gltf's buffer is the mesh's too, in the .bin beside it.
+    enum class Content { Mesh, MeshBuffer, Picture, Log };
     struct Output {
         const char* role;
         Content content;
@@ -62,11 +71,17 @@ private:
         std::optional<files::FileIdentity> identity;
         enum class Kind { Named, Held, Output } kind = Kind::Named;
         bool meshOutput = false;  // --out, or the file named in its place
+        bool inPlace = false;     // may be the mesh file itself: mesh JSON, saved in place
     };
     // Adds the output, refused when it is one of the run's other files. Throws problems::ProblemError.
     void Add(const char* role, Content content, const std::string& path);
-    // Every file of the run that exists or is to be made, with `extra` as one more output.
-    std::vector<RunFile> Files(const Output* extra = nullptr) const;
+    // The mesh's output under that name, and a .gltf's buffer beside it. Throws
+    // problems::ProblemError for a name of a model format that is not written.
+    static std::vector<std::unique_ptr<Output>> MeshOutputs(const char* role, const std::string& path);
+    // Every file of the run that exists or is to be made, with `extra` in place of the outputs of
+    // their contents.
+    std::vector<RunFile> Files(const std::vector<std::unique_ptr<Output>>& extra = {}) const;
+    std::vector<std::string> WriteMesh(const modeler::Mesh& mesh, Output& out);
     std::optional<std::pair<RunFile, RunFile>> OneFileTwice(const std::vector<RunFile>& all) const;
     void RefuseOneFileTwice(const std::vector<RunFile>& all) const;
 

@@ -8,6 +8,8 @@
 #include "base/files/input_file.h"
 #include "base/problems/located_problem.h"
 #include "formats/meshjson/mesh_file.h"
+// Made when the build is configured (model_extensions.cmake): OSTROD_MODEL_EXTENSIONS.
+#include "model_extensions.inc"
 #if defined(OSTROD_IMPORT)
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,6 +24,8 @@ namespace {
 
 constexpr std::size_t kHeadBytes = 64;
 constexpr const char* kJsonExtension = "json";
+constexpr const char* kGlbExtension = "glb";
+constexpr const char* kGltfExtension = "gltf";
 
 std::string LowerExtension(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
@@ -105,7 +109,20 @@ ModelKind KindOfFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, error) ? KindOf(path, Head(path)) : ModelKind::MeshJson;
 }
 
-bool ReadsBackAsMeshJson(const std::string& path) { return KindOf(path, "{") == ModelKind::MeshJson; }
+std::span<const char* const> ModelExtensions() {
+    static constexpr const char* kModelExtensions[] = {OSTROD_MODEL_EXTENSIONS};
+    return kModelExtensions;
+}
+
+OutputKind OutputKindOf(const std::string& path) {
+    const std::string extension = LowerExtension(path);
+    if (extension == kGlbExtension) return OutputKind::Glb;
+    if (extension == kGltfExtension) return OutputKind::Gltf;
+    if (extension.empty()) return OutputKind::MeshJson;
+    for (const char* model : ModelExtensions())
+        if (extension == model) return OutputKind::Model;
+    return OutputKind::MeshJson;
+}
 
 std::string ImportModuleFile() {
 #if defined(OSTROD_IMPORT)

@@ -14,6 +14,7 @@
 // mesh JSON.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,16 @@ enum class ModelKind { MeshJson, Imported, NotReadHere };
 ModelKind KindOf(const std::string& path, std::string_view head);
 // The kind of the file of that name as it stands: its first bytes are read, when it is a regular file.
 ModelKind KindOfFile(const std::string& path);
-// Whether mesh JSON written to a file of that name would be read as mesh JSON again.
-bool ReadsBackAsMeshJson(const std::string& path);
+// How the host program writes a mesh into a file of that name, by its extension (any case): glTF
+// 2.0 in one binary file for ".glb", and as JSON with its buffer in a ".bin" beside it for ".gltf";
+// mesh JSON for ".json", no extension or one of no model format; and not at all under another
+// model format's extension, where the file would be taken for that model when opened again. The
+// model formats are those of assimp's list, fixed when the build is made, the same in every build
+// (the PE32 build, which reads none of them, refuses them too).
+enum class OutputKind { MeshJson, Glb, Gltf, Model };
+OutputKind OutputKindOf(const std::string& path);
+// The list the build fixed, lower case, without the dot ("fbx"; "mesh.xml" is there as "xml" too).
+std::span<const char* const> ModelExtensions();
 
 // The import module this program would run to import a model; empty where it has none.
 std::string ImportModuleFile();

@@ -44,13 +44,13 @@ class PromptRefusals : public test_support::TestFolder {
 protected:
     PromptRefusals() : TestFolder("prompt-refusals") {}
     std::optional<std::string> WhyNot(const std::string& mesh, const std::vector<std::string>& read,
-                                      const std::string& named) {
+                                      const std::string& named, const modeler::Mesh& edited = {}) {
         app::Options options;
         options.mesh = mesh;
         app::OutputFiles outputs(options);
         outputs.ImportRead(read);
         try {
-            outputs.CheckMeshTo(named);
+            outputs.CheckMeshTo(named, edited);
             return std::nullopt;
         } catch (const problems::ProblemError& refused) {
             return refused.what();
@@ -60,14 +60,18 @@ protected:
 
 TEST_F(PromptRefusals, RefuseANameThatWouldOpenAsAModelTheModelAndWhatTheImportRead) {
     const std::string rig = Write("rig.gltf", "{}");
-    const std::string buffer = Write("rig.bin", "bytes");
+    const std::string buffer = Write("other.bin", "bytes");
     const std::vector<std::string> read{rig, buffer};
     EXPECT_EQ(WhyNot(rig, read, Path("rig-edited.json")), std::nullopt);
     EXPECT_EQ(WhyNot(rig, read, Path("notes.txt")), std::nullopt);  // read back as mesh JSON by its content
+    EXPECT_EQ(WhyNot(rig, read, Path("rig-edited.glb")), std::nullopt);
+    EXPECT_EQ(WhyNot(rig, read, Path("rig-edited.gltf")), std::nullopt);
     EXPECT_EQ(WhyNot(rig, read, Path("rig-edited.fbx")),
-              Path("rig-edited.fbx") + " would be read as a model, not as mesh JSON: name a .json file");
+              Path("rig-edited.fbx") + " would be read as a model: name a .glb, .gltf or .json file");
     EXPECT_EQ(WhyNot(rig, read, rig), rig + " is this run's MESH: name another file");
     EXPECT_EQ(WhyNot(rig, read, buffer), buffer + " was read by the import: name another file");
+    // A .gltf's buffer is one of the run's outputs too.
+    EXPECT_EQ(WhyNot(rig, read, Path("other.gltf")), buffer + " was read by the import: name another file");
     // Mesh JSON is saved in place.
     const std::string mesh = Write("mesh.json", "{}");
     EXPECT_EQ(WhyNot(mesh, {}, mesh), std::nullopt);
