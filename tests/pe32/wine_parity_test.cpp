@@ -18,6 +18,8 @@
 
 #include "tests/pe32/rounding_drops.h"
 #include "tests/pe32/session_generator.h"
+#include "tests/pe32/turned_rig.h"
+#include "tests/support/gltf_validator.h"
 #include "tests/support/number_texts.h"
 #include "tests/support/process.h"
 
@@ -40,20 +42,24 @@ struct Session {
     fs::path mesh;
     fs::path script;
     std::vector<std::string> options;
+    std::string out = "out.json";  // the name --out writes: its extension says the format
 };
 
 struct Outcome {
     int status = 0;
-    std::optional<std::string> stdoutText, stderrText, mesh, log;
+    std::optional<std::string> stdoutText, stderrText, mesh, buffer, log;
 };
 
 // Every run of wine uses the prefix under build/, quietly; the user's own is never touched.
 const std::map<std::string, std::string> kWineEnvironment = {
     {"WINEPREFIX", OSTROD_WINEPREFIX}, {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
 
-// The program under wine's settings, its streams kept in folder as name.out and name.err.
-test_support::Outcome RunKept(std::vector<std::string> argv, const fs::path& folder, const std::string& name) {
-    test_support::Outcome run = test_support::RunProgram({.argv = std::move(argv), .environment = kWineEnvironment});
+// The program under wine's settings, its streams kept in folder as name.out and name.err; run in
+// workIn when given.
+test_support::Outcome RunKept(std::vector<std::string> argv, const fs::path& folder, const std::string& name,
+                              const fs::path& workIn = {}) {
+    test_support::Outcome run =
+        test_support::RunProgram({.argv = std::move(argv), .folder = workIn, .environment = kWineEnvironment});
     std::ofstream(folder / (name + ".out"), std::ios::binary) << run.out;
     std::ofstream(folder / (name + ".err"), std::ios::binary) << run.err;
     return run;
@@ -129,15 +135,17 @@ protected:
         std::vector<std::string> argv;
         if (underWine) argv = {"wine", OSTROD_WIN32_HOST, "--module", OSTROD_WIN32_MODULE};
         else argv = {OSTROD_NATIVE_HOST};
-        argv.insert(argv.end(), {session.mesh.string(), "--script", session.script.string(), "--out",
-                                 (dir / "out.json").string(), "--log", (dir / "log.txt").string()});
+        // --out is named from the run's own folder, as the messages about it name it.
+        argv.insert(argv.end(), {session.mesh.string(), "--script", session.script.string(), "--out", session.out,
+                                 "--log", (dir / "log.txt").string()});
         argv.insert(argv.end(), session.options.begin(), session.options.end());
-        const test_support::Outcome run = RunKept(argv, dir, "std");
+        const test_support::Outcome run = RunKept(argv, dir, "std", dir);
         Outcome outcome;
         outcome.status = run.status;
         outcome.stdoutText = run.out;
         outcome.stderrText = run.err;
-        outcome.mesh = Contents(dir / "out.json");
+        outcome.mesh = Contents(dir / session.out);
+        outcome.buffer = Contents(fs::path(dir / session.out).replace_extension(".bin"));
         outcome.log = Contents(dir / "log.txt");
         return outcome;
     }
@@ -156,6 +164,7 @@ protected:
         EXPECT_TRUE(SameBytes("standard output", native.stdoutText, wine.stdoutText));
         EXPECT_TRUE(SameBytes("standard error", native.stderrText, wine.stderrText));
         EXPECT_TRUE(SameBytes("--out mesh", native.mesh, wine.mesh));
+        EXPECT_TRUE(SameBytes("--out's buffer", native.buffer, wine.buffer));
         EXPECT_TRUE(SameBytes("--log", native.log, wine.log));
         return native.status;
     }
@@ -225,6 +234,34 @@ TEST_F(WineParity, GeneratedSessionsMatchTheNativeRuns) {
     }
     // Sessions that all stop at their first line would compare little but the error path.
     EXPECT_GT(done, kGeneratedSessions / 2) << "most generated sessions must run to their end";
+}
+
+// glTF from mesh JSON: every example mesh, and a rig in a space of its own whose joints are turned
+// (each joint's frame and matrices made from its quaternion), as .glb and as .gltf with its .bin.
+// The closed chains of rings.json have no tree to export: refused alike.
+TEST_F(WineParity, GltfFromMeshJsonMatchesTheNativeFiles) {
+    const fs::path dir = fs::path(OSTROD_SESSIONS_DIR) / "gltf";
+    fs::create_directories(dir);
+    Write(dir / "close.script", "close\n");
+    Write(dir / "turned.json", pe32::TurnedRig());
+    std::vector<fs::path> meshes{dir / "turned.json"};
+    for (const fs::directory_entry& entry : fs::directory_iterator(OSTROD_EXAMPLES))
+        if (entry.path().extension() == ".json") meshes.push_back(entry.path());
+    std::sort(meshes.begin(), meshes.end());
+    for (const fs::path& mesh : meshes) {
+        for (const char* out : {"out.glb", "out.gltf"}) {
+            const Session session{"gltf-" + mesh.stem().string() + "-" + fs::path(out).extension().string().substr(1),
+                                  mesh,
+                                  dir / "close.script",
+                                  {},
+                                  out};
+            const bool rings = mesh.stem() == "rings";
+            EXPECT_EQ(ExpectSameRuns(session), rings ? 2 : 0) << session.name;
+            if (rings) continue;
+            EXPECT_TRUE(test_support::PassesGltfValidator(
+                (fs::path(OSTROD_SESSIONS_DIR) / session.name / "native" / out).string()));
+        }
+    }
 }
 
 // Random coordinates rarely land where the x87 rounds twice; these are made to.
