@@ -34,8 +34,9 @@ constexpr std::uint64_t kMostGlbBytes = std::numeric_limits<std::uint32_t>::max(
 constexpr int kFloat = 5126, kUnsignedByte = 5121, kUnsignedShort = 5123, kUnsignedInt = 5125;
 constexpr int kArrayBuffer = 34962, kElementArrayBuffer = 34963;
 constexpr int kTriangles = 4;
-constexpr std::size_t kLeastShortIndices = 65536;  // vertices that 16-bit indices still reach
-constexpr std::size_t kLeastByteJoints = 256;      // joints that 8-bit joint indices still reach
+// Vertices that 16-bit indices still number: the last value, 65,535, restarts a strip instead.
+constexpr std::size_t kMostShortIndexed = 65535;
+constexpr std::size_t kLeastByteJoints = 256;  // joints that 8-bit joint indices still reach
 constexpr std::size_t kMatrixFloats = 16;
 
 std::size_t Padded(std::size_t bytes) { return (bytes + 3) & ~std::size_t(3); }
@@ -131,7 +132,7 @@ void PlanVertices(const modeler::Mesh& mesh, const FileSpace& space, Plan& plan)
 
 void PlanFrames(const modeler::Mesh& mesh, const FileSpace& space, Plan& plan) {
     const std::vector<SkeletonJoint>& joints = plan.skeleton.joints;
-    if (joints.size() > kMostJoints)
+    if (plan.Skinned() && joints.size() > kMostJoints)
         throw problems::ProblemError("the skeleton has " + std::to_string(joints.size()) +
                                      " joints: glTF names a vertex's joints by 16-bit numbers, which reach " +
                                      std::to_string(kMostJoints));
@@ -172,7 +173,7 @@ Layout LayoutOf(const Plan& plan) {
     Layout layout;
     const std::uint64_t vertices = plan.pointOfVertex.size();
     const std::uint64_t jointCount = plan.skeleton.joints.size();
-    layout.shortIndices = vertices <= kLeastShortIndices;
+    layout.shortIndices = vertices <= kMostShortIndexed;
     layout.byteJoints = jointCount <= kLeastByteJoints;
     std::uint64_t positions = 0, joints = 0, weights = 0, indices = 0, matrices = 0, animation = 0;
     if (plan.triangles > 0) {

@@ -88,7 +88,8 @@ Draft DraftOf(const modeler::Mesh& mesh, std::vector<std::string>& notices) {
     const OstrodHierarchy tree(outlines);
     RefuseRings(draft.ostrods, tree);
 
-    std::unordered_map<PointId, std::vector<std::size_t>> jointsAt;  // draft joints by start point
+    // Draft joints by start point and name: the point's id in four bytes, then the name.
+    std::unordered_map<std::string, std::size_t> jointOf;
     std::size_t leftOut = 0;
     for (std::size_t o = 0; o < draft.ostrods.size(); ++o) {
         Ostrod& ostrod = draft.ostrods[o];
@@ -96,12 +97,12 @@ Draft DraftOf(const modeler::Mesh& mesh, std::vector<std::string>& notices) {
             ++leftOut;
             continue;
         }
-        std::vector<std::size_t>& here = jointsAt[ostrod.polygon.points[0]];
-        for (const std::size_t joint : here)
-            if (draft.ostrods[draft.jointOstrods[joint].front()].name == ostrod.name) ostrod.joint = joint;
-        if (ostrod.joint == kNoJoint) {
-            ostrod.joint = draft.jointOstrods.size();
-            here.push_back(ostrod.joint);
+        const PointId start = ostrod.polygon.points[0];
+        std::string key(reinterpret_cast<const char*>(&start), sizeof start);
+        key += ostrod.name;
+        const auto [found, fresh] = jointOf.try_emplace(std::move(key), draft.jointOstrods.size());
+        ostrod.joint = found->second;
+        if (fresh) {
             draft.jointOstrods.emplace_back();
             const std::size_t parent = tree.ParentOf(o);
             draft.parentOstrod.push_back(parent == OstrodHierarchy::kTop ? kNoJoint : parent);

@@ -87,6 +87,23 @@ struct ReadGltf {
             if (json["nodes"][i].value("name", "") == name) return int(i);
         return -1;
     }
+    // The tree below a node in the shape notation "A(B(B_end), C)".
+    std::string Tree(int node) const {
+        const nlohmann::json& at = json["nodes"][node];
+        std::string shape = at.value("name", "");
+        if (!at.contains("children")) return shape;
+        shape += "(";
+        for (std::size_t i = 0; i < at["children"].size(); ++i)
+            shape += (i > 0 ? ", " : "") + Tree(at["children"][i].get<int>());
+        return shape + ")";
+    }
+    // The names of the skin's joints, in its order.
+    std::vector<std::string> JointNames() const {
+        std::vector<std::string> names;
+        for (const auto& joint : json["skins"][0]["joints"])
+            names.push_back(json["nodes"][joint.get<std::size_t>()]["name"]);
+        return names;
+    }
     std::vector<std::string> ChildNames(int node) const {
         std::vector<std::string> names;
         for (const auto& child : json["nodes"][node].value("children", nlohmann::json::array()))
