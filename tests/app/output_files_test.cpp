@@ -31,6 +31,10 @@ TEST_F(SaveName, IsANewJsonFileBesideTheMeshWhateverItWasReadFrom) {
     Write("rig-edited.json", "{}");
     Write("rig-edited-2.json", "{}");
     EXPECT_EQ(app::SuggestedSavePath(Path("rig.fbx")), Path("rig-edited-3.json"));
+    // A model with a skin is offered as glb, which goes back to the tools it came from.
+    EXPECT_EQ(app::SuggestedSavePath(Path("rig.fbx"), app::kSkinnedModelExtension), Path("rig-edited.glb"));
+    Write("rig-edited.glb", "glTF");
+    EXPECT_EQ(app::SuggestedSavePath(Path("rig.fbx"), app::kSkinnedModelExtension), Path("rig-edited-2.glb"));
 }
 
 TEST_F(SaveName, IsInTheCurrentFolderWhenTheMeshsFolderTakesNoNewFiles) {

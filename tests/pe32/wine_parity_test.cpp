@@ -238,7 +238,7 @@ TEST_F(WineParity, GeneratedSessionsMatchTheNativeRuns) {
 
 // glTF from mesh JSON: every example mesh, and a rig in a space of its own whose joints are turned
 // (each joint's frame and matrices made from its quaternion), as .glb and as .gltf with its .bin.
-// The closed chains of rings.json have no tree to export: refused alike.
+// The closed chains of rings.json have no tree to export, and no FBX is written: refused alike.
 TEST_F(WineParity, GltfFromMeshJsonMatchesTheNativeFiles) {
     const fs::path dir = fs::path(OSTROD_SESSIONS_DIR) / "gltf";
     fs::create_directories(dir);
@@ -249,15 +249,16 @@ TEST_F(WineParity, GltfFromMeshJsonMatchesTheNativeFiles) {
         if (entry.path().extension() == ".json") meshes.push_back(entry.path());
     std::sort(meshes.begin(), meshes.end());
     for (const fs::path& mesh : meshes) {
-        for (const char* out : {"out.glb", "out.gltf"}) {
+        for (const char* out : {"out.glb", "out.gltf", "out.fbx"}) {
             const Session session{"gltf-" + mesh.stem().string() + "-" + fs::path(out).extension().string().substr(1),
                                   mesh,
                                   dir / "close.script",
                                   {},
                                   out};
-            const bool rings = mesh.stem() == "rings";
-            EXPECT_EQ(ExpectSameRuns(session), rings ? 2 : 0) << session.name;
-            if (rings) continue;
+            // A model format's name is refused alike, from the same list of them.
+            const bool refused = mesh.stem() == "rings" || fs::path(out).extension() == ".fbx";
+            EXPECT_EQ(ExpectSameRuns(session), refused ? 2 : 0) << session.name;
+            if (refused) continue;
             EXPECT_TRUE(test_support::PassesGltfValidator(
                 (fs::path(OSTROD_SESSIONS_DIR) / session.name / "native" / out).string()));
         }

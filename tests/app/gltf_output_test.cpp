@@ -1,0 +1,133 @@
+// ostrod-host writing glTF: --out NAME.glb, and NAME.gltf with the .bin beside it as one more of the
+// run's outputs, held to every rule the outputs are (written together or not at all, never one of
+// the run's other files); names of the model formats it does not write, and meshes it cannot
+// write as glTF, refused before the window opens; what the export leaves out said, naming the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/gltf_validator.h"
+#include "tests/support/process.h"
+#include "tests/support/slurp.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+using test_support::Outcome;
+using test_support::Slurp;
+using Words = std::vector<std::string>;
+
+namespace fs = std::filesystem;
+
+// Hips with a spine and a leg, a quad and a line; "spine" weighs the quad's top.
+constexpr const char* kMesh = R"({
+  "points": [[0, 1, 0], [0, 2, 0], [0.5, 0.5, 0], [0, 3, 0],
+             [-1, 1, 0], [1, 1, 0], [1, 3, 0], [-1, 3, 0], [5, 0, 0], [6, 0, 0]],
+  "polygons": [
+    {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Hips", "BNWT": "hips"}},
+    {"type": "BONE", "points": [1, 3], "tags": {"BONE": "Spine", "BNWT": "spine"}},
+    {"type": "BONE", "points": [0, 2], "tags": {"BONE": "Hips"}},
+    {"type": "BONE", "points": [2, 8], "tags": {"BONE": "Leg"}},
+    {"type": "FACE", "points": [4, 5, 6, 7]},
+    {"type": "LINE", "points": [8, 9]}
+  ]
+}
+)";
+
+// A closed chain of tips beside a good Ostrod.
+constexpr const char* kRing = R"({
+  "points": [[0, 0, 0], [0, 1, 0], [3, 0, 0], [3, 1, 0], [0, 0, 1]],
+  "polygons": [
+    {"type": "BONE", "points": [0, 1], "tags": {"BONE": "A"}},
+    {"type": "BONE", "points": [1, 0], "tags": {"BONE": "B"}},
+    {"type": "BONE", "points": [2, 3], "tags": {"BONE": "Fine"}},
+    {"type": "FACE", "points": [2, 3, 4]}
+  ]
+}
+)";
+
+class GltfOutput : public test_support::TestFolder {
+protected:
+    GltfOutput() : TestFolder("gltf-out") {}
+    void SetUp() override {
+        TestFolder::SetUp();
+        mesh_ = Write("mesh.json", kMesh);
+    }
+
+    Outcome Host(const std::string& mesh, const std::string& script, const Words& options) {
+        Words argv{OSTROD_HOST, "--module", OSTROD_MODULE, mesh, "--script", Write("session.script", script)};
+        argv.insert(argv.end(), options.begin(), options.end());
+        return test_support::RunProgram({.argv = argv, .folder = folder_});
+    }
+
+    std::string mesh_;
+};
+
+TEST_F(GltfOutput, GlbAndGltfWithItsBinAreWrittenAfterTheSessionAndPassTheValidator) {
+    const std::string script = "drag \"Leg\" top\nrows\n";
+    const Outcome glb = Host(mesh_, script, {"--out", "rig.glb"});
+    ASSERT_EQ(glb.status, 0) << glb.err;
+    const Outcome gltf = Host(mesh_, script, {"--out", "my rig.gltf"});
+    ASSERT_EQ(gltf.status, 0) << gltf.err;
+    EXPECT_TRUE(fs::exists(Path("my rig.bin")));
+    EXPECT_NE(Slurp(Path("my rig.gltf")).find("\"uri\":\"my%20rig.bin\""), std::string::npos);
+    EXPECT_TRUE(test_support::PassesGltfValidator({Path("rig.glb"), Path("my rig.gltf")}));
+    // What glTF leaves out, and how the points are bound, said once each, naming the file.
+    EXPECT_NE(glb.err.find("rig.glb: 1 polygon has fewer than three points"), std::string::npos) << glb.err;
+    EXPECT_NE(glb.err.find("rig.glb: weight map names that name no weight map of the mesh weigh nothing: "
+                           "\"hips\", \"spine\""),
+              std::string::npos)
+        << glb.err;
+    EXPECT_NE(gltf.err.find("my rig.gltf: 4 points are weighed by no joint"), std::string::npos) << gltf.err;
+}
+
+TEST_F(GltfOutput, TheBinIsOneOfTheRunsOutputsWrittenWithTheOthersOrNotAtAll) {
+    Write("old.gltf", "old");
+    Write("old.bin", "old bytes");
+    // A script that fails writes neither.
+    const Outcome failed = Host(mesh_, "drag \"Nobody\" top\n", {"--out", "old.gltf"});
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_EQ(Slurp(Path("old.gltf")), "old");
+    EXPECT_EQ(Slurp(Path("old.bin")), "old bytes");
+    // Nor may it be another of the run's files.
+    const Outcome logged = Host(mesh_, "rows\n", {"--out", "old.gltf", "--log", "old.bin"});
+    EXPECT_EQ(logged.status, 2);
+    EXPECT_EQ(logged.out, "") << "refused before the window opens";
+    EXPECT_NE(logged.err.find("names the same file as the buffer of the .gltf"), std::string::npos) << logged.err;
+    const std::string meshBin = Write("mesh.bin", kMesh);  // mesh JSON, read by its content
+    const Outcome overMesh = Host(meshBin, "rows\n", {"--out", "mesh.gltf"});
+    EXPECT_EQ(overMesh.status, 2);
+    EXPECT_NE(overMesh.err.find("the buffer of the .gltf names the same file as MESH"), std::string::npos)
+        << overMesh.err;
+    EXPECT_EQ(Slurp(meshBin), kMesh);
+}
+
+TEST_F(GltfOutput, ANameOfAModelFormatOrAMeshGltfCannotHoldIsRefusedBeforeTheWindowOpens) {
+    const struct {
+        const char* name;
+        std::string mesh;
+        const char* out;
+        const char* said;
+    } cases[] = {
+        {"an FBX", kMesh, "rig.fbx", "rig.fbx: is a name of a model format this program does not write"},
+        {"a Collada file in capitals", kMesh, "rig.DAE", "rig.DAE: is a name of a model format"},
+        {"a closed chain as glb", kRing, "ring.glb", "ring.glb: cannot be written as glTF: the Ostrods \"A\", \"B\""},
+        {"a closed chain as gltf", kRing, "ring.gltf", "ring.gltf: cannot be written as glTF"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Host(Write("case.json", c.mesh), "rows\n", {"--out", c.out});
+        EXPECT_EQ(run.status, 2) << c.name;
+        EXPECT_EQ(run.out, "") << c.name << ": the script did not run";
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_FALSE(fs::exists(Path(c.out))) << c.name;
+    }
+    // Mesh JSON goes anywhere else: under another extension, or none.
+    for (const char* out : {"rig.txt", "rig", "rig.JSON"}) {
+        const Outcome run = Host(Write("case.json", kRing), "close\n", {"--out", out});
+        EXPECT_EQ(run.status, 0) << out << ": " << run.err;
+        EXPECT_EQ(Slurp(Path(out)).substr(0, 1), "{") << out;
+    }
+}
+
+}  // namespace
