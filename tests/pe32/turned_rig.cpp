@@ -10,13 +10,19 @@ std::string TurnedRig() {
   "polygons": [
     {"type": "FACE", "points": [0, 1, 2, 3]},
     {"type": "FACE", "points": [3, 2, 4, 6, 5]},
-    {"type": "BONE", "points": [7, 8], "tags": {"BONE": "Hips", "BFRM": "0.1 0.2 0.3 0.9273618495495704",
+    {"type": "BONE", "points": [7, 8], "tags": {"BONE": "Hips", "BNWT": "Hips", "BFRM": "0.1 0.2 0.3 0.9273618495495704",
      "RIGS": "0.01 -0.7071067811865476 0 0 0.7071067811865475"}},
-    {"type": "BONE", "points": [8, 9], "tags": {"BONE": "Spine", "BFRM": "-0.3 0.05 0.6 0.7399324293474371",
+    {"type": "BONE", "points": [8, 9], "tags": {"BONE": "Spine", "BNWT": "Spine", "BFRM": "-0.3 0.05 0.6 0.7399324293474371",
      "RIGS": "0.01 -0.7071067811865476 0 0 0.7071067811865475"}},
-    {"type": "BONE", "points": [9, 10], "tags": {"BONE": "Head", "BFRM": "0 0.7071067811865476 0 0.7071067811865475",
+    {"type": "BONE", "points": [9, 10], "tags": {"BONE": "Head", "BNWT": "Head", "BFRM": "0 0.7071067811865476 0 0.7071067811865475",
      "RIGS": "0.01 -0.7071067811865476 0 0 0.7071067811865475"}},
-    {"type": "BONE", "points": [9, 11], "tags": {"BONE": "Arm", "RIGS": "0.01 -0.7071067811865476 0 0 0.7071067811865475"}}
+    {"type": "BONE", "points": [9, 11], "tags": {"BONE": "Arm", "BNWT": "Arm", "RIGS": "0.01 -0.7071067811865476 0 0 0.7071067811865475"}}
+  ],
+  "weightMaps": [
+    {"name": "Hips", "weights": [[0, 1], [1, 0.7], [3, 0.2]]},
+    {"name": "Spine", "weights": [[1, 0.3], [2, 0.6], [3, 0.5]]},
+    {"name": "Head", "weights": [[4, 0.3], [5, 1]]},
+    {"name": "Arm", "weights": [[2, 0.4], [3, 0.3], [4, 0.7]]}
   ]
 }
 )";
