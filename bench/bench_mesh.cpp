@@ -95,6 +95,24 @@ modeler::Mesh MakeCharacter(int rigOstrods, int triangles) {
     return mesh;
 }
 
+modeler::Mesh MakeSkinnedCharacter(int rigOstrods, int triangles) {
+    modeler::Mesh mesh = MakeCharacter(rigOstrods, triangles);
+    const auto rig = std::size_t(rigOstrods);
+    const std::size_t bodyPoints = mesh.Points().size() - rig - 3;
+    std::vector<std::vector<modeler::Weight>> maps(rig);
+    for (std::size_t p = 0; p < bodyPoints; ++p) {
+        const PointId point = mesh.Points()[p].id;
+        maps[p % rig].push_back({point, 0.6});
+        maps[(p + 1) % rig].push_back({point, 0.4});
+    }
+    for (int n = 0; n < rigOstrods; ++n) {
+        const std::string name = "Ostrod " + std::to_string(n + 1);
+        mesh.SetPolygonTag(std::size_t(triangles + n), kWeightMap, name);
+        mesh.AddWeightMap({name, std::move(maps[std::size_t(n)])});
+    }
+    return mesh;
+}
+
 modeler::Mesh MakeOstrodLine(int ostrods, bool chained) {
     modeler::Mesh mesh;
     const double y = chained ? 0 : 1;  // unlinked, each tip lies above the next start

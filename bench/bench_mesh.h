@@ -37,6 +37,10 @@ BenchMesh MakeBenchMesh(int ostrods, int others, ModelOrder order = ModelOrder::
 // The rig has rigOstrods Ostrods ("Ostrod 1" the root, and so on) besides the prop.
 modeler::Mesh MakeCharacter(int rigOstrods, int triangles = 100'000);
 
+// The character skinned as a rig from another tool is: each body point weighed by two of the rig's
+// Ostrods (by its place, 0.6 and 0.4), each Ostrod's weight map named by its "BNWT".
+modeler::Mesh MakeSkinnedCharacter(int rigOstrods, int triangles);
+
 // Ostrods alone, unnamed, one after another along x: chained, each starting at the tip of the one
 // before, so that the chain is as deep as it is long; else each with a start of its own, all at the
 // top level.

@@ -7,7 +7,9 @@
 // its rounds) is read against the session that only opens and closes the window, whose goal is 1.1
 // at most, and that session against its own goal in milliseconds and peak memory. The characters'
 // files on their own are read in MB/s of their bytes. The window opened and closed on a deep chain
-// is read against the same on as many Ostrods unlinked, whose goal is 1.5 at most.
+// is read against the same on as many Ostrods unlinked, whose goal is 1.5 at most. The 1M character
+// saved as glb is read against its mesh JSON's save (goal 1 at most), and a session on an FBX rig
+// that writes glb against the one that writes mesh JSON (goal 1.3 at most).
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -51,6 +53,10 @@ constexpr double kEscapedGoal = 1.1;
 // The sessions a Sessions benchmark reports, the one they are read against first.
 constexpr const char* kSessions[] = {"open-close", "refresh", "detach", "attach-top-level"};
 constexpr double kDepthGoal = 1.5;
+// Writing glTF: the 1M character saved as glb at most as long as its mesh JSON, and a session on an
+// FBX rig that writes glb at most 1.3 times the one that writes mesh JSON.
+constexpr double kGlbSaveGoal = 1;
+constexpr double kGlbSessionGoal = 1.3;
 // The meshes a Depth benchmark reports, the one the other is read against first.
 constexpr const char* kDepthMeshes[] = {"unlinked", "chain"};
 constexpr int kUsageError = 2;
@@ -182,6 +188,17 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
             std::snprintf(text, sizeof text, "peak %.0f MB, %.1fx the %.0f MB input (goal at most %.0fx)%s", peak,
                           peak / file, file, kInputPeakGoalTimes, peak > kInputPeakGoalTimes * file ? " >" : "");
             needs = text;
+        } else if (row.action == "SaveGlb" || row.action == "SaveGlbUnweighted") {
+            floor = floorOf("SaveJson", row.size);
+            char text[96];
+            std::snprintf(text, sizeof text, "goal: at most %.1fx its mesh JSON; %.1f MB against %.1f MB", kGlbSaveGoal,
+                          Counter(row, "file_MB"), Counter(row, "json_MB"));
+            needs = text;
+        } else if (row.action == "SessionGlb") {
+            floor = floorOf("SessionJson", row.size);
+            char text[64];
+            std::snprintf(text, sizeof text, "goal: at most %.1fx the session to mesh JSON", kGlbSessionGoal);
+            needs = text;
         } else if (row.action == "Load" || row.action == "Save") {
             floor = kLoadSaveGoalMs;
             needs = "goal: well under 1 s";
@@ -220,6 +237,10 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
             // The open-and-close against its goal in milliseconds, every other session against it.
             const double limit = row.size.ends_with("/open-close") ? 1 : kSessionGoal;
             std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor, row.ms / *floor > limit ? " >" : "");
+        }
+        if ((row.action == "SaveGlb" || row.action == "SessionGlb") && floor && *floor > 0) {
+            const double goal = row.action == "SaveGlb" ? kGlbSaveGoal : kGlbSessionGoal;
+            std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor, row.ms / *floor > goal ? " >" : "");
         }
         if (row.action == "Depth" && floor && *floor > 0) {
             std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor, row.ms / *floor > kDepthGoal ? " >1.5" : "");
@@ -273,6 +294,29 @@ int Table(const char* path) {
                 one.action = action;
                 one.ms = entry.value(std::string(name) + "_ms", 0.0);
                 one.counters["peak_MB"] = entry.value(std::string(name) + "_peak_MB", 0.0);
+                add(one);
+            }
+            continue;
+        }
+        if (row.action == "GltfSaves" && row.error.empty()) {
+            // One benchmark saves the character as mesh JSON and as glb in turns; each a row.
+            for (const auto& [action, name] : {std::pair{"SaveJson", "json"}, std::pair{"SaveGlb", "glb"},
+                                               std::pair{"SaveGlbUnweighted", "glb_unweighted"}}) {
+                Row one = row;
+                one.action = action;
+                one.ms = entry.value(std::string(name) + "_ms", 0.0);
+                one.counters["file_MB"] = entry.value(std::string(name) + "_MB", 0.0);
+                one.counters["json_MB"] = entry.value("json_MB", 0.0);
+                add(one);
+            }
+            continue;
+        }
+        if (row.action == "GltfSessions" && row.error.empty()) {
+            // One benchmark runs the session writing mesh JSON and writing glb in turns; each a row.
+            for (const auto& [action, name] : {std::pair{"SessionJson", "json"}, std::pair{"SessionGlb", "glb"}}) {
+                Row one = row;
+                one.action = action;
+                one.ms = entry.value(std::string(name) + "_ms", 0.0);
                 add(one);
             }
             continue;

@@ -1,7 +1,8 @@
 // Loading and saving mesh files, and the host program as a whole: process start to exit on the
 // humanoid example, its peak memory on the largest mesh, and sessions on characters of 100k and 1M
 // triangles read against the session that only opens and closes the window; the characters'
-// files read, parsed, formatted and saved on their own, against their bytes.
+// files read, parsed, formatted and saved on their own, against their bytes, and the 1M character
+// saved as glb against its mesh JSON.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "bench/run_program.h"
 #include "bench/scratch.h"
 #include "bench/session.h"
+#include "formats/gltf/gltf_export.h"
 #include "formats/meshjson/mesh_file.h"
 
 namespace bench {
@@ -190,6 +193,46 @@ void CharacterSave(benchmark::State& state, const Character& character) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fs::file_size(path)));
 }
 
+// The 1M character written as mesh JSON and as binary glTF, skinned as a character from another tool
+// is, in turns, a round writing each once; and the glb of the same body without weight maps, every
+// point then bound to the Ostrod nearest to it. Each figure is the median of its rounds.
+constexpr int kSaveRounds = 7;
+void GltfSaveRounds(benchmark::State& state, const Character& character) {
+    const modeler::Mesh skinned = MakeSkinnedCharacter(character.rig, character.triangles);
+    const modeler::Mesh bare = MakeCharacter(character.rig, character.triangles);
+    const std::string json = Files().Path("character-saved.json"), glb = Files().Path("character-saved.glb");
+    // As the host program writes its output: the document, then the buffer's bytes.
+    const auto writeGlb = [&glb](const modeler::Mesh& mesh) {
+        const gltf::GltfFile file = gltf::ExportGltf(mesh, gltf::Container::Binary);
+        files::OutputFile out(glb);
+        out.Open();
+        out.Write(file.document);
+        out.Write(file.buffer);
+        out.Commit();
+    };
+    const std::function<void()> saves[] = {
+        [&] { meshjson::WriteMeshFile(skinned, json); },
+        [&] { writeGlb(skinned); },
+        [&] { writeGlb(bare); },
+    };
+    constexpr const char* kNames[] = {"json", "glb", "glb_unweighted"};
+    std::vector<double> took[std::size(saves)];
+    double bytes[std::size(saves)] = {};
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < std::size(saves); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            saves[i]();
+            took[i].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            bytes[i] = double(fs::file_size(i == 0 ? json : glb));
+        }
+    }
+    for (std::size_t i = 0; i < std::size(saves); ++i) {
+        state.counters[std::string(kNames[i]) + "_ms"] = Median(took[i]);
+        state.counters[std::string(kNames[i]) + "_MB"] = bytes[i] / 1e6;
+    }
+}
+
 // Registered at start-up, since their names carry the character's size.
 const bool kCharacterRegistered = [] {
     using Step = void (*)(benchmark::State&, const Character&);
@@ -213,6 +256,14 @@ const bool kCharacterRegistered = [] {
         benchmark::RegisterBenchmark((std::string(name) + "/" + kEscapedCharacter.name).c_str(),
                                      [step = step](benchmark::State& state) { step(state, kEscapedCharacter); })
             ->MinTime(kFileMinSeconds)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const Character& character : kCharacters) {
+        if (character.triangles != 1'000'000) continue;
+        benchmark::RegisterBenchmark((std::string("GltfSaves/") + character.name).c_str(),
+                                     [&character](benchmark::State& state) { GltfSaveRounds(state, character); })
+            ->Iterations(kSaveRounds)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }

@@ -5,7 +5,8 @@
 // (ostrod-bench-import), as the host program does, so that both start with memory of their own to
 // fill. ImportHere is the import without the child, in this process, to show where time goes.
 // The files are made once per run with assimp's exporter, as glTF binary and FBX: a grid on a
-// chain of joints, every vertex weighed by the two joints around its height.
+// chain of joints, every vertex weighed by the two joints around its height. A session on the 1M
+// FBX that writes glb is read against the same session writing mesh JSON.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include <assimp/Exporter.hpp>
 
+#include "base/files/output_file.h"
 #include "bench/run_program.h"
 #include "bench/scratch.h"
 #include "formats/import/assimp_import.h"
@@ -119,6 +121,34 @@ void Rounds(benchmark::State& state, Format format, unsigned side) {
     state.counters["import_peak_MB"] = peaks[1];
 }
 
+// A rigger's session on the rig file: opened, the window closed at once, the rig written as mesh
+// JSON, and the same written as glb, in turns, each in its own ostrod-host process; the glb's
+// session should take at most 1.3 times the mesh JSON's. Each figure is the median of its rounds.
+void GltfSessionRounds(benchmark::State& state, Format format, unsigned side) {
+    std::string error;
+    const std::string path = RigFile(format, side, error);
+    if (path.empty()) return state.SkipWithError(error.c_str());
+    const std::string script = Files().Path("close.script");
+    files::WriteWholeFile(script, "close\n");
+    constexpr const char* kOuts[] = {"json", "glb"};
+    std::vector<double> took[2];
+    std::size_t round = 0;
+    for (auto _ : state) {
+        for (std::size_t turn = 0; turn < 2; ++turn) {
+            const std::size_t out = (turn + round) % 2;
+            const auto start = std::chrono::steady_clock::now();
+            const std::string written = Files().Path(std::string("session-out.") + kOuts[out]);
+            if (RunHost({path, "--script", script, "--out", written}) < 0)
+                return state.SkipWithError("ostrod-host did not exit with status 0");
+            took[out].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        ++round;
+    }
+    state.counters["json_ms"] = Median(took[0]);
+    state.counters["glb_ms"] = Median(took[1]);
+}
+
 // The import without the child: where the time goes when it is not assimp's.
 void ImportHere(benchmark::State& state, Format format, unsigned side) {
     std::string error;
@@ -143,5 +173,8 @@ BENCHMARK_CAPTURE(Rounds, fbx, kFbx, kSmallGridSide)->Name("Imports/fbx-100k-tri
 BENCHMARK_CAPTURE(ImportHere, fbx, kFbx, kSmallGridSide)->Name("ImportHere/fbx-100k-triangles")->Apply(Timed);
 BENCHMARK_CAPTURE(Rounds, glb1M, kGlb, kLargeGridSide)->Name("Imports/glb-1M-triangles")->Apply(LargeRounds);
 BENCHMARK_CAPTURE(Rounds, fbx1M, kFbx, kLargeGridSide)->Name("Imports/fbx-1M-triangles")->Apply(LargeRounds);
+BENCHMARK_CAPTURE(GltfSessionRounds, fbx1M, kFbx, kLargeGridSide)
+    ->Name("GltfSessions/fbx-1M-triangles")
+    ->Apply(LargeRounds);
 
 }  // namespace bench

@@ -25,8 +25,12 @@ void OutputFile::Resolve() {
 }
 
 void OutputFile::Write(std::string_view text) {
-    // A large text (a whole mesh) goes out as it is, rather than copied into the buffer first.
-    if (buffer_.empty() && text.size() >= kBuffered) return Put(text);
+    // A large text (a whole mesh) goes out as it is, after what is buffered, rather than copied into
+    // the buffer first.
+    if (text.size() >= kBuffered) {
+        if (!buffer_.empty()) Flush();
+        return Put(text);
+    }
     buffer_.append(text);
     // A stream may be watched as the run goes (a pipe, a terminal): it gets every piece at once.
     if (IsStream() || buffer_.size() >= kBuffered) Flush();

@@ -1,6 +1,7 @@
 #include "formats/gltf/gltf_export.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +22,9 @@ namespace {
 constexpr TagType kOstrodType = TagMake("BONE");
 constexpr const char* kGenerator = "OstrodTree";
 constexpr const char* kRestPose = "Rest pose";
+
+// The buffer is written as this machine holds its numbers: glTF's order, little-endian.
+static_assert(std::endian::native == std::endian::little, "glTF's buffers are little-endian");
 
 // The binary container's words.
 constexpr std::uint32_t kGlbMagic = 0x46546C67;  // "glTF"
@@ -73,8 +77,8 @@ struct Plan {
     std::vector<Vec3> endOffsets;  // each end's tip from its joint's head, in the joint's axes
     std::vector<std::uint32_t> vertexOfPoint;
     std::vector<std::uint32_t> pointOfVertex;
-    std::vector<float> positions;  // three a vertex, in the file's space
-    std::array<float, 3> least{}, most{};
+    FileSpace space;
+    std::array<float, 3> least{}, most{};  // of the vertices' coordinates, in the file's space
     std::size_t triangles = 0;
     std::size_t leftOut = 0;  // polygons of fewer than three points
     std::vector<std::string> notices;
@@ -111,17 +115,15 @@ void PlanVertices(const modeler::Mesh& mesh, const FileSpace& space, Plan& plan)
         plan.vertexOfPoint[p] = std::uint32_t(plan.pointOfVertex.size());
         plan.pointOfVertex.push_back(std::uint32_t(p));
     }
-    plan.positions.resize(plan.pointOfVertex.size() * 3);
     plan.least.fill(std::numeric_limits<float>::infinity());
     plan.most.fill(-std::numeric_limits<float>::infinity());
     for (std::size_t v = 0; v < plan.pointOfVertex.size(); ++v) {
         const Vec3 at = space.Place(points[plan.pointOfVertex[v]].position);
         if (!FitsFloat(at)) RefuseRange("point " + std::to_string(plan.pointOfVertex[v]), at);
         const float xyz[3] = {float(at.x), float(at.y), float(at.z)};
-        for (int c = 0; c < 3; ++c) {
-            plan.positions[v * 3 + std::size_t(c)] = xyz[c];
-            plan.least[std::size_t(c)] = std::min(plan.least[std::size_t(c)], xyz[c]);
-            plan.most[std::size_t(c)] = std::max(plan.most[std::size_t(c)], xyz[c]);
+        for (std::size_t c = 0; c < 3; ++c) {
+            plan.least[c] = std::min(plan.least[c], xyz[c]);
+            plan.most[c] = std::max(plan.most[c], xyz[c]);
         }
     }
     if (plan.leftOut > 0)
@@ -202,10 +204,10 @@ Layout LayoutOf(const Plan& plan) {
 Plan MakePlan(const modeler::Mesh& mesh) {
     Plan plan;
     plan.skeleton = FindSkeleton(mesh);
-    FileSpace space;
-    if (plan.skeleton.space) space = {plan.skeleton.space->metresPerUnit, Normalized(plan.skeleton.space->toMetresYUp)};
-    PlanVertices(mesh, space, plan);
-    PlanFrames(mesh, space, plan);
+    if (plan.skeleton.space)
+        plan.space = {plan.skeleton.space->metresPerUnit, Normalized(plan.skeleton.space->toMetresYUp)};
+    PlanVertices(mesh, plan.space, plan);
+    PlanFrames(mesh, plan.space, plan);
     LayoutOf(plan);
     return plan;
 }
@@ -353,30 +355,38 @@ Accessors FillBuffer(const modeler::Mesh& mesh, const Plan& plan, const Layout& 
     const std::size_t vertices = plan.pointOfVertex.size();
     const std::size_t jointCount = plan.skeleton.joints.size();
     if (plan.triangles > 0) {
+        // The places again, as the plan checked them, into the buffer.
         std::size_t view = buffer.View(kArrayBuffer);
-        buffer.Append(plan.positions.data(), layout.positions);
+        char* at = buffer.Grow(layout.positions);
+        const std::vector<modeler::Point>& points = mesh.Points();
+        for (const std::uint32_t point : plan.pointOfVertex) {
+            const Vec3 place = plan.space.Place(points[point].position);
+            const float xyz[3] = {float(place.x), float(place.y), float(place.z)};
+            std::memcpy(at, xyz, sizeof xyz);
+            at += sizeof xyz;
+        }
         a.positions = buffer.Add(
             {.view = view, .count = vertices, .type = "VEC3", .least = Bounds(plan.least), .most = Bounds(plan.most)});
         if (plan.Skinned()) {
-            VertexWeights weights = WeighVertices(mesh, plan.skeleton, plan.vertexOfPoint, plan.pointOfVertex);
-            notices.insert(notices.end(), weights.notices.begin(), weights.notices.end());
-            view = buffer.View(kArrayBuffer);
-            if (layout.byteJoints) {
-                char* at = buffer.Grow(layout.joints);
-                for (const std::uint16_t joint : weights.joints) *at++ = char(std::uint8_t(joint));
-            } else {
-                buffer.Append(weights.joints.data(), layout.joints);
-            }
+            const std::size_t jointsView = buffer.View(kArrayBuffer);
+            char* joints = buffer.Grow(layout.joints);
+            const std::size_t weightsView = buffer.View(kArrayBuffer);
+            char* weights = buffer.Grow(layout.weights);
+            const std::vector<std::string> said =
+                layout.byteJoints ? WeighVertices<std::uint8_t>(mesh, plan.skeleton, plan.vertexOfPoint,
+                                                                plan.pointOfVertex, joints, weights)
+                                  : WeighVertices<std::uint16_t>(mesh, plan.skeleton, plan.vertexOfPoint,
+                                                                 plan.pointOfVertex, joints, weights);
+            notices.insert(notices.end(), said.begin(), said.end());
+            view = jointsView;
             a.joints = buffer.Add({.view = view,
                                    .component = layout.byteJoints ? kUnsignedByte : kUnsignedShort,
                                    .count = vertices,
                                    .type = "VEC4"});
-            view = buffer.View(kArrayBuffer);
-            buffer.Append(weights.weights.data(), layout.weights);
-            a.weights = buffer.Add({.view = view, .count = vertices, .type = "VEC4"});
+            a.weights = buffer.Add({.view = weightsView, .count = vertices, .type = "VEC4"});
         }
         view = buffer.View(kElementArrayBuffer);
-        char* at = buffer.Grow(plan.triangles * 3 * (layout.shortIndices ? 2 : 4));
+        at = buffer.Grow(plan.triangles * 3 * (layout.shortIndices ? 2 : 4));
         if (layout.shortIndices) WriteIndices<std::uint16_t>(mesh, plan, at);
         else WriteIndices<std::uint32_t>(mesh, plan, at);
         a.indices = buffer.Add({.view = view,
@@ -526,23 +536,23 @@ void PutWord(std::string& out, std::uint32_t word) {
     out.append(reinterpret_cast<const char*>(bytes), 4);
 }
 
-// The binary container: its header, the JSON chunk padded with spaces, the buffer's chunk.
-std::string Glb(std::string json, const std::string& bin) {
+// The binary container up to the buffer's bytes: its header, the JSON chunk padded with spaces,
+// and the head of the buffer's chunk, whose bytes follow.
+std::string GlbHead(std::string json, std::size_t binBytes) {
     json.resize(Padded(json.size()), ' ');
     const std::size_t total =
-        kGlbHeaderBytes + kChunkHeaderBytes + json.size() + (bin.empty() ? 0 : kChunkHeaderBytes + bin.size());
+        kGlbHeaderBytes + kChunkHeaderBytes + json.size() + (binBytes == 0 ? 0 : kChunkHeaderBytes + binBytes);
     std::string out;
-    out.reserve(total);
+    out.reserve(total - binBytes);
     PutWord(out, kGlbMagic);
     PutWord(out, kGlbVersion);
     PutWord(out, std::uint32_t(total));
     PutWord(out, std::uint32_t(json.size()));
     PutWord(out, kJsonChunk);
     out += json;
-    if (!bin.empty()) {
-        PutWord(out, std::uint32_t(bin.size()));
+    if (binBytes > 0) {
+        PutWord(out, std::uint32_t(binBytes));
         PutWord(out, kBinChunk);
-        out += bin;
     }
     return out;
 }
@@ -560,12 +570,12 @@ GltfFile ExportGltf(const modeler::Mesh& mesh, Container container, const std::s
     std::string& bytes = buffer.Bytes();
     const std::size_t bufferBytes = bytes.size();
     if (container == Container::Binary) {
-        file.document = Glb(Document(plan, accessors, buffer, bufferBytes, {}), bytes);
+        file.document = GlbHead(Document(plan, accessors, buffer, bufferBytes, {}), bufferBytes);
     } else {
         file.document = Document(plan, accessors, buffer, bufferBytes, bufferUri);
         file.document += '\n';
-        file.buffer = std::move(bytes);
     }
+    file.buffer = std::move(bytes);
     return file;
 }
 

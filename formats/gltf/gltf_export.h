@@ -39,9 +39,12 @@ enum class Container {
     Separate,  // a .gltf, its buffer in a .bin beside it
 };
 
+// A .glb is the document and then the buffer, in one file (the buffer's bytes the last chunk); a
+// .gltf is the document alone, its JSON, with the buffer in the .bin beside it. Either is empty
+// of a buffer when the mesh has neither faces nor Ostrods.
 struct GltfFile {
-    std::string document;  // the .glb, or the .gltf's JSON
-    std::string buffer;    // the .bin beside a .gltf: empty for a .glb
+    std::string document;
+    std::string buffer;
     std::vector<std::string> notices;
 };
 

@@ -9,7 +9,7 @@
 //   once, with how many.
 // - A vertex that no joint weighs is bound wholly to the joint of the Ostrod nearest to it (the
 //   least distance to the line from its start to its tip; of equally near ones, the joint first in
-//   the skin's order), said once with how many.
+//   the skin's order; nearest_ostrod.h), said once with how many.
 #pragma once
 
 #include <cstdint>
@@ -25,18 +25,13 @@ namespace gltf {
 constexpr std::uint32_t kNoVertex = ~std::uint32_t(0);
 constexpr int kWeightsPerVertex = 4;
 
-struct VertexWeights {
-    std::vector<std::uint16_t> joints;  // four a vertex
-    std::vector<float> weights;         // four a vertex
-    std::vector<std::string> notices;
-};
-
-// vertexOfPoint: per point of the mesh, in its scan order, the vertex it is or kNoVertex;
+// Writes each vertex's four joints, as JointIndex (8 or 16 bits), and its four weights, as 32-bit
+// floats, little-endian, into `joints` and `weights`, one vertex after another; answers what is to be
+// said. vertexOfPoint: per point of the mesh, in its scan order, the vertex it is or kNoVertex;
 // pointOfVertex the other way.
-VertexWeights WeighVertices(const modeler::Mesh& mesh, const Skeleton& skeleton,
-                            std::span<const std::uint32_t> vertexOfPoint, std::span<const std::uint32_t> pointOfVertex);
-
-// The joint of the Ostrod nearest to the place, as WeighVertices binds a vertex no joint weighs.
-std::size_t NearestJoint(const modeler::Mesh& mesh, const Skeleton& skeleton, const Vec3& place);
+template <typename JointIndex>
+std::vector<std::string> WeighVertices(const modeler::Mesh& mesh, const Skeleton& skeleton,
+                                       std::span<const std::uint32_t> vertexOfPoint,
+                                       std::span<const std::uint32_t> pointOfVertex, char* joints, char* weights);
 
 }  // namespace gltf

@@ -83,8 +83,9 @@ protected:
 
     Exported Export(const modeler::Mesh& mesh) {
         const GltfFile file = ExportGltf(mesh, Container::Binary);
-        written_.push_back(Write("export-" + std::to_string(written_.size()) + ".glb", file.document));
-        return {ReadGltf::FromBytes(file.document), file.notices};
+        const std::string glb = file.document + file.buffer;
+        written_.push_back(Write("export-" + std::to_string(written_.size()) + ".glb", glb));
+        return {ReadGltf::FromBytes(glb), file.notices};
     }
 
     // The refusal's message; "" when the mesh was exported.
@@ -114,10 +115,9 @@ TEST_F(GltfExport, ASkinnedColumnIsOneFileAsGlbAndAsGltfWithItsBin) {
     const GltfFile separate = ExportGltf(rig.mesh, Container::Separate, BufferUri("column.bin"));
     const std::string gltf = Write("column.gltf", separate.document);
     Write("column.bin", separate.buffer);
-    EXPECT_TRUE(test_support::PassesGltfValidator({Write("column.glb", glb.document), gltf}));
-    EXPECT_TRUE(glb.buffer.empty());
+    EXPECT_TRUE(test_support::PassesGltfValidator({Write("column.glb", glb.document + glb.buffer), gltf}));
     // The same document and the same bytes, but for where the buffer is.
-    ReadGltf fromGlb = ReadGltf::FromBytes(glb.document);
+    ReadGltf fromGlb = ReadGltf::FromBytes(glb.document + glb.buffer);
     ReadGltf fromGltf = ReadGltf::FromBytes(separate.document, separate.buffer);
     EXPECT_EQ(fromGltf.json["buffers"][0]["uri"], "column.bin");
     fromGltf.json["buffers"][0].erase("uri");
