@@ -136,7 +136,10 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
         ->type_name("PATH");
     cli.add_option("--script", options.script, "take the toolkit's input from FILE (-: standard input)")
         ->type_name("FILE");
-    cli.add_option("--out", options.out, "after the command, write the mesh to FILE")->type_name("FILE");
+    cli.add_option("--out", options.out,
+                   "after the command, write the mesh to FILE: glTF 2.0 for .glb and .gltf (with its .bin), "
+                   "mesh JSON for .json, no extension or another")
+        ->type_name("FILE");
     cli.add_option("--svg", options.svg, "after the command, draw the skeleton as an SVG picture into FILE")
         ->type_name("FILE");
     cli.add_option("--log", options.log, "write one line per host call made by the module to FILE")->type_name("FILE");

@@ -54,6 +54,40 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"unknown extension empty", "model.dat", "", ModelKind::Imported}),
     NamedCase());
 
+// A mesh is written as its name says: glTF for .glb and .gltf, nothing under another model
+// format's extension (it would open again as that model), mesh JSON for anything else.
+TEST(OutputKind, FollowsTheExtensionWhateverItsCase) {
+    using importer::OutputKind;
+    const std::pair<const char*, OutputKind> cases[] = {
+        {"rig.glb", OutputKind::Glb},
+        {"rig.GLB", OutputKind::Glb},
+        {"out/rig.gltf", OutputKind::Gltf},
+        {"rig.fbx", OutputKind::Model},
+        {"rig.Dae", OutputKind::Model},
+        {"rig.mesh.xml", OutputKind::Model},
+        {"rig.json", OutputKind::MeshJson},
+        {"rig", OutputKind::MeshJson},
+        {"rig.txt", OutputKind::MeshJson},
+        {"rig.bin", OutputKind::MeshJson},
+        {"model.fbx/rig", OutputKind::MeshJson},
+    };
+    for (const auto& [path, kind] : cases) EXPECT_EQ(importer::OutputKindOf(path), kind) << path;
+}
+
+// The list the build fixed from `assimp listext` is assimp's own: every extension on it is one the
+// importer takes, and the importer lists no other.
+TEST(OutputKind, TheModelExtensionsAreThoseAssimpReads) {
+    aiString listed;
+    Assimp::Importer().GetExtensionList(listed);
+    std::string fromAssimp;
+    for (const char* extension : importer::ModelExtensions()) {
+        EXPECT_TRUE(importer::ImporterClaims(extension) || std::string(extension).find('.') != std::string::npos)
+            << extension;
+        fromAssimp += (fromAssimp.empty() ? "*." : ";*.") + std::string(extension);
+    }
+    EXPECT_EQ(fromAssimp, listed.C_Str());
+}
+
 class ModelFile : public ScratchFolder {
 protected:
     // The message opening the file gave, or "(opened)".
