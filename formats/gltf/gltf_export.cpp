@@ -435,6 +435,7 @@ void WriteTransform(JsonText& json, const Vec3& offset, const Quaternion& turn) 
 void WriteNodes(JsonText& json, const Plan& plan) {
     const Skeleton& skeleton = plan.skeleton;
     const std::size_t jointCount = skeleton.joints.size();
+    if (jointCount == 0 && plan.triangles == 0) return;  // an empty list is no list in glTF
     json.Key("nodes").Begin('[');
     for (std::size_t j = 0; j < jointCount; ++j) {
         const SkeletonJoint& joint = skeleton.joints[j];

@@ -515,6 +515,18 @@ TEST_F(GltfExport, AMeshLeavesOutWhatIsNoTriangleSayingSo) {
     EXPECT_EQ(exported.file.Attribute("POSITION").size(), 16u * 3) << "the line's points are no vertices";
 }
 
+// A mesh with nothing glTF holds is a file of an empty scene, which readers take.
+TEST_F(GltfExport, AMeshOfNothingToHoldIsAnEmptyScene) {
+    RigBuilder rig;
+    rig.mesh.AddPolygon(TagMake("LINE"), std::vector<PointId>{rig.Point(0, 0, 0), rig.Point(1, 0, 0)});
+    rig.mesh.AddPolygon(gltf_test::kBone, std::vector<PointId>{rig.Point(2, 0, 0)});
+    for (const modeler::Mesh& mesh : {modeler::Mesh(), rig.mesh}) {
+        const Exported exported = Export(mesh);
+        EXPECT_EQ(exported.file.json["scenes"], nlohmann::json::array({nlohmann::json::object()}));
+        EXPECT_FALSE(exported.file.json.contains("nodes") || exported.file.json.contains("buffers"));
+    }
+}
+
 TEST_F(GltfExport, ARigWithoutFacesIsItsJointsMovedToTheRestPoseByAnAnimationOfOneKey) {
     RigBuilder rig;
     const PointId a = rig.Point(0, 1, 0), b = rig.Point(0, 2, 0);
