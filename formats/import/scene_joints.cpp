@@ -241,7 +241,7 @@ private:
     std::size_t unnamedLeftOut_ = 0;
 };
 
-// The joints in file order, each below the nearest joint above it, and where each leaf ends.
+// The joints in file order, each below the nearest joint above it, and their ends.
 void LinkJoints(const SceneNodes& nodes, const std::vector<char>& isJoint, JointTree& tree) {
     const std::size_t count = nodes.nodes.size();
     tree.jointOf.assign(count, -1);
@@ -252,7 +252,7 @@ void LinkJoints(const SceneNodes& nodes, const std::vector<char>& isJoint, Joint
         nearest[i] = above;
         if (!isJoint[i]) continue;
         const int joint = int(tree.joints.size());
-        tree.joints.push_back(Joint{int(i), above});
+        tree.joints.push_back(Joint{int(i), above, 0, {}});
         if (above >= 0) ++tree.joints[std::size_t(above)].children;
         tree.jointOf[i] = nearest[i] = joint;
     }
@@ -260,8 +260,7 @@ void LinkJoints(const SceneNodes& nodes, const std::vector<char>& isJoint, Joint
         const int owner = tree.jointOf[std::size_t(nodes.parent[i])];
         const aiNode& node = *nodes.nodes[i];
         if (owner < 0 || isJoint[i] || node.mNumChildren > 0 || node.mNumMeshes > 0) continue;
-        Joint& joint = tree.joints[std::size_t(owner)];
-        if (joint.children == 0 && joint.end < 0) joint.end = int(i);
+        tree.joints[std::size_t(owner)].ends.push_back(int(i));
     }
 }
 

@@ -17,8 +17,9 @@
 // that name in file order. Joints of one name stay joints apart; the notices say which names
 // repeat, and which bones name no node (they are left out).
 //
-// A joint without child joints ends at its end: the first child node that is no joint and has
-// neither children nor meshes (a BVH end site, an exporter's "_end" leaf), when it has one.
+// A joint's ends are its child nodes that are no joints and have neither children nor meshes (a
+// BVH end site, an exporter's "_end" leaf): each ends a branch of its own, whether or not the joint
+// has child joints too (a glTF file writes a detached branch's tip so).
 //
 // A bone's bind frame is where its mesh stands (the node showing it, or for a mesh its joints
 // place, where they put it) times the inverse of its offset matrix. The nodes a bone's name
@@ -39,7 +40,7 @@ struct Joint {
     int node;          // index into SceneNodes::nodes
     int parent;        // index into the joint list, the nearest joint above; -1 for a root joint
     int children = 0;  // joints whose parent it is
-    int end = -1;      // for a joint without children, the node it ends at (index into nodes), or -1
+    std::vector<int> ends;  // the nodes it ends at (indices into nodes), in file order
 };
 
 // Where each mesh's bones are in the node tree, and where the mesh stands.

@@ -122,14 +122,20 @@ struct SceneMesh::Plan {
         }
         const double size = RigSize(places);
         NoteDisagreements(pose, size);
-        std::vector<std::uint32_t> pointOfJoint(joints.size()), tipOf(joints.size());
+        // Each joint's point, then the tips of its ends (or the one made for a leaf without any).
+        std::vector<std::uint32_t> pointOfJoint(joints.size());
+        std::vector<std::vector<std::uint32_t>> tipsOf(joints.size());
         for (std::size_t j = 0; j < joints.size(); ++j) {
             pointOfJoint[j] = Point(places[j]);
-            if (joints[j].children > 0) continue;
-            const Vec3 tip = Tip(joints, places, pose, j, size);
-            if (!Finite(tip))
-                throw problems::ProblemError("joint " + NameOf(joints[j]) + ": its tip is not a finite number");
-            tipOf[j] = Point(tip);
+            std::vector<Vec3> tips;
+            for (const int end : joints[j].ends)
+                tips.push_back(Apply(pose.frames[j], Origin(AffineOf(nodes.nodes[std::size_t(end)]->mTransformation))));
+            if (tips.empty() && joints[j].children == 0) tips.push_back(MadeTip(joints, places, pose, j, size));
+            for (const Vec3& tip : tips) {
+                if (!Finite(tip))
+                    throw problems::ProblemError("joint " + NameOf(joints[j]) + ": its tip is not a finite number");
+                tipsOf[j].push_back(Point(tip));
+            }
         }
         const std::vector<std::string> frames = BindFrames(pose);
         const std::vector<std::string> mapNames = MapNames();
@@ -137,9 +143,18 @@ struct SceneMesh::Plan {
         const ChildLists children(joints);
         for (std::size_t j = 0; j < joints.size(); ++j) {
             const OstrodTags own{JointName(j), frames[j], mapNames[j], spaceText};
-            if (joints[j].children == 0) AddOstrod(pointOfJoint[j], tipOf[j], own, true);
-            for (std::uint32_t c = children.first[j]; c < children.first[j + 1]; ++c)
-                AddOstrod(pointOfJoint[j], pointOfJoint[children.list[c]], own, c == children.first[j]);
+            // Its branches in file order: child joints and ends, by their nodes' places.
+            const std::vector<int>& ends = joints[j].ends;
+            std::uint32_t c = children.first[j];
+            std::size_t e = 0;
+            bool first = true;
+            while (c < children.first[j + 1] || e < tipsOf[j].size()) {
+                // A made tip is a leaf's only branch.
+                const bool toChild = c < children.first[j + 1] &&
+                                     (e >= tipsOf[j].size() || joints[children.list[c]].node < ends[e]);
+                AddOstrod(pointOfJoint[j], toChild ? pointOfJoint[children.list[c++]] : tipsOf[j][e++], own, first);
+                first = false;
+            }
         }
         for (std::size_t j = 0; j < joints.size(); ++j) {
             if (!mapNames[j].empty()) maps.push_back(WeightMapPlan{mapNames[j], std::move(jointWeights[j])});
@@ -426,11 +441,10 @@ struct SceneMesh::Plan {
         return 1.0;
     }
 
-    Vec3 Tip(const std::vector<Joint>& joints, const std::vector<Vec3>& places, const BindPose& pose, std::size_t j,
-             double size) const {
+    // The tip of a leaf joint without an end.
+    Vec3 MadeTip(const std::vector<Joint>& joints, const std::vector<Vec3>& places, const BindPose& pose,
+                 std::size_t j, double size) const {
         const Joint& joint = joints[j];
-        if (joint.end >= 0)
-            return Apply(pose.frames[j], Origin(AffineOf(nodes.nodes[std::size_t(joint.end)]->mTransformation)));
         const Vec3& at = places[j];
         if (joint.parent >= 0) {
             const Vec3& from = places[std::size_t(joint.parent)];

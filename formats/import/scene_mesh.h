@@ -4,14 +4,15 @@
 // depth-first file order and each node's meshes in its own order (a mesh two nodes show is there
 // twice), with the vertices of one mesh that have the same position and the same weights joined
 // into one point; then, joint by joint in file order, the joint's point at its place in the bind
-// pose and, for a joint without child joints, the point of its tip. A mesh stands where the node
+// pose and the points of its tips. A mesh stands where the node
 // showing it puts it, or, in a scene whose skins place their meshes (glTF 2.0), a skinned mesh
 // where its joints put it (scene_joints.h), whichever node shows it.
 //
 // Polygons, in this order: every face, in the same order as the points, of type "FACE" (three or
 // more corners), "LINE" (two) or "VRTX" (one); then each joint's Ostrods, joint by joint: a bone
 // starts at its own joint, so a joint has one Ostrod, a polygon of type "BONE", from its point to
-// each child joint's, in file order, and a joint without child joints one to its tip. Each is
+// each child joint's and to the tip of each of its ends, in file order, and a joint without either
+// one to a tip made for it. Each is
 // tagged "BONE" and "PART" with the joint's name, "BFRM" with the joint's bind rotation (none
 // where its frame flattens space) and "RIGS" with the space the scene's reader left it in
 // (scene_space.h); the first of them also "BNWT" with the name of the joint's weight map, when it
@@ -25,8 +26,10 @@
 // name, and where joints share a name the second and later take it with ".001", ".002" and on, so
 // that map names are unique in the mesh.
 //
-// A tip is the joint's end node where it has one (a BVH end site, an exporter's "_end" leaf);
-// else it lies along the way from the parent joint, as far again as the joint is from it; and
+// A tip is where an end node of the joint stands (a BVH end site, an exporter's "_end" leaf, the
+// tip of a branch a glTF file keeps beside the joint's child joints). A joint with neither ends nor
+// child joints has one made: along the way from the parent joint, as far again as the joint is
+// from it; and
 // where that way has no length (a root joint that is also a leaf, a joint on its parent's place),
 // along the joint's own Y axis, a hundredth of the rig's size away. The rig's size is the extent
 // of its joints (the diagonal of the box around them); for joints that all stand in one place, the

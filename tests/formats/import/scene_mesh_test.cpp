@@ -520,15 +520,31 @@ TEST(SceneMesh, ANamesCutInANoticeFallsBetweenCharacters) {
                   std::string(39, 'a') + "\"…");
 }
 
-// Of a leaf joint's children that are no joints and have neither children nor meshes, the first
-// is its end.
-TEST(SceneMesh, ALeafJointEndsAtItsFirstEndNode) {
+// Every child of a joint that is no joint and has neither children nor meshes ends a branch of its
+// own, whether or not the joint has child joints too: one Ostrod to each, with the joint's child
+// joints in file order.
+TEST(SceneMesh, EachEndNodeOfAJointEndsAnOstrodOfItsOwn) {
     SceneBuilder scene;
     const int joint = scene.Node("joint", SceneBuilder::kRoot, {0, 1, 0});
     scene.Node("first_end", joint, {0, 2, 0});
     scene.Node("second_end", joint, {0, 3, 0});
     scene.Animate("joint");
-    EXPECT_EQ(PointsOf(MeshFromScene(scene.Scene()).mesh), "0 1 0 | 0 3 0");
+    EXPECT_EQ(PointsOf(MeshFromScene(scene.Scene()).mesh), "0 1 0 | 0 3 0 | 0 4 0");
+
+    SceneBuilder branching;
+    const int hips = branching.Node("hips", SceneBuilder::kRoot, {0, 1, 0});
+    branching.Node("spine", hips, {0, 1, 0});
+    branching.Node("hips_end", hips, {1, 0, 0});
+    branching.Node("leg", hips, {0, -1, 0});
+    for (const char* animated : {"hips", "spine", "leg"}) branching.Animate(animated);
+    const modeler::Mesh mesh = MeshFromScene(branching.Scene()).mesh;
+    std::vector<std::string> ostrods;  // name, then the tip's place
+    for (const modeler::Polygon& polygon : mesh.Polygons()) {
+        const Vec3 tip = mesh.FindPoint(polygon.points[1])->position;
+        ostrods.push_back(polygon.tags.at(importer::kBoneTag) + " " + modeler::FormatPosition(tip));
+    }
+    EXPECT_EQ(ostrods, (std::vector<std::string>{"hips (0, 2, 0)", "hips (1, 1, 0)", "hips (0, 0, 0)",
+                                                 "spine (0, 3, 0)", "leg (0, -1, 0)"}));
 }
 
 struct Refusal {
