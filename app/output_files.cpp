@@ -161,7 +161,8 @@ void OutputFiles::CheckMeshTo(const std::string& path, const modeler::Mesh& mesh
         throw problems::ProblemError(path + " would be read as a model: name a .glb, .gltf or .json file");
     const std::vector<std::unique_ptr<Output>> named = MeshOutputs(kNamedRole, path);
     if (const auto both = OneFileTwice(Files(named))) {
-        const bool firstIsNamed = both->first.role == std::string(kNamedRole) || both->first.role == std::string(kBufferRole);
+        const bool firstIsNamed =
+            both->first.role == std::string(kNamedRole) || both->first.role == std::string(kBufferRole);
         const RunFile& other = firstIsNamed ? both->second : both->first;
         const std::string& which = firstIsNamed ? both->first.path : both->second.path;
         if (other.role == std::string(kReadRole))

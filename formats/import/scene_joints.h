@@ -37,9 +37,9 @@
 namespace importer {
 
 struct Joint {
-    int node;          // index into SceneNodes::nodes
-    int parent;        // index into the joint list, the nearest joint above; -1 for a root joint
-    int children = 0;  // joints whose parent it is
+    int node;               // index into SceneNodes::nodes
+    int parent;             // index into the joint list, the nearest joint above; -1 for a root joint
+    int children = 0;       // joints whose parent it is
     std::vector<int> ends;  // the nodes it ends at (indices into nodes), in file order
 };
 

@@ -150,8 +150,8 @@ struct SceneMesh::Plan {
             bool first = true;
             while (c < children.first[j + 1] || e < tipsOf[j].size()) {
                 // A made tip is a leaf's only branch.
-                const bool toChild = c < children.first[j + 1] &&
-                                     (e >= tipsOf[j].size() || joints[children.list[c]].node < ends[e]);
+                const bool toChild =
+                    c < children.first[j + 1] && (e >= tipsOf[j].size() || joints[children.list[c]].node < ends[e]);
                 AddOstrod(pointOfJoint[j], toChild ? pointOfJoint[children.list[c++]] : tipsOf[j][e++], own, first);
                 first = false;
             }
@@ -442,8 +442,8 @@ struct SceneMesh::Plan {
     }
 
     // The tip of a leaf joint without an end.
-    Vec3 MadeTip(const std::vector<Joint>& joints, const std::vector<Vec3>& places, const BindPose& pose,
-                 std::size_t j, double size) const {
+    Vec3 MadeTip(const std::vector<Joint>& joints, const std::vector<Vec3>& places, const BindPose& pose, std::size_t j,
+                 double size) const {
         const Joint& joint = joints[j];
         const Vec3& at = places[j];
         if (joint.parent >= 0) {

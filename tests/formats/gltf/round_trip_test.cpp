@@ -104,7 +104,8 @@ RigView ViewOf(const modeler::Mesh& mesh) {
         heads.push_back(seen.head);
         if (joint.parent == kNoJoint) view.shape += (view.shape.empty() ? "" : ", ") + Shape(skeleton, j);
     }
-    for (const SkeletonEnd& end : skeleton.ends) view.joints[skeleton.joints[end.joint].name].ends.push_back(inFile(end.tip));
+    for (const SkeletonEnd& end : skeleton.ends)
+        view.joints[skeleton.joints[end.joint].name].ends.push_back(inFile(end.tip));
 
     const std::vector<modeler::Point>& points = mesh.Points();
     const auto placeOf = [&](PointId id) { return std::size_t(mesh.FindPoint(id) - points.data()); };
@@ -124,7 +125,8 @@ RigView ViewOf(const modeler::Mesh& mesh) {
     for (std::size_t j = 0; j < skeleton.joints.size(); ++j) {
         if (skeleton.joints[j].weights == nullptr) continue;
         for (const modeler::Weight& entry : skeleton.joints[j].weights->weights)
-            if (entry.weight > 0 && mesh.FindPoint(entry.point) != nullptr) byPoint[placeOf(entry.point)][j] = entry.weight;
+            if (entry.weight > 0 && mesh.FindPoint(entry.point) != nullptr)
+                byPoint[placeOf(entry.point)][j] = entry.weight;
     }
     const std::vector<OstrodLine> lines = OstrodLines(mesh, skeleton);
     for (std::size_t p = 0; p < points.size(); ++p) {
@@ -143,7 +145,9 @@ RigView ViewOf(const modeler::Mesh& mesh) {
     return view;
 }
 
-bool Near(const Vec3& a, const Vec3& b, double within) { return Dot(Subtract(a, b), Subtract(a, b)) <= within * within; }
+bool Near(const Vec3& a, const Vec3& b, double within) {
+    return Dot(Subtract(a, b), Subtract(a, b)) <= within * within;
+}
 
 bool SameTurn(const Matrix3& a, const Matrix3& b) {
     for (std::size_t r = 0; r < 3; ++r)
@@ -170,8 +174,7 @@ std::string Described(const Weighed& point) {
 
 // The points of `before` that have no point of `after` within `near` of them weighed alike, each
 // point of `after` matched once.
-std::vector<std::string> Unmatched(const std::vector<Weighed>& before, const std::vector<Weighed>& after,
-                                   double near) {
+std::vector<std::string> Unmatched(const std::vector<Weighed>& before, const std::vector<Weighed>& after, double near) {
     std::map<std::array<long long, 3>, std::vector<std::size_t>> cells;
     const auto cellOf = [near](const Vec3& p) {
         return std::array<long long, 3>{std::llround(p.x / near), std::llround(p.y / near), std::llround(p.z / near)};
@@ -217,7 +220,8 @@ std::set<std::string> Differences(const RigView& before, const RigView& after) {
         if (!Near(now.head, joint.head, near)) differ.insert(name + ": moved");
         if (!SameTurn(now.turn, joint.turn)) differ.insert(name + ": turned");
         if (now.ends.size() != joint.ends.size()) {
-            differ.insert(name + ": ends " + std::to_string(joint.ends.size()) + " -> " + std::to_string(now.ends.size()));
+            differ.insert(name + ": ends " + std::to_string(joint.ends.size()) + " -> " +
+                          std::to_string(now.ends.size()));
             continue;
         }
         for (std::size_t e = 0; e < joint.ends.size(); ++e)
@@ -235,8 +239,7 @@ std::set<std::string> Differences(const RigView& before, const RigView& after) {
 void ExpectSameRig(const RigView& before, const RigView& after, const std::string& name) {
     EXPECT_EQ(after.shape, before.shape) << name;
     for (const std::string& difference : Differences(before, after)) ADD_FAILURE() << name << ": " << difference;
-    const std::vector<std::string> otherwise =
-        Unmatched(before.points, after.points, kPlaceTolerance * before.size);
+    const std::vector<std::string> otherwise = Unmatched(before.points, after.points, kPlaceTolerance * before.size);
     if (!otherwise.empty())
         ADD_FAILURE() << name << ": " << otherwise.size() << " of " << before.points.size()
                       << " points have no point weighed alike where they were; the first " << otherwise[0];
@@ -340,7 +343,9 @@ private:
 TEST_F(EditedRig, ComesBackWithItsEditAsTheRulesSayAndNothingElseChanged) {
     const std::string turned = kRigs + "armature-turned.glb";
     const Edit edits[] = {
-        {"a leg re-parented onto the head", turned, "drag \"UpLeg.L\" onto \"Head\"\n",
+        {"a leg re-parented onto the head",
+         turned,
+         "drag \"UpLeg.L\" onto \"Head\"\n",
          // The leg moves rigidly to the head's tip; the hips' branch to it now ends there.
          {"UpLeg.L: parent Hips -> Head", "UpLeg.L: moved", "Leg.L: moved", "Foot.L: moved", "Foot.L: ends moved",
           "Head: ends 1 -> 0", "Hips: ends 0 -> 1", "shape"},
@@ -354,13 +359,16 @@ TEST_F(EditedRig, ComesBackWithItsEditAsTheRulesSayAndNothingElseChanged) {
                               kPlaceTolerance * before.size))
                  << "the hips' branch ends where the leg was";
          }},
-        {"a joint renamed", turned, "double-click \"Spine\" 0\ntype \"Chest\"\npress OK\n",
+        {"a joint renamed",
+         turned,
+         "double-click \"Spine\" 0\ntype \"Chest\"\npress OK\n",
          {"Spine: gone", "Chest: new", "Head: parent Spine -> Chest", "shape", "points weighed otherwise"},
          [](const modeler::Mesh&, const RigView& before, const RigView& after) {
              const JointView& spine = before.joints.at("Spine");
              const JointView& chest = after.joints.at("Chest");
              EXPECT_EQ(chest.parent, spine.parent);
-             EXPECT_TRUE(Near(chest.head, spine.head, kPlaceTolerance * before.size) && SameTurn(chest.turn, spine.turn));
+             EXPECT_TRUE(Near(chest.head, spine.head, kPlaceTolerance * before.size) &&
+                         SameTurn(chest.turn, spine.turn));
              // The points the spine weighed, the chest weighs: its map is the spine's still.
              RigView renamed = before;
              for (Weighed& point : renamed.points)
@@ -370,7 +378,9 @@ TEST_F(EditedRig, ComesBackWithItsEditAsTheRulesSayAndNothingElseChanged) {
                  }
              EXPECT_TRUE(Unmatched(renamed.points, after.points, kPlaceTolerance * before.size).empty());
          }},
-        {"a weight map named another joint's", turned, "double-click \"UpLeg.L\" 1\ntype \"UpLeg.R\"\npress OK\n",
+        {"a weight map named another joint's",
+         turned,
+         "double-click \"UpLeg.L\" 1\ntype \"UpLeg.R\"\npress OK\n",
          {"points weighed otherwise"},
          // The left leg comes first in the skin, so it takes the right leg's map: the right leg
          // weighs nothing, and the points the right leg's map weighs, the left leg weighs.
@@ -387,7 +397,9 @@ TEST_F(EditedRig, ComesBackWithItsEditAsTheRulesSayAndNothingElseChanged) {
              }
              EXPECT_EQ(weighed, taken.size());
          }},
-        {"a weight map named that names no map", turned, "double-click \"Leg.L\" 1\ntype \"nothing\"\npress OK\n",
+        {"a weight map named that names no map",
+         turned,
+         "double-click \"Leg.L\" 1\ntype \"nothing\"\npress OK\n",
          {"points weighed otherwise"},
          // The leg weighs nothing: it binds only the points no joint weighs now, wholly, as the
          // joint nearest to them.
@@ -398,7 +410,9 @@ TEST_F(EditedRig, ComesBackWithItsEditAsTheRulesSayAndNothingElseChanged) {
                  }
              }
          }},
-        {"one branch of a joint of several detached", kModels + "FBX/huesitos.fbx", "drag 6 top\n",
+        {"one branch of a joint of several detached",
+         kModels + "FBX/huesitos.fbx",
+         "drag 6 top\n",
          // The branch starts a joint of its own where the joint stands, named apart, turned as the
          // joint is; it names no map, so it weighs nothing, and the joint keeps its own.
          {"Bone.009: new", "Bone.003: parent Bone.001 -> Bone.009", "shape"},

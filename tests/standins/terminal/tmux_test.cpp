@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/text/display_width.h"
+#include "tests/support/gltf_validator.h"
 #include "tests/support/process.h"
 #include "tests/support/shell_word.h"
 #include "tests/support/slurp.h"
@@ -159,8 +160,8 @@ protected:
     void Start(const std::string& options = "--out out.json", const std::string& locale = "C.UTF-8",
                const std::string& environment = "") {
         const std::string host = "cd " + ShellWord(folder_.string()) + " && LC_ALL=" + locale + " " + environment +
-                                 " sh -c 'echo $$ >pid; exec \"$0\" \"$@\"' " + ShellWord(OSTROD_HOST) + " mesh.json " +
-                                 options + " 2>" + ShellWord(Path("stderr"));
+                                 " sh -c 'echo $$ >pid; exec \"$0\" \"$@\"' " + ShellWord(OSTROD_HOST) + " " +
+                                 ShellWord(mesh_) + " " + options + " 2>" + ShellWord(Path("stderr"));
         const std::string inner = host + "; echo $? >" + ShellWord(Path("status"));
         const test_support::Outcome started =
             Tmux({"new-session", "-d", "-x", std::to_string(kColumns), "-y", std::to_string(kLines), inner});
@@ -274,6 +275,7 @@ protected:
 
     std::string socket_;
     std::optional<FolderChanges> changes_;
+    std::string mesh_ = "mesh.json";  // what the program opens, in the test's folder
 };
 
 // The window shows 26 rows of 60: PageDown moves the view and the selection a page, the wheel and
@@ -542,6 +544,27 @@ TEST_F(TerminalFrontEnd, ClosingWithChangesAndNoOutAsksWhereToWriteThem) {
     EXPECT_NE(Slurp(Path("mesh-edited.json")).find("\"BONE\": \"Arm\""), std::string::npos);
     EXPECT_NE(Slurp(Path("stderr")).find("the changed mesh is in mesh-edited.json"), std::string::npos);
     EXPECT_EQ(Slurp(Path("mesh.json")), kMesh) << "the mesh opened is never written over unasked";
+}
+
+// A model with a skin is offered back as binary glTF, for the tools it came from.
+TEST_F(TerminalFrontEnd, ClosingAnEditedSkinnedModelOffersItAsGlb) {
+    fs::copy_file(std::string(OSTROD_TEST_RIGS) + "/armature-turned.glb", Path("rig.glb"));
+    mesh_ = "rig.glb";
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Foot.R"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"End", "Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Rename Ostrod"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "Toe.R"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Toe.R"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("w: write them to a file"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"w"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[rig-edited.glb "));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+    EXPECT_TRUE(test_support::PassesGltfValidator(Path("rig-edited.glb")));
+    EXPECT_NE(Slurp(Path("rig-edited.glb")).find("\"Toe.R\""), std::string::npos);
 }
 
 // The file named there is written as --out is: never one of the run's other outputs, a link kept
