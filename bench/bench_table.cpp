@@ -189,10 +189,13 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
                           peak / file, file, kInputPeakGoalTimes, peak > kInputPeakGoalTimes * file ? " >" : "");
             needs = text;
         } else if (row.action == "SaveGlb" || row.action == "SaveGlbUnweighted") {
+            // Without weight maps every point is bound to its nearest Ostrod: shown, held to no goal.
             floor = floorOf("SaveJson", row.size);
             char text[96];
-            std::snprintf(text, sizeof text, "goal: at most %.1fx its mesh JSON; %.1f MB against %.1f MB", kGlbSaveGoal,
-                          Counter(row, "file_MB"), Counter(row, "json_MB"));
+            if (row.action == "SaveGlb")
+                std::snprintf(text, sizeof text, "goal: at most %.1fx its mesh JSON; %.1f MB against %.1f MB",
+                              kGlbSaveGoal, Counter(row, "file_MB"), Counter(row, "json_MB"));
+            else std::snprintf(text, sizeof text, "no maps: each point to its nearest Ostrod");
             needs = text;
         } else if (row.action == "SessionGlb") {
             floor = floorOf("SessionJson", row.size);
