@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tests/support/test_folder.h"
 
 namespace test_support {
 
@@ -33,5 +36,25 @@ testing::AssertionResult PassesGltfValidator(const std::vector<std::string>& fil
 inline testing::AssertionResult PassesGltfValidator(const std::string& file) {
     return PassesGltfValidator(std::vector<std::string>{file});
 }
+
+// A test's folder whose glTF files are held to the validator, all together, when the test ends.
+class GltfFolder : public TestFolder {
+protected:
+    using TestFolder::TestFolder;
+    // The file, to be validated at the test's end.
+    const std::string& Validated(std::string path) {
+        validated_.push_back(std::move(path));
+        return validated_.back();
+    }
+    void TearDown() override {
+        if (!validated_.empty()) {
+            EXPECT_TRUE(PassesGltfValidator(validated_));
+        }
+        TestFolder::TearDown();
+    }
+
+private:
+    std::vector<std::string> validated_;
+};
 
 }  // namespace test_support

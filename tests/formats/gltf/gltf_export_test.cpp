@@ -74,7 +74,7 @@ std::string Joined(const std::vector<std::string>& texts) {
 
 // Each export is written as a .glb in the test's folder, and all of a test's files are given to
 // the validator at its end.
-class GltfExport : public test_support::TestFolder {
+class GltfExport : public test_support::GltfFolder {
 protected:
     struct Exported {
         ReadGltf file;
@@ -84,7 +84,7 @@ protected:
     Exported Export(const modeler::Mesh& mesh) {
         const GltfFile file = ExportGltf(mesh, Container::Binary);
         const std::string glb = file.document + file.buffer;
-        written_.push_back(Write("export-" + std::to_string(written_.size()) + ".glb", glb));
+        Validated(Write("export-" + std::to_string(++exported_) + ".glb", glb));
         return {ReadGltf::FromBytes(glb), file.notices};
     }
 
@@ -98,15 +98,8 @@ protected:
         return "";
     }
 
-    void TearDown() override {
-        if (!written_.empty()) {
-            EXPECT_TRUE(test_support::PassesGltfValidator(written_));
-        }
-        TestFolder::TearDown();
-    }
-
 private:
-    std::vector<std::string> written_;
+    int exported_ = 0;
 };
 
 TEST_F(GltfExport, ASkinnedColumnIsOneFileAsGlbAndAsGltfWithItsBin) {

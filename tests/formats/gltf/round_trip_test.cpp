@@ -277,19 +277,19 @@ std::vector<Rig> Rigs() {
     };
 }
 
-class RoundTrip : public test_support::TestFolder {};
+class RoundTrip : public test_support::GltfFolder {};
 
 TEST_F(RoundTrip, ARigGoesOutAsGlbAndComesBackAsItWent) {
-    std::vector<std::string> written;
+    int taken = 0;
     for (const Rig& rig : Rigs()) {
         const modeler::Mesh original = Imported(rig.path);
         const GltfFile file = ExportGltf(original, Container::Binary);
-        written.push_back(Write("rig-" + std::to_string(written.size()) + ".glb", file.document + file.buffer));
+        const std::string& glb =
+            Validated(Write("rig-" + std::to_string(++taken) + ".glb", file.document + file.buffer));
         const RigView before = ViewOf(original);
         ASSERT_FALSE(before.joints.empty()) << rig.name << ": no joints to take round";
-        ExpectSameRig(before, ViewOf(Imported(written.back())), rig.name);
+        ExpectSameRig(before, ViewOf(Imported(glb)), rig.name);
     }
-    EXPECT_TRUE(test_support::PassesGltfValidator(written));
 }
 
 // The place of the tip of the first Ostrod of that name, in metres with +Y up.
@@ -315,29 +315,24 @@ struct Edit {
     std::function<void(const modeler::Mesh&, const RigView&, const RigView&)> check = {};
 };
 
-class EditedRig : public test_support::TestFolder {
+class EditedRig : public test_support::GltfFolder {
 protected:
-    // The session's mesh, written as mesh JSON and as glb by two runs of one script; answers the
-    // glb's path.
-    std::string Session(const Edit& edit) {
+    // The session's mesh, written as mesh JSON and as glb by two runs of one script, each edit's
+    // files of their own; answers the two paths.
+    std::pair<std::string, std::string> Session(const Edit& edit) {
         const std::string script = Write("edit.script", edit.script + "close\n");
-        for (const char* out : {"edited.json", "edited.glb"}) {
-            const test_support::Outcome run = test_support::RunProgram(
-                {.argv = {OSTROD_HOST, "--module", OSTROD_MODULE, edit.rig, "--script", script, "--out", Path(out)}});
+        const std::string stem = Path("edited-" + std::to_string(++edits_));
+        for (const char* extension : {".json", ".glb"}) {
+            const test_support::Outcome run =
+                test_support::RunProgram({.argv = {OSTROD_HOST, "--module", OSTROD_MODULE, edit.rig, "--script", script,
+                                                   "--out", stem + extension}});
             EXPECT_EQ(run.status, 0) << edit.name << ": " << run.err;
         }
-        written_.push_back(Path("edited.glb"));
-        return written_.back();
-    }
-    void TearDown() override {
-        if (!written_.empty()) {
-            EXPECT_TRUE(test_support::PassesGltfValidator(written_));
-        }
-        TestFolder::TearDown();
+        return {stem + ".json", Validated(stem + ".glb")};
     }
 
 private:
-    std::vector<std::string> written_;
+    int edits_ = 0;
 };
 
 TEST_F(EditedRig, ComesBackWithItsEditAsTheRulesSayAndNothingElseChanged) {
@@ -425,11 +420,11 @@ TEST_F(EditedRig, ComesBackWithItsEditAsTheRulesSayAndNothingElseChanged) {
     };
     for (const Edit& edit : edits) {
         const modeler::Mesh original = Imported(edit.rig);
-        const std::string glb = Session(edit);
+        const auto [json, glb] = Session(edit);
         const RigView before = ViewOf(original);
         const RigView after = ViewOf(Imported(glb));
         // The file holds the edited mesh as the export's rules make it ...
-        ExpectSameRig(ViewOf(meshjson::ReadMeshFile(Path("edited.json"))), after, edit.name);
+        ExpectSameRig(ViewOf(meshjson::ReadMeshFile(json)), after, edit.name);
         // ... which differs from the rig as it came in by the edit alone.
         EXPECT_EQ(Differences(before, after), edit.differences) << edit.name;
         if (edit.check) edit.check(original, before, after);
