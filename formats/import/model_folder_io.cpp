@@ -24,6 +24,33 @@ constexpr const char* kForWriting = "opened for writing";
 
 constexpr int kMostLinks = 40;  // as the kernel itself follows
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The name with its percent-escapes ("%20") made the bytes they stand for; false when it has none,
+// or one that stands for NUL.
+bool Unescaped(const char* name, std::string& out) {
+    out.clear();
+    bool any = false;
+    for (const char* at = name; *at != '\0'; ++at) {
+        const int high = at[0] == '%' ? HexDigit(at[1]) : -1;
+        const int low = high >= 0 ? HexDigit(at[2]) : -1;
+        if (low < 0) {
+            out += *at;
+            continue;
+        }
+        if (high == 0 && low == 0) return false;
+        out += char(high * 16 + low);
+        at += 2;
+        any = true;
+    }
+    return any;
+}
+
 // The parts of a path, "" and "." left out.
 void PushParts(std::string_view path, std::deque<std::string>& parts, bool front) {
     std::vector<std::string> found;
@@ -182,9 +209,19 @@ ModelFolderIO::Verdict ModelFolderIO::Judge(const char* name, int fd, std::strin
     return Verdict::Taken;
 }
 
+// assimp's glTF reader takes a buffer's URI for a file name, percent-escapes and all, where a URI
+// writes a space "%20": a name that is not there is judged once more unescaped (then as that name,
+// so that an escaped ".." leads out of the folder no more than a plain one).
+ModelFolderIO::Verdict ModelFolderIO::JudgeAsNamed(const char*& name, std::string& unescaped, std::string& real) const {
+    const Verdict verdict = Judge(name, -1, real);
+    if (verdict != Verdict::Missing || !Unescaped(name, unescaped)) return verdict;
+    name = unescaped.c_str();
+    return Judge(name, -1, real);
+}
+
 bool ModelFolderIO::Exists(const char* name) const {
-    std::string real;
-    return name != nullptr && Judge(name, -1, real) == Verdict::Taken;
+    std::string real, unescaped;
+    return name != nullptr && JudgeAsNamed(name, unescaped, real) == Verdict::Taken;
 }
 
 Assimp::IOStream* ModelFolderIO::Open(const char* name, const char* mode) {
@@ -194,8 +231,8 @@ Assimp::IOStream* ModelFolderIO::Open(const char* name, const char* mode) {
         return nullptr;
     }
     // A name that is no regular file is let go before it is opened: opening some devices acts.
-    std::string real;
-    if (Judge(name, -1, real) != Verdict::Taken) return nullptr;
+    std::string real, unescaped;
+    if (JudgeAsNamed(name, unescaped, real) != Verdict::Taken) return nullptr;
     const int fd = OpenForReading(name);
     // Judged again as opened, in case the name was changed in between.
     if (fd < 0 || Judge(name, fd, real) != Verdict::Taken) {

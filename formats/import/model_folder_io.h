@@ -7,7 +7,8 @@
 // is a regular file opened for reading: no absolute name, no ".." and no link leads out, and no
 // pipe or device can make the import wait (every file is opened without waiting, and one that is
 // not a regular file is let go). A name refused fails inside assimp as a missing file would, and
-// is kept, with why, to be told, unless it is opened after all; the files opened are kept as their real paths, so that nothing
+// is kept, with why, to be told, unless it is opened after all. A name that is not there is tried
+// once more with its percent-escapes undone, as a URI names a file (a glTF's buffer "my%20rig.bin"); the files opened are kept as their real paths, so that nothing
 // the import read is written over afterwards.
 #pragma once
 
@@ -44,6 +45,8 @@ private:
     enum class Verdict { Taken, Missing, Refused };
     // Whether the open file (or, for fd -1, the name) may be read; a refusal is kept.
     Verdict Judge(const char* name, int fd, std::string& real) const;
+    // Judge of the name, or of it unescaped where it is not there; `name` then points into `unescaped`.
+    Verdict JudgeAsNamed(const char*& name, std::string& unescaped, std::string& real) const;
     void Refuse(const char* name, const std::string& real, const char* why) const;
 
     std::string model_;   // its real path

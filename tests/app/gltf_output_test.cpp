@@ -73,6 +73,12 @@ TEST_F(GltfOutput, GlbAndGltfWithItsBinAreWrittenAfterTheSessionAndPassTheValida
     EXPECT_TRUE(fs::exists(Path("my rig.bin")));
     EXPECT_NE(Slurp(Path("my rig.gltf")).find("\"uri\":\"my%20rig.bin\""), std::string::npos);
     EXPECT_TRUE(test_support::PassesGltfValidator({Path("rig.glb"), Path("my rig.gltf")}));
+    // And the program reads both back, the .bin found by its escaped name.
+    for (const char* written : {"rig.glb", "my rig.gltf"}) {
+        const Outcome back = Host(Path(written), "rows\n", {});
+        EXPECT_EQ(back.status, 0) << written << ": " << back.err;
+        EXPECT_NE(back.out.find("Spine"), std::string::npos) << written;
+    }
     // What glTF leaves out, and how the points are bound, said once each, naming the file.
     EXPECT_NE(glb.err.find("rig.glb: 1 polygon has fewer than three points"), std::string::npos) << glb.err;
     EXPECT_NE(glb.err.find("rig.glb: weight map names that name no weight map of the mesh weigh nothing: "

@@ -242,6 +242,22 @@ INSTANTIATE_TEST_SUITE_P(
             2,
             "m/uri.gltf: assimp cannot read it: GLTF: could not open referenced file \"file://{folder}/"
             "outside.bin\"\n"},
+        HostileCase{"a buffer named by a URI with a space escaped, which is read as the file it names",
+                    [](const Maker& files) {
+                        files.Make("m/my tri.bin", kTriangle);
+                        files.Make("m/escaped.gltf", TriangleGltf("my%20tri.bin"));
+                    },
+                    {"m/escaped.gltf", "--script", "rows.script"},
+                    0,
+                    std::string("m/escaped.gltf: no joints found\nm/escaped.gltf: ") + kNoBones,
+                    "\n"},
+        HostileCase{"a buffer named up out of the folder with its dots escaped",
+                    [](const Maker& files) { files.Make("m/dots.gltf", TriangleGltf("%2E%2E/outside.bin")); },
+                    {"m/dots.gltf"},
+                    2,
+                    "m/dots.gltf: assimp cannot read it: GLTF: could not open referenced file \"%2E%2E/outside.bin\"; "
+                    "not read: \"m/../outside.bin\" " +
+                        std::string(kOutside) + "\n"},
         HostileCase{"a buffer through a link leading out",
                     [](const Maker& files) {
                         files.Link("m/link.bin", "../outside.bin");
