@@ -208,7 +208,7 @@ std::vector<std::string> OutputFiles::WriteMesh(const modeler::Mesh& mesh, Outpu
     gltf::GltfFile file = AsOutput(path, [&] { return gltf::ExportGltf(mesh, container, uri); });
     out.file.Write(file.document);
     (buffer ? buffer->file : out.file).Write(file.buffer);
-    for (std::string& notice : file.notices) notice = path + ": " + notice;
+    for (std::string& notice : file.notices) notice.insert(0, path + ": ");
     return file.notices;
 }
 

@@ -107,7 +107,7 @@ modeler::Mesh MakeSkinnedCharacter(int rigOstrods, int triangles) {
     }
     for (int n = 0; n < rigOstrods; ++n) {
         const std::string name = "Ostrod " + std::to_string(n + 1);
-        mesh.SetPolygonTag(std::size_t(triangles + n), kWeightMap, name);
+        mesh.SetPolygonTag(std::size_t(triangles) + std::size_t(n), kWeightMapTag, name);
         mesh.AddWeightMap({name, std::move(maps[std::size_t(n)])});
     }
     return mesh;

@@ -15,11 +15,11 @@
 #include "formats/gltf/polygon_triangles.h"
 #include "formats/gltf/rig_skeleton.h"
 #include "formats/gltf/skin_weights.h"
+#include "plugin/abi/ostrod_vocabulary.h"
 
 namespace gltf {
 namespace {
 
-constexpr TagType kOstrodType = TagMake("BONE");
 constexpr const char* kGenerator = "OstrodTree";
 constexpr const char* kRestPose = "Rest pose";
 

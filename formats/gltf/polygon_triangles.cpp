@@ -74,7 +74,7 @@ void Triangulate(std::span<const Vec3> corners, TriangulationScratch& s, std::ve
         s.previous[i] = (i + n - 1) % n;
         s.next[i] = (i + 1) % n;
     }
-    for (std::uint32_t i = 0; i < n; ++i) s.reflex[i] = IsReflex(s, i);
+    for (std::uint32_t i = 0; i < n; ++i) s.reflex[i] = IsReflex(s, i) ? 1 : 0;
     std::uint32_t at = 0;
     std::uint32_t left = n;
     std::uint32_t tried = 0;  // corners tried since the last clip
@@ -88,8 +88,8 @@ void Triangulate(std::span<const Vec3> corners, TriangulationScratch& s, std::ve
         triangles.insert(triangles.end(), {a, at, c});
         s.next[a] = c;
         s.previous[c] = a;
-        s.reflex[a] = IsReflex(s, a);
-        s.reflex[c] = IsReflex(s, c);
+        s.reflex[a] = IsReflex(s, a) ? 1 : 0;
+        s.reflex[c] = IsReflex(s, c) ? 1 : 0;
         --left;
         tried = 0;
         at = c;

@@ -18,7 +18,7 @@ namespace gltf {
 struct TriangulationScratch {
     std::vector<double> u, v;
     std::vector<std::uint32_t> previous, next;
-    std::vector<char> reflex;
+    std::vector<std::uint8_t> reflex;
 };
 void Triangulate(std::span<const Vec3> corners, TriangulationScratch& scratch, std::vector<std::uint32_t>& triangles);
 

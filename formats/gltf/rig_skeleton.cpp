@@ -9,6 +9,7 @@
 #include "base/text/utf8.h"
 #include "base/text/visible_text.h"
 #include "formats/gltf/frame_math.h"
+#include "plugin/abi/ostrod_vocabulary.h"
 #include "reference/hierarchy/ostrod_hierarchy.h"
 
 namespace gltf {
@@ -32,6 +33,7 @@ std::string Listed(const std::vector<std::string>& items) {
 
 std::vector<std::string> Quoted(const std::vector<std::string>& names) {
     std::vector<std::string> quoted;
+    quoted.reserve(names.size());
     for (const std::string& name : names) quoted.push_back(text::QuotedText(name));
     return quoted;
 }
@@ -51,7 +53,7 @@ const std::string* TagOf(const modeler::Polygon& polygon, TagType tag) {
 
 // The window's name for it, an empty one taken for none: a joint needs a name that tools can bind to.
 std::string NameOf(const modeler::Polygon& polygon, std::size_t ordinal) {
-    const std::string* name = TagOf(polygon, hierarchy_model::kNameTag);
+    const std::string* name = TagOf(polygon, kNameTag);
     return hierarchy_model::ShownName(name != nullptr && !name->empty() ? name : nullptr, ordinal);
 }
 
@@ -81,7 +83,7 @@ Draft DraftOf(const modeler::Mesh& mesh, std::vector<std::string>& notices) {
     std::size_t place = 0;
     for (const modeler::Polygon& polygon : mesh.Polygons()) {
         ++place;
-        if (polygon.type != hierarchy_model::kOstrodType) continue;
+        if (polygon.type != kOstrodType) continue;
         draft.ostrods.push_back({polygon, NameOf(polygon, draft.ostrods.size() + 1)});
         outlines.push_back({polygon.type, std::span<const PointId>(polygon.points)});
     }
@@ -151,7 +153,7 @@ void ChooseWeightMaps(const modeler::Mesh& mesh, const Draft& draft, const std::
         SkeletonJoint& joint = skeleton.joints[index];
         const modeler::WeightMap* chosen = nullptr;
         for (const std::size_t o : draft.jointOstrods[order[index]]) {
-            const std::string* named = TagOf(draft.ostrods[o].polygon, hierarchy_model::kWeightMapTag);
+            const std::string* named = TagOf(draft.ostrods[o].polygon, kWeightMapTag);
             if (named == nullptr || named->empty()) continue;
             const modeler::WeightMap* map = mesh.FindWeightMap(*named);
             if (map == nullptr) note(noMap, text::QuotedText(*named));

@@ -198,7 +198,7 @@ TEST_F(GltfExport, JointsAreTheOstrodsOfOneStartPointAndOneNameAndTheirTipsEndTh
              const PointId a = r.Point(0, 0, 0), b = r.Point(0, 1, 0);
              r.Ostrod(a, b, "A");
              r.Ostrod(b, r.Point(0, 2, 0), "");
-             r.mesh.AddPolygon(gltf_test::kBone, std::vector<PointId>{b, r.Point(1, 1, 0)}, {{gltf_test::kBone, ""}});
+             r.mesh.AddPolygon(kOstrodType, std::vector<PointId>{b, r.Point(1, 1, 0)}, {{kNameTag, ""}});
          },
          "A(Bone 2(Bone 2_end), Bone 3(Bone 3_end))",
          {"A", "Bone 2", "Bone 3"}},
@@ -206,8 +206,8 @@ TEST_F(GltfExport, JointsAreTheOstrodsOfOneStartPointAndOneNameAndTheirTipsEndTh
          [](RigBuilder& r) {
              const PointId a = r.Point(0, 0, 0), b = r.Point(0, 1, 0);
              r.Ostrod(a, b, "A");
-             r.mesh.AddPolygon(gltf_test::kBone, std::vector<PointId>{b}, {{gltf_test::kBone, "One"}});
-             r.mesh.AddPolygon(gltf_test::kBone, std::vector<PointId>{}, {{gltf_test::kBone, "None"}});
+             r.mesh.AddPolygon(kOstrodType, std::vector<PointId>{b}, {{kNameTag, "One"}});
+             r.mesh.AddPolygon(kOstrodType, std::vector<PointId>{}, {{kNameTag, "None"}});
          },
          "A(A_end)",
          {"A"},
@@ -396,9 +396,9 @@ double IdentityError(const std::vector<double>& inverse, const Vec3& head, const
                                                 : (k == 0   ? head.x
                                                    : k == 1 ? head.y
                                                             : head.z);
-                sum += inverse[std::size_t(k * 4 + row)] * world;
+                sum += inverse[std::size_t(k) * 4 + std::size_t(row)] * world;
             }
-            if (column == 3) sum += inverse[std::size_t(12 + row)];
+            if (column == 3) sum += inverse[12 + std::size_t(row)];
             error = std::max(error, std::fabs(sum - (row == column ? 1 : 0)));
         }
     }
@@ -512,7 +512,7 @@ TEST_F(GltfExport, AMeshLeavesOutWhatIsNoTriangleSayingSo) {
 TEST_F(GltfExport, AMeshOfNothingToHoldIsAnEmptyScene) {
     RigBuilder rig;
     rig.mesh.AddPolygon(TagMake("LINE"), std::vector<PointId>{rig.Point(0, 0, 0), rig.Point(1, 0, 0)});
-    rig.mesh.AddPolygon(gltf_test::kBone, std::vector<PointId>{rig.Point(2, 0, 0)});
+    rig.mesh.AddPolygon(kOstrodType, std::vector<PointId>{rig.Point(2, 0, 0)});
     for (const modeler::Mesh& mesh : {modeler::Mesh(), rig.mesh}) {
         const Exported exported = Export(mesh);
         EXPECT_EQ(exported.file.json["scenes"], nlohmann::json::array({nlohmann::json::object()}));
@@ -558,7 +558,7 @@ TEST_F(GltfExport, IndicesAndJointNumbersTakeTheSmallestTypeThatHoldsThem) {
     for (const Case& c : cases) {
         RigBuilder rig;
         std::vector<PointId> strip;
-        for (int v = 0; v < c.vertices; ++v) strip.push_back(rig.Point(v / 2, v % 2, 0));
+        for (int v = 0; v < c.vertices; ++v) strip.push_back(rig.Point(double(v - v % 2) / 2, double(v % 2), 0));
         for (int v = 0; v + 2 < c.vertices; ++v)
             rig.Face({strip[std::size_t(v)], strip[std::size_t(v) + 1], strip[std::size_t(v) + 2]});
         PointId at = rig.Point(0, 5, 0);

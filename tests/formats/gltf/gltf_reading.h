@@ -16,7 +16,7 @@
 
 namespace gltf_test {
 
-struct ReadGltf {
+struct ReadGltf {  // NOLINT(bugprone-exception-escape): its moves are nlohmann::json's, which throw nothing
     nlohmann::json json;
     std::string bin;
 

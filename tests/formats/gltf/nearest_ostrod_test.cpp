@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,8 @@ TEST(NearestOstrod, OfEquallyNearOstrodsTakesTheFirstInOrder) {
         lines.push_back({{double(z % 2 == 0 ? -1 : 1), 0, double(z)}, {0, 1, 0}, std::size_t(z)});
     NearestOstrod grid(lines);
     for (const double z : {9.5, 0.5, 18.5}) {
-        EXPECT_EQ(NearestOstrodByScan(lines, {0, 0.5, z}), std::size_t(z + 0.5)) << z;
-        EXPECT_EQ(grid.JointNear({0, 0.5, z}), std::size_t(z + 0.5)) << z;
+        EXPECT_EQ(NearestOstrodByScan(lines, {0, 0.5, z}), std::size_t(std::lround(z))) << z;
+        EXPECT_EQ(grid.JointNear({0, 0.5, z}), std::size_t(std::lround(z))) << z;
     }
 }
 

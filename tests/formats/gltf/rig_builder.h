@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "formats/rig/rig_frame.h"
+#include "plugin/abi/ostrod_vocabulary.h"
 #include "standins/mesh/mesh.h"
 
 namespace gltf_test {
 
-constexpr TagType kBone = TagMake("BONE");
 constexpr TagType kFace = TagMake("FACE");
-constexpr TagType kPart = TagMake("PART");
-constexpr TagType kWeightMap = TagMake("BNWT");
 
 struct RigBuilder {
     modeler::Mesh mesh;
@@ -24,9 +22,9 @@ struct RigBuilder {
     PolygonId Ostrod(PointId start, PointId tip, const std::string& name, const std::string& map = {},
                      modeler::Tags more = {}) {
         modeler::Tags tags = std::move(more);
-        if (!name.empty()) tags[kBone] = tags[kPart] = name;
-        if (!map.empty()) tags[kWeightMap] = map;
-        return mesh.AddPolygon(kBone, std::vector<PointId>{start, tip}, tags);
+        if (!name.empty()) tags[kNameTag] = tags[kPartTag] = name;
+        if (!map.empty()) tags[kWeightMapTag] = map;
+        return mesh.AddPolygon(kOstrodType, std::vector<PointId>{start, tip}, tags);
     }
     void Map(const std::string& name, std::vector<modeler::Weight> weights) {
         mesh.AddWeightMap({name, std::move(weights)});

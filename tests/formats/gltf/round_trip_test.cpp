@@ -23,6 +23,7 @@
 #include "formats/gltf/rig_skeleton.h"
 #include "formats/import/assimp_import.h"
 #include "formats/meshjson/mesh_file.h"
+#include "plugin/abi/ostrod_vocabulary.h"
 #include "tests/support/gltf_validator.h"
 #include "tests/support/process.h"
 #include "tests/support/test_folder.h"
@@ -33,7 +34,6 @@ namespace {
 constexpr double kPlaceTolerance = 1e-6;  // of the rig's size
 constexpr double kTurnTolerance = 1e-6;
 constexpr double kWeightTolerance = 1e-6;
-constexpr TagType kOstrodType = TagMake("BONE");
 
 using Weights = std::map<std::string, double>;  // by joint name: names are unique in the file
 
@@ -298,7 +298,7 @@ Vec3 TipOf(const modeler::Mesh& mesh, const std::string& name) {
     const Quaternion toFile = skeleton.space ? Normalized(skeleton.space->toMetresYUp) : Quaternion{};
     const double metres = skeleton.space ? skeleton.space->metresPerUnit : 1;
     for (const modeler::Polygon& polygon : mesh.Polygons()) {
-        const auto tag = polygon.tags.find(TagMake("BONE"));
+        const auto tag = polygon.tags.find(kNameTag);
         if (polygon.type == kOstrodType && tag != polygon.tags.end() && tag->second == name)
             return Rotate(toFile, Scale(mesh.FindPoint(polygon.points[1])->position, metres));
     }

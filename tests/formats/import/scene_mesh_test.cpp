@@ -541,7 +541,7 @@ TEST(SceneMesh, EachEndNodeOfAJointEndsAnOstrodOfItsOwn) {
     std::vector<std::string> ostrods;  // name, then the tip's place
     for (const modeler::Polygon& polygon : mesh.Polygons()) {
         const Vec3 tip = mesh.FindPoint(polygon.points[1])->position;
-        ostrods.push_back(polygon.tags.at(importer::kBoneTag) + " " + modeler::FormatPosition(tip));
+        ostrods.push_back(polygon.tags.at(kNameTag) + " " + modeler::FormatPosition(tip));
     }
     EXPECT_EQ(ostrods, (std::vector<std::string>{"hips (0, 2, 0)", "hips (1, 1, 0)", "hips (0, 0, 0)",
                                                  "spine (0, 3, 0)", "leg (0, -1, 0)"}));
