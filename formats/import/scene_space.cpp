@@ -25,10 +25,11 @@ constexpr double kZUpRows[3][3] = {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}};
 
 constexpr double kCentimetresAMetre = 100;
 
-std::string_view ReaderOf(const aiScene& scene) {
+// A copy: the name read is a local of this function.
+std::string ReaderOf(const aiScene& scene) {
     aiString name;
     if (scene.mMetaData == nullptr || !scene.mMetaData->Get(AI_METADATA_SOURCE_FORMAT, name)) return {};
-    return std::string_view(name.data, name.length);
+    return std::string(name.data, name.length);
 }
 
 // A setting the reader keeps, or FBX's own default where it keeps none.
@@ -103,7 +104,7 @@ void FbxSpace(const aiScene& scene, SceneSpace& space) {
 
 SceneSpace SpaceOf(const aiScene& scene) {
     SceneSpace space;
-    const std::string_view reader = ReaderOf(scene);
+    const std::string reader = ReaderOf(scene);
     if (reader == kGltf2) space.skinsPlaceMeshes = true;
     else if (reader == kFbx) FbxSpace(scene, space);
     else if (reader == kBlender || reader == kSmd) space.rig.toMetresYUp = QuaternionOf(kZUpRows);
