@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "standins/modeler/host.h"
@@ -423,6 +425,51 @@ TEST_F(HostTest, ChangesNamingUnknownIdsAreSkippedAsFaults) {
     End(edit);
     EXPECT_EQ(host_.Faults(), (std::vector<std::string>{"edit #1: moved point 777 is not in the mesh: change skipped",
                                                         "edit #1: polygon 778 is not in the mesh: change skipped"}));
+}
+
+// Calls the host cannot carry out are answered as the module can cope with (no point made, no
+// change) and recorded as faults; none of them throws through the module's code.
+TEST_F(HostTest, CallsTheHostCannotCarryOutAreFaultsNotThrows) {
+    const Vec3 nowhere = {std::numeric_limits<double>::quiet_NaN(), 0, 0};
+    const Vec3 at = {1, 1, 1};
+    const struct {
+        const char* name;
+        std::function<void(MeshEdit*)> calls;
+        const char* fault;
+        std::size_t pointsAfter;  // four to begin with
+    } cases[] = {
+        {"a point made at NaN", [&](MeshEdit* edit) { EXPECT_EQ(edit->createPoint(edit->state, &nowhere), 0u); },
+         "createPoint at (nan, 0, 0), which is no position: answered 0", 4},
+        {"a polygon given a negative count of points",
+         [&](MeshEdit* edit) {
+             const PointId points[] = {a_, b_};
+             edit->setPolygonPoints(edit->state, spine_, -1, points);
+         },
+         "setPolygonPoints with count -1 and no points", 4},
+        {"a point moved after it was removed",
+         [&](MeshEdit* edit) {
+             edit->removePoint(edit->state, free_);
+             edit->movePoint(edit->state, free_, &at);
+         },
+         "moved point ", 3},
+        {"a point removed twice",
+         [&](MeshEdit* edit) {
+             edit->removePoint(edit->state, free_);
+             edit->removePoint(edit->state, free_);
+         },
+         "removed point ", 3},
+    };
+    for (const auto& c : cases) {
+        Host host(MakeMesh());
+        const Host::Scope scope(host);
+        MeshEdit* edit = host.Context()->beginEdit(0, 0, kEditModeLater);
+        c.calls(edit);
+        edit->endEdit(edit->state, 0, 0);
+        ASSERT_EQ(host.Faults().size(), 1u) << c.name;
+        EXPECT_NE(host.Faults()[0].find(c.fault), std::string::npos) << c.name << ": " << host.Faults()[0];
+        EXPECT_EQ(host.GetMesh().FindPolygon(spine_)->points, (std::vector<PointId>{b_, c_})) << c.name;
+        EXPECT_EQ(host.GetMesh().Points().size(), c.pointsAfter) << c.name;
+    }
 }
 
 using HostDeathTest = HostTest;
