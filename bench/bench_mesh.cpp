@@ -125,6 +125,25 @@ modeler::Mesh MakeOstrodLine(int ostrods, bool chained) {
     return mesh;
 }
 
+modeler::Mesh MakeRig(RigShape shape, int ostrods) {
+    constexpr int kChildren = 3;
+    modeler::Mesh mesh;
+    std::vector<PointId> tips;
+    tips.reserve(std::size_t(ostrods));
+    for (int n = 0; n < ostrods; ++n) {
+        const int parent = n == 0                     ? -1
+                           : shape == RigShape::Chain ? n - 1
+                           : shape == RigShape::Wide  ? 0
+                                                      : (n - 1) / kChildren;
+        const PointId start = parent < 0 ? mesh.AddPoint(Vec3{0, -1, 0}) : tips[std::size_t(parent)];
+        tips.push_back(mesh.AddPoint(Vec3{double(n % 101), double(n / 101), double(n % 7)}));
+        const std::string name = "Ostrod " + std::to_string(n + 1);
+        mesh.AddPolygon(kBone, {start, tips.back()}, {{kBone, name}, {kWeightMap, name + " map"}});
+        mesh.AddWeightMap({name + " map", {{tips.back(), 1.0}}});
+    }
+    return mesh;
+}
+
 ScanNeed operator+(ScanNeed a, ScanNeed b) { return {a.polygonScans + b.polygonScans, a.pointScans + b.pointScans}; }
 
 }  // namespace bench

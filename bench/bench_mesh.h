@@ -46,6 +46,13 @@ modeler::Mesh MakeSkinnedCharacter(int rigOstrods, int triangles);
 // top level.
 modeler::Mesh MakeOstrodLine(int ostrods, bool chained);
 
+// The shapes a window of many rows is timed on: each Ostrod below the one before; each with three
+// children (the mesh lists them a level at a time); one root with every other Ostrod its child.
+// Ostrods are named "Ostrod 1" on, in the mesh's order, and each weighs its tip in a weight map of
+// its own ("Ostrod N map").
+enum class RigShape { Chain, Ternary, Wide };
+modeler::Mesh MakeRig(RigShape shape, int ostrods);
+
 // The whole-list scans an action cannot do without: one polygon scan for a build, and one polygon
 // scan and one point scan more for a free-point pass.
 struct ScanNeed {
