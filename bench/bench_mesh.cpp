@@ -138,7 +138,7 @@ modeler::Mesh MakeRig(RigShape shape, int ostrods) {
         const PointId start = parent < 0 ? mesh.AddPoint(Vec3{0, -1, 0}) : tips[std::size_t(parent)];
         tips.push_back(mesh.AddPoint(Vec3{double(n % 101), double(n / 101), double(n % 7)}));
         const std::string name = "Ostrod " + std::to_string(n + 1);
-        mesh.AddPolygon(kBone, {start, tips.back()}, {{kBone, name}, {kWeightMap, name + " map"}});
+        mesh.AddPolygon(kOstrodType, {start, tips.back()}, {{kNameTag, name}, {kWeightMapTag, name + " map"}});
         mesh.AddWeightMap({name + " map", {{tips.back(), 1.0}}});
     }
     return mesh;

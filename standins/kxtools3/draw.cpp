@@ -15,8 +15,11 @@ namespace {
 
 using detail::CellCount;
 using detail::Fitted;
+using detail::PaneTree;
 using detail::Printable;
 using detail::PrintableCut;
+using detail::ShownSpan;
+using detail::WidePrefixCells;
 
 constexpr int kNarrowestFrame = 12;  // characters, borders included
 constexpr int kLowestFrame = 3;      // lines, borders included
@@ -103,23 +106,8 @@ std::string Cells(const std::vector<std::string>& cells, const std::vector<int>&
     return line;
 }
 
-// For each row, whether it is the last of its list: no row of its depth follows before a row
-// nearer the top level does.
-std::vector<bool> LastOfTheirLists(const std::vector<TreeRow>& rows) {
-    std::vector<bool> last(rows.size());
-    std::vector<bool> followed;  // by depth: a row of that depth comes later in the same list
-    for (std::size_t row = rows.size(); row-- > 0;) {
-        const auto depth = static_cast<std::size_t>(std::max(0, rows[row].depth));
-        followed.resize(std::max(followed.size(), depth + 1));
-        last[row] = !followed[depth];
-        followed[depth] = true;
-        followed.resize(depth + 1);  // deeper rows further down belong to other lists
-    }
-    return last;
-}
-
-const char* Marker(const TreeRow& row) {
-    if (row.childCount > 0) return row.open != 0 ? kMarkerOpen : kMarkerClosed;
+const char* Marker(const PaneTree::Item& row) {
+    if (row.childCount > 0) return row.open ? kMarkerOpen : kMarkerClosed;
     return row.depth > 0 ? kMarkerLeafBelow : kMarkerLeafTop;
 }
 
@@ -134,74 +122,55 @@ struct Indent {
 
 constexpr int kOwnCells = 4;  // a child's connector, its marker and the space before its name
 
-// The cells a row's prefix takes with every level two cells wide.
-int WidePrefixCells(int depth) { return 2 * std::max(0, depth) + 2; }
-
-Indent IndentFor(const std::vector<TreeRow>& rows, int nameColumn) {
+Indent IndentFor(int deepest, int nameColumn) {
     const int room = std::max(0, nameColumn - 1) / 2;
-    int deepest = 0;
-    for (const TreeRow& row : rows) deepest = std::max(deepest, row.depth);
     const int guides = std::max(0, room - kOwnCells);
     if (WidePrefixCells(deepest) <= room) return {deepest, guides};
     return {std::clamp(room - deepest - 3, 0, deepest), guides};
 }
 
 // Guide lines down from every ancestor that has siblings still to come, then the row's own
-// connector: a row without one is at the top level, whatever its indent.
-class TreeGuides {
-public:
-    TreeGuides(const std::vector<TreeRow>& rows, Indent indent) : last_(LastOfTheirLists(rows)), indent_(indent) {}
-
-    // Takes in each row in turn, shown or not: the guides of a row depend on the rows above it.
-    void Pass(const std::vector<TreeRow>& rows, std::size_t row) {
-        const auto depth = static_cast<std::size_t>(std::max(0, rows[row].depth));
-        ancestorGoesOn_.resize(depth + 1);
-        ancestorGoesOn_[depth] = !last_[row];
+// connector: a row without one is at the top level, whatever its indent. Only the levels nearest
+// the row are drawn in a deep tree, so a row's prefix costs the cells it takes, not its depth.
+std::string Prefix(const PaneTree& tree, std::int32_t index, const Indent& indent) {
+    const PaneTree::Item& row = tree.At(index);
+    const int depth = std::max(0, row.depth);
+    const int levels = std::max(0, depth - 1);
+    const int cells = levels + std::min(levels, indent.wideLevels);
+    std::string prefix;
+    int firstLevel = 1;
+    int wideLevels = indent.wideLevels;
+    if (cells > indent.guideRoom) {
+        // The levels nearest the row are kept, a cell each, after "…" for the others.
+        if (indent.guideRoom > 0) prefix = detail::kCutMark;
+        firstLevel = std::max(1, levels + 1 - std::max(0, indent.guideRoom - 1));
+        wideLevels = 0;
     }
-
-    // The prefix of the row passed last; only the rows shown need one, which in a deep tree is
-    // long.
-    std::string Prefix(const std::vector<TreeRow>& rows, std::size_t row) const {
-        const int depth = std::max(0, rows[row].depth);
-        const int levels = std::max(0, depth - 1);
-        const int cells = levels + std::min(levels, indent_.wideLevels);
-        std::string prefix;
-        int firstLevel = 1;
-        int wideLevels = indent_.wideLevels;
-        if (cells > indent_.guideRoom) {
-            // The levels nearest the row are kept, a cell each, after "…" for the others.
-            if (indent_.guideRoom > 0) prefix = detail::kCutMark;
-            firstLevel = std::max(1, levels + 1 - std::max(0, indent_.guideRoom - 1));
-            wideLevels = 0;
-        }
-        for (int level = firstLevel; level <= levels; ++level) {
-            const bool wide = level <= wideLevels;
-            prefix += ancestorGoesOn_[static_cast<std::size_t>(level)] ? (wide ? kGuideGoesOn : kGuideGoesOnNarrow)
+    // Whether the ancestor at each level drawn has siblings still to come, found on the way up.
+    std::vector<bool> goesOn(static_cast<std::size_t>(std::max(0, levels - firstLevel + 1)));
+    for (std::int32_t above = row.parent; above != PaneTree::kNone && tree.At(above).depth >= firstLevel;
+         above = tree.At(above).parent)
+        if (tree.At(above).depth <= levels)
+            goesOn[static_cast<std::size_t>(tree.At(above).depth - firstLevel)] = !tree.IsLast(above);
+    for (int level = firstLevel; level <= levels; ++level) {
+        const bool wide = level <= wideLevels;
+        prefix += goesOn[static_cast<std::size_t>(level - firstLevel)] ? (wide ? kGuideGoesOn : kGuideGoesOnNarrow)
                                                                        : (wide ? kGuideEnded : kGuideEndedNarrow);
-        }
-        if (depth > 0) prefix += last_[row] ? kConnectorLast : kConnectorMiddle;
-        return prefix + Marker(rows[row]) + " ";
     }
-
-private:
-    std::vector<bool> last_;
-    Indent indent_;
-    std::vector<bool> ancestorGoesOn_;  // by depth, for the rows above the current one
-};
+    if (depth > 0) prefix += tree.IsLast(index) ? kConnectorLast : kConnectorMiddle;
+    return prefix + Marker(row) + " ";
+}
 
 // The cells a column's texts need whole: its heading, and each row's text (after the prefix, with
 // every level two cells wide, in the first column) and the space before the next column.
 std::vector<int> Needs(const WPaneRecord& pane) {
+    const ShownSpan shown = pane.tree.Shown();
     std::vector<int> needs;
     for (std::size_t column = 0; column < pane.columns.size(); ++column) {
         const bool last = column + 1 == pane.columns.size();
         int need = detail::PrintableCells(pane.columns[column].title);
-        for (const TreeRow& row : pane.rows) {
-            if (column > 1) break;  // a row has texts for two columns
-            const std::string& cell = column == 0 ? row.text0 : row.text1;
-            const int prefix = column == 0 ? WidePrefixCells(row.depth) : 0;
-            need = std::max(need, prefix + detail::PrintableCells(cell));
-        }
+        // A row has texts for two columns.
+        if (shown.rows > 0 && column < 2) need = std::max(need, column == 0 ? shown.needs0 : shown.needs1);
         needs.push_back(need + (last ? 0 : 1));
     }
     return needs;
@@ -231,16 +200,14 @@ std::vector<std::string> TreeLines(const WPaneRecord& pane, int columns, int lin
     std::vector<std::string> titles;
     for (const detail::Column& column : pane.columns) titles.push_back(column.title);
     std::vector<std::string> inside{Cells(titles, widths, false)};
-    const int rows = static_cast<int>(pane.rows.size());
-    const int top = std::clamp(pane.topRow, 0, rows);
-    // The guides of the rows shown depend on the rows above them.
-    TreeGuides guides(pane.rows, IndentFor(pane.rows, widths.empty() ? 0 : widths.front()));
-    for (int row = 0; row < rows && static_cast<int>(inside.size()) < lines; ++row) {
-        guides.Pass(pane.rows, static_cast<std::size_t>(row));
-        if (row < top) continue;
-        const TreeRow& shown = pane.rows[static_cast<std::size_t>(row)];
-        inside.push_back(
-            Cells({shown.text0, shown.text1}, widths, true, guides.Prefix(pane.rows, static_cast<std::size_t>(row))));
+    const PaneTree& tree = pane.tree;
+    const int rows = tree.ShownCount();
+    const Indent indent = IndentFor(tree.Shown().deepest, widths.empty() ? 0 : widths.front());
+    // Only the rows drawn are visited, from the top row on.
+    for (std::int32_t index = tree.ItemOfRow(std::clamp(pane.topRow, 0, rows));
+         index != PaneTree::kNone && static_cast<int>(inside.size()) < lines; index = tree.NextShown(index)) {
+        const PaneTree::Item& shown = tree.At(index);
+        inside.push_back(Cells({shown.text0, shown.text1}, widths, true, Prefix(tree, index, indent)));
     }
     if (!scroller) return inside;
     inside.resize(static_cast<std::size_t>(lines));
@@ -321,7 +288,7 @@ void LayTree(const WPaneRecord& pane, const Frame& frame, DrawnLayout& layout) {
         start += width;
     }
     if (scroller) layout.scrollerColumn = kBorder + treeColumns + 1;
-    const int rows = static_cast<int>(pane.rows.size());
+    const int rows = pane.tree.ShownCount();
     const int firstLine = kBorder + kHeadingLines;
     for (int row = std::clamp(pane.topRow, 0, rows), line = firstLine; row < rows && line < kBorder + frame.lines;
          ++row, ++line)

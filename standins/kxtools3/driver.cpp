@@ -100,7 +100,7 @@ std::optional<CompInfo> InspectComp(ICompHandle comp) {
 std::vector<TreeRow> TreeRows(WPaneHandle pane) {
     const WPaneRecord* record = FindPane(pane);
     if (record == nullptr) return {};
-    return record->rows;
+    return ShownRows(pane, 0, record->tree.ShownCount());
 }
 
 bool IsTreeWindow(WObjHandle window) { return TreePaneOf(window) != nullptr; }

@@ -78,6 +78,11 @@ struct Input {
         Enter,           // commits the dialog's text field
         Dismiss,         // closes the dialog by the window's own means
         Close,           // closes the window
+        // The host's own commands, which come through the window's input as a host's menu would:
+        // the program running the toolkit takes them out and answers them; the pump does nothing
+        // with them.
+        Undo,  // takes back the last change that reached the mesh
+        Redo,  // makes the last change taken back again
     };
     Kind kind = Kind::Close;
     int row = 0;
@@ -108,6 +113,8 @@ struct Input {
     static Input Enter() { return {.kind = Kind::Enter}; }
     static Input Dismiss() { return {.kind = Kind::Dismiss}; }
     static Input Close() { return {.kind = Kind::Close}; }
+    static Input Undo() { return {.kind = Kind::Undo}; }
+    static Input Redo() { return {.kind = Kind::Redo}; }
 };
 
 // Where WManGetInput takes its input from. Next is asked for the next input for that window;
@@ -238,11 +245,38 @@ struct CompInfo {
 KX_DRIVER std::optional<WindowInfo> InspectWindow(WObjHandle window);
 KX_DRIVER std::optional<PaneInfo> InspectPane(WPaneHandle pane);
 KX_DRIVER std::optional<CompInfo> InspectComp(ICompHandle comp);
-// The tree pane's rows as it last read them; empty for another pane.
+// The tree pane's visible rows as it last read them, all of them; empty for another pane.
 KX_DRIVER std::vector<TreeRow> TreeRows(WPaneHandle pane);
 // Every row of the pane's tree, those under closed rows too, in the order they would show if
 // every row were open: read now through the item callbacks, the pane's own rows left as they are.
 KX_DRIVER std::vector<TreeRow> EveryTreeRow(WPaneHandle pane);
+
+// The rows of a tree pane as it keeps them between its reads (it reads its whole tree, those under
+// closed rows too, at TreePaneUpdate and after an input that can change it, and counts the rows
+// shown as they open and close). These call no item callback and cost the depth of the rows they
+// are asked about, not the number of rows: what a front end that draws a screen of them uses. A
+// row is a place among the visible rows, from 0 in display order; a place in EveryTreeRow's order
+// is a row's place among every row. Each answers -1 (or nothing) for a place that has no row, or
+// for a pane that is no tree pane.
+KX_DRIVER int ShownRowCount(WPaneHandle pane);
+// At most `count` visible rows from `first` on.
+KX_DRIVER std::vector<TreeRow> ShownRows(WPaneHandle pane, int first, int count);
+// The visible row the row hangs from; -1 for a top-level row.
+KX_DRIVER int ShownParent(WPaneHandle pane, int row);
+// How many top-level rows come before the top-level row that the row is or lies under.
+KX_DRIVER int TopLevelPlace(WPaneHandle pane, int row);
+// The visible row of the item; -1 when it is under a closed row, or no row has it.
+KX_DRIVER int ShownRowOfItem(WPaneHandle pane, const void* item);
+// The row's place among every row, and back; -1 for a row under a closed row.
+KX_DRIVER int EveryRowOfShown(WPaneHandle pane, int row);
+KX_DRIVER int ShownRowOfEvery(WPaneHandle pane, int every);
+// The first row after `every` among every row, going round to it, whose column-0 text holds `text`
+// (letters in either case); -1 when none does.
+KX_DRIVER int FindEveryRow(WPaneHandle pane, int every, const std::string& text);
+// The column-0 texts on the way down to the visible row, its own last.
+KX_DRIVER std::vector<std::string> ShownRowPath(WPaneHandle pane, int row);
+// How many visible rows have exactly this column-0 text.
+KX_DRIVER int ShownRowsNamed(WPaneHandle pane, const std::string& text);
 // The window's tree pane, null for a window without one (a dialog) or one that is gone.
 KX_DRIVER WPaneHandle TreePaneOf(WObjHandle window);
 // Whether the window holds a tree pane (the tree window) rather than being a dialog.

@@ -11,6 +11,7 @@
 
 #include "plugin/abi/kxtools3.h"
 #include "standins/kxtools3/driver.h"
+#include "standins/kxtools3/pane_tree.h"
 
 namespace kx::detail {
 
@@ -70,15 +71,6 @@ struct ICompRecord {
     std::int32_t value = 0;
 };
 
-// One list on the tree pane's way down while it reads: whose children, how many, the next to
-// read and their depth.
-struct ListBeingRead {
-    void* parent = nullptr;
-    std::int32_t count = 0;
-    std::int32_t next = 0;
-    int depth = 0;
-};
-
 struct WPaneRecord {
     kx::PaneKind kind = kx::PaneKind::Components;
     void* data = nullptr;
@@ -94,9 +86,9 @@ struct WPaneRecord {
     std::int32_t selectType = 0;
     ICompRecord* scroller = nullptr;
     std::int32_t topRow = 0;
-    std::vector<kx::TreeRow> rows;       // as last read
-    std::vector<kx::TreeRow> spareRows;  // the read before, reused by the next read
-    std::vector<ListBeingRead> way;      // the read's lists, kept so reads allocate nothing
+    kx::detail::PaneTree tree;   // as last read
+    kx::detail::PaneTree spare;  // the read before, whose room the next read reuses
+    std::uint64_t reads = 0;     // whole reads made, so that an input can tell whether one came meanwhile
     bool reading = false;
 };
 
@@ -144,12 +136,14 @@ WPaneRecord* TreePaneOf(const WObjRecord& window);
 // The window's first component of that kind, or null.
 ICompRecord* FindComponent(const WObjRecord& window, std::int32_t kind);
 
-// Reads the tree pane's rows through its item callbacks.
+// Reads the tree pane's whole tree through its item callbacks, those under closed rows too.
 void ReadRows(WPaneRecord& pane);
-// Reads every row of its tree, those under closed rows too, leaving the pane's rows as they are.
+// Reads every row of its tree afresh, leaving what the pane keeps as it is.
 std::vector<TreeRow> ReadEveryRow(const WPaneRecord& pane);
 // Every tree pane of the window reads its rows again.
 void ReadWindowRows(WObjRecord& window);
+// The row as the pane keeps it: the item at that index of its tree, in every row's order.
+TreeRow RowOf(const PaneTree& tree, std::int32_t index);
 
 // Sends a component's event to its own event function, else to its pane's.
 void DeliverEvent(ICompRecord& comp, std::int32_t value);

@@ -36,9 +36,10 @@ struct PumpScope {
 // Each check throws problems::ProblemError, placed in no file, saying why the input cannot apply.
 void CheckRow(const WPaneRecord* pane, int row) {
     if (pane == nullptr) throw problems::ProblemError("the window has no tree pane");
-    if (row < 0 || row >= static_cast<int>(pane->rows.size()))
-        throw problems::ProblemError("no row " + std::to_string(row) + ": the pane shows " +
-                                     std::to_string(pane->rows.size()) + " rows");
+    const int rows = pane->tree.ShownCount();
+    if (row < 0 || row >= rows)
+        throw problems::ProblemError("no row " + std::to_string(row) + ": the pane shows " + std::to_string(rows) +
+                                     " rows");
 }
 
 void CheckCell(const WPaneRecord* pane, const Input& input) {
@@ -59,7 +60,11 @@ void CheckButton(const WObjRecord& window, int index) {
         throw problems::ProblemError("the window has no button " + std::to_string(index));
 }
 
-const TreeRow& RowAt(const WPaneRecord& pane, int row) { return pane.rows[static_cast<std::size_t>(row)]; }
+// The item of a row the input names, which CheckRow has found there.
+const PaneTree::Item& RowAt(const WPaneRecord& pane, int row) { return pane.tree.At(pane.tree.ItemOfRow(row)); }
+
+// Whether the pane read its tree since it had been read `reads` times: what it keeps was made anew.
+bool ReadSince(const WPaneRecord& pane, std::uint64_t reads) { return pane.reads != reads; }
 
 void HandleCell(WPaneRecord& pane, const Input& input, std::int32_t clicks) {
     if (pane.callbacks->itemEvent == nullptr) return;
@@ -67,45 +72,66 @@ void HandleCell(WPaneRecord& pane, const Input& input, std::int32_t clicks) {
     pane.callbacks->itemEvent(pane.data, RowAt(pane, input.row).item, input.column, event);
 }
 
-void HandleOpen(WPaneRecord& pane, const Input& input, std::int32_t open) {
-    if (pane.callbacks->itemSetOpen == nullptr) return;
-    pane.callbacks->itemSetOpen(pane.data, RowAt(pane, input.row).item, open);
+// The items told to open or close, in the order told; then what itemIsOpen answers for each is
+// what the pane keeps, unless a callback had the pane read its whole tree meanwhile.
+void TellOpen(WPaneRecord& pane, const std::vector<std::int32_t>& told, std::int32_t open) {
+    const TreePaneCallbacks& callbacks = *pane.callbacks;
+    const std::uint64_t reads = pane.reads;
+    for (const std::int32_t index : told) {
+        callbacks.itemSetOpen(pane.data, pane.tree.At(index).item, open);
+        if (ReadSince(pane, reads)) return;
+    }
+    for (const std::int32_t index : told) {
+        const bool isOpen =
+            callbacks.itemIsOpen != nullptr && callbacks.itemIsOpen(pane.data, pane.tree.At(index).item) != 0;
+        if (ReadSince(pane, reads)) return;
+        if (isOpen != pane.tree.At(index).open) pane.tree.SetOpen(index, isOpen);
+    }
 }
 
-// Every item of the branch that has children is told, the row's own item first; the pane asks
-// for the children of closed items too, as a tree control does that opens a whole branch. The
-// way down is kept in a list, not on the call stack.
+void HandleOpen(WPaneRecord& pane, const Input& input, std::int32_t open) {
+    if (pane.callbacks->itemSetOpen == nullptr) return;
+    TellOpen(pane, {pane.tree.ItemOfRow(input.row)}, open);
+}
+
+// Every item of the branch that has children is told, the row's own item first, depth first: the
+// pane knows the children of closed items too, as a tree control does that opens a whole branch.
 void HandleBranch(WPaneRecord& pane, const Input& input, std::int32_t open) {
     const TreePaneCallbacks& callbacks = *pane.callbacks;
-    if (callbacks.itemSetOpen == nullptr || callbacks.itemChildCount == nullptr || callbacks.itemChildAt == nullptr)
-        return;
-    std::vector<void*> waiting{RowAt(pane, input.row).item};
-    for (std::size_t told = 0; !waiting.empty() && told < kMostBranchItems; ++told) {
-        void* item = waiting.back();
-        waiting.pop_back();
-        const std::int32_t children = callbacks.itemChildCount(pane.data, item);
-        if (children <= 0) continue;
-        callbacks.itemSetOpen(pane.data, item, open);
-        for (std::int32_t index = children; index-- > 0;)
-            if (void* child = callbacks.itemChildAt(pane.data, item, index)) waiting.push_back(child);
+    if (callbacks.itemSetOpen == nullptr) return;
+    const PaneTree& tree = pane.tree;
+    const std::int32_t first = tree.ItemOfRow(input.row);
+    const std::int32_t end = tree.At(first).end;
+    const std::uint64_t reads = pane.reads;
+    std::size_t told = 0;
+    for (std::int32_t index = first; index < end && told < kMostBranchItems; ++index) {
+        if (tree.At(index).childCount <= 0) continue;
+        callbacks.itemSetOpen(pane.data, tree.At(index).item, open);
+        ++told;
+        if (ReadSince(pane, reads)) return;
     }
+    std::vector<bool> opens;
+    opens.reserve(static_cast<std::size_t>(end - first));
+    for (std::int32_t index = first; index < end; ++index) {
+        const PaneTree::Item& item = tree.At(index);
+        const bool asked = item.childCount > 0 && callbacks.itemIsOpen != nullptr;
+        opens.push_back(asked ? callbacks.itemIsOpen(pane.data, item.item) != 0 : item.open);
+        if (ReadSince(pane, reads)) return;
+    }
+    pane.tree.SetOpenRange(first, end, opens);
 }
 
 // Every closed row on the way down to the row is expanded, the nearest the top first, so that the
-// row shows; one walk up from it through the rows above, whatever the depth.
+// row shows: the way up from it, whatever the depth.
 void HandleReveal(WPaneRecord& pane, const Input& input) {
     if (pane.callbacks->itemSetOpen == nullptr) return;
-    const std::vector<TreeRow> every = ReadEveryRow(pane);
-    if (input.value < 0 || input.value >= static_cast<int>(every.size())) return;
-    std::vector<const TreeRow*> closed;
-    int depth = every[static_cast<std::size_t>(input.value)].depth;
-    for (int above = input.value - 1; above >= 0 && depth > 0; --above) {
-        const TreeRow& row = every[static_cast<std::size_t>(above)];
-        if (row.depth >= depth) continue;
-        depth = row.depth;
-        if (row.open == 0) closed.push_back(&row);
-    }
-    for (auto it = closed.rbegin(); it != closed.rend(); ++it) pane.callbacks->itemSetOpen(pane.data, (*it)->item, 1);
+    if (input.value < 0 || input.value >= pane.tree.Size()) return;
+    std::vector<std::int32_t> closed;
+    for (std::int32_t above = pane.tree.At(input.value).parent; above != PaneTree::kNone;
+         above = pane.tree.At(above).parent)
+        if (!pane.tree.At(above).open) closed.push_back(above);
+    std::reverse(closed.begin(), closed.end());
+    TellOpen(pane, closed, 1);
 }
 
 void HandleDrop(WPaneRecord& pane, const Input& input) {
@@ -118,7 +144,7 @@ void HandleDrop(WPaneRecord& pane, const Input& input) {
 
 void HandleScroll(WPaneRecord& pane, const Input& input) {
     ICompRecord& scroller = *pane.scroller;
-    const int last = std::max(0, static_cast<int>(pane.rows.size()) - 1);
+    const int last = std::max(0, pane.tree.ShownCount() - 1);
     scroller.value = std::clamp(input.value, 0, last);
     DeliverEvent(scroller, scroller.value);
 }
@@ -178,6 +204,33 @@ bool Applies(const WObjRecord& window, const Input& input) {
         std::fprintf(stderr, "kxtools3: input ignored: %s\n", problem.what());
         return false;
     }
+}
+
+// An item event or a drop may change the tree in any way; the pane reads it again after one,
+// unless the plug-in had it read meanwhile (TreePaneUpdate). What else comes for a tree changes
+// only what the pane told the items itself, and what it keeps follows.
+bool MayChangeRows(Input::Kind kind) {
+    switch (kind) {
+        case Input::Kind::Click:
+        case Input::Kind::DoubleClick:
+        case Input::Kind::DragOnto:
+        case Input::Kind::DragTop: return true;
+        default: return false;
+    }
+}
+
+std::vector<std::pair<WPaneRecord*, std::uint64_t>> TreePaneReads(const WObjRecord& window) {
+    std::vector<std::pair<WPaneRecord*, std::uint64_t>> reads;
+    for (WPaneRecord* pane : window.panes)
+        if (pane->kind == PaneKind::Tree) reads.emplace_back(pane, pane->reads);
+    return reads;
+}
+
+// A read may run plug-in code: panes that went meanwhile are skipped.
+void ReadUnlessRead(WObjRecord& window, const std::vector<std::pair<WPaneRecord*, std::uint64_t>>& before) {
+    for (const auto& [pane, reads] : before)
+        if (std::find(window.panes.begin(), window.panes.end(), pane) != window.panes.end() && !ReadSince(*pane, reads))
+            ReadRows(*pane);
 }
 
 }  // namespace
@@ -248,9 +301,11 @@ std::int32_t HOST_CALL WManGetInput(WObjHandle window, std::int32_t /*mode*/) {
             record->open = false;
             return kPumpClosed;
         }
-        if (Applies(*record, *input)) Handle(*record, *input);
+        const std::vector<std::pair<WPaneRecord*, std::uint64_t>> before = TreePaneReads(*record);
+        if (!Applies(*record, *input)) return record->open ? kPumpGoesOn : kPumpClosed;
+        Handle(*record, *input);
         if (!WindowExists(record)) return kPumpClosed;
-        ReadWindowRows(*record);
+        if (MayChangeRows(input->kind)) ReadUnlessRead(*record, before);
     }
     return record->open ? kPumpGoesOn : kPumpClosed;
 }

@@ -25,12 +25,17 @@ namespace {
 constexpr const char* kDialogOpen = "a dialog is open";
 constexpr const char* kNoDialog = "no dialog is open";
 
+using detail::PaneTree;
+
 std::string RowsText(const WPaneRecord* pane) {
     std::string text;
     if (pane != nullptr)
-        for (const TreeRow& row : pane->rows)
-            text += std::to_string(row.depth) + "\t" + std::to_string(row.open) + "\t" + text::VisibleText(row.text0) +
+        for (std::int32_t index = pane->tree.ItemOfRow(0); index != PaneTree::kNone;
+             index = pane->tree.NextShown(index)) {
+            const PaneTree::Item& row = pane->tree.At(index);
+            text += std::to_string(row.depth) + "\t" + (row.open ? "1" : "0") + "\t" + text::VisibleText(row.text0) +
                     "\t" + text::VisibleText(row.text1) + "\n";
+        }
     return text + "\n";
 }
 
@@ -46,9 +51,12 @@ const WPaneRecord* ShownTreePane(const WObjRecord& asking) {
 // The index of the row the script names.
 int ResolveRow(const WPaneRecord* pane, const RowRef& ref) {
     if (ref.index) return *ref.index;
-    if (pane != nullptr)
-        for (std::size_t i = 0; i < pane->rows.size(); ++i)
-            if (pane->rows[i].text0 == ref.text) return static_cast<int>(i);
+    if (pane != nullptr) {
+        int row = 0;
+        for (std::int32_t index = pane->tree.ItemOfRow(0); index != PaneTree::kNone;
+             index = pane->tree.NextShown(index), ++row)
+            if (pane->tree.At(index).text0 == ref.text) return row;
+    }
     throw problems::ProblemError("no row named " + text::QuotedText(ref.text));
 }
 

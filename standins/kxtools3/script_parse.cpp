@@ -178,6 +178,8 @@ const std::vector<Grammar>& Commands() {
         {"enter", "usage: enter", 0, 0, [](const Args&, Command& c) { c.input = Input::Enter(); }},
         {"dismiss", "usage: dismiss", 0, 0, [](const Args&, Command& c) { c.input = Input::Dismiss(); }},
         {"close", "usage: close", 0, 0, [](const Args&, Command& c) { c.input = Input::Close(); }},
+        {"undo", "usage: undo", 0, 0, [](const Args&, Command& c) { c.input = Input::Undo(); }},
+        {"redo", "usage: redo", 0, 0, [](const Args&, Command& c) { c.input = Input::Redo(); }},
     };
     return commands;
 }

@@ -1,5 +1,7 @@
 #include "standins/kxtools3/text_cells.h"
 
+#include <algorithm>
+
 #include "base/text/display_width.h"
 #include "base/text/utf8.h"
 
@@ -37,7 +39,12 @@ std::string PrintableCut(const std::string& text, int cells, bool inTheMiddle) {
 
 int CellCount(const std::string& printable) { return text::TextWidth(printable); }
 
-int PrintableCells(const std::string& text) { return text::TextWidth(text, g_charset); }
+// A name of printable ASCII, as most are, takes a cell a byte in either charset: a window's read
+// of 100,000 rows counts every name's cells.
+int PrintableCells(const std::string& text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    return plain ? static_cast<int>(text.size()) : text::TextWidth(text, g_charset);
+}
 
 std::string Fitted(const std::string& printable, int width) {
     if (width <= 0) return {};

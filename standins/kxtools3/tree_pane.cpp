@@ -1,8 +1,10 @@
 // The tree pane. It holds no tree of its own: it knows its rows only by asking the item callbacks,
-// and keeps what it read last as a snapshot of the visible rows. Input for a row is resolved
-// against that snapshot.
+// and keeps what it read last (pane_tree.h), every row, those under closed rows too, so that rows
+// open and close without a read. Input for a row is resolved against what it keeps.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "standins/kxtools3/model.h"
 
@@ -14,71 +16,10 @@ namespace {
 constexpr std::size_t kMostRows = 100000;
 constexpr std::int32_t kMostColumns = 64;
 
-// Reads into a vector of rows kept from an earlier read, overwriting them in place, so that a
-// read of an unchanged tree allocates nothing.
-class RowReader {
-public:
-    // `everyRow`: the children of closed rows are read too, as if every row were open.
-    RowReader(void* data, const TreePaneCallbacks& callbacks, std::vector<TreeRow>& rows,
-              std::vector<ListBeingRead>& way, bool everyRow = false)
-        : data_(data), callbacks_(callbacks), rows_(rows), way_(way), everyRow_(everyRow) {}
-
-    void ReadAll() {
-        way_.clear();
-        if (callbacks_.itemChildCount != nullptr)
-            way_.push_back({nullptr, callbacks_.itemChildCount(data_, nullptr), 0, 0});
-        while (!way_.empty()) {
-            ListBeingRead& list = way_.back();
-            void* item = list.next < list.count && callbacks_.itemChildAt != nullptr
-                             ? callbacks_.itemChildAt(data_, list.parent, list.next++)
-                             : nullptr;
-            if (item == nullptr) {
-                way_.pop_back();
-                continue;
-            }
-            if (count_ >= kMostRows) {
-                Stop("more than 100000 rows");
-                break;
-            }
-            const int depth = list.depth;
-            TreeRow& row = NextRow();
-            ReadRow(row, item, depth);
-            if ((row.open != 0 || everyRow_) && row.childCount > 0)
-                way_.push_back({item, row.childCount, 0, depth + 1});
-        }
-        rows_.resize(count_);
-    }
-
-private:
-    TreeRow& NextRow() {
-        if (count_ == rows_.size()) rows_.emplace_back();
-        return rows_[count_++];
-    }
-
-    // The row's texts are copied at once: the caller's text buffer is rewritten by the next call.
-    void ReadRow(TreeRow& row, void* item, int depth) {
-        row.item = item;
-        row.depth = depth;
-        row.text0.assign(Text(item, 0));
-        row.text1.assign(Text(item, 1));
-        row.open = callbacks_.itemIsOpen != nullptr && callbacks_.itemIsOpen(data_, item) != 0 ? 1 : 0;
-        row.childCount = callbacks_.itemChildCount != nullptr ? callbacks_.itemChildCount(data_, item) : 0;
-    }
-
-    const char* Text(void* item, std::int32_t column) {
-        const char* text = callbacks_.itemText != nullptr ? callbacks_.itemText(data_, item, column) : nullptr;
-        return text != nullptr ? text : "";
-    }
-
-    void Stop(const char* why) { std::fprintf(stderr, "kxtools3: the tree pane stopped reading its rows: %s\n", why); }
-
-    void* data_;
-    const TreePaneCallbacks& callbacks_;
-    std::vector<TreeRow>& rows_;
-    std::vector<ListBeingRead>& way_;
-    bool everyRow_;
-    std::size_t count_ = 0;
-};
+void Read(PaneTree& tree, void* data, const TreePaneCallbacks& callbacks) {
+    if (tree.Read(data, callbacks, kMostRows))
+        std::fprintf(stderr, "kxtools3: the tree pane stopped reading its rows: more than 100000 rows\n");
+}
 
 Column& ColumnOf(WPaneHandle pane, std::int32_t column, const char* operation) {
     WPaneRecord& record = PaneOf(pane, operation);
@@ -99,17 +40,25 @@ void ReadRows(WPaneRecord& pane) {
     // A callback that asks for an update while the pane is reading gets the read in progress.
     if (pane.kind != PaneKind::Tree || pane.callbacks == nullptr || pane.reading) return;
     pane.reading = true;
-    // Read beside the rows shown, which stay as they are until the read is whole.
-    RowReader(pane.data, *pane.callbacks, pane.spareRows, pane.way).ReadAll();
-    pane.rows.swap(pane.spareRows);
+    // Read beside the tree kept, which stays as it is until the read is whole.
+    Read(pane.spare, pane.data, *pane.callbacks);
+    std::swap(pane.tree, pane.spare);
+    ++pane.reads;
     pane.reading = false;
+}
+
+TreeRow RowOf(const PaneTree& tree, std::int32_t index) {
+    const PaneTree::Item& item = tree.At(index);
+    return TreeRow{item.item, item.depth, item.open ? 1 : 0, item.childCount, item.text0, item.text1};
 }
 
 std::vector<TreeRow> ReadEveryRow(const WPaneRecord& pane) {
     if (pane.kind != PaneKind::Tree || pane.callbacks == nullptr) return {};
+    PaneTree tree;
+    Read(tree, pane.data, *pane.callbacks);
     std::vector<TreeRow> rows;
-    std::vector<ListBeingRead> way;
-    RowReader(pane.data, *pane.callbacks, rows, way, true).ReadAll();
+    rows.reserve(static_cast<std::size_t>(tree.Size()));
+    for (std::int32_t index = 0; index < tree.Size(); ++index) rows.push_back(RowOf(tree, index));
     return rows;
 }
 
@@ -123,12 +72,109 @@ void ReadWindowRows(WObjRecord& window) {
 }  // namespace kx::detail
 
 namespace kx {
+namespace {
+
+using detail::PaneTree;
+
+// What the pane keeps of its tree; null for a handle that is no tree pane.
+const PaneTree* KeptTree(WPaneHandle pane) {
+    const auto& panes = detail::Objects().panes;
+    const auto found = std::find_if(panes.begin(), panes.end(), [&](const auto& p) { return p.get() == pane; });
+    if (found == panes.end() || (*found)->kind != PaneKind::Tree) return nullptr;
+    return &(*found)->tree;
+}
+
+char LowerCase(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// Whether the text holds the wanted one, letters in either case; `wanted` is in lower case.
+bool Holds(const std::string& text, const std::string& wanted) {
+    return std::search(text.begin(), text.end(), wanted.begin(), wanted.end(),
+                       [](char a, char b) { return LowerCase(a) == b; }) != text.end();
+}
+
+}  // namespace
 
 std::vector<TreeRow> EveryTreeRow(WPaneHandle pane) {
     const auto& panes = detail::Objects().panes;
     const auto found = std::find_if(panes.begin(), panes.end(), [&](const auto& p) { return p.get() == pane; });
     if (found == panes.end()) return {};
     return detail::ReadEveryRow(**found);
+}
+
+int ShownRowCount(WPaneHandle pane) {
+    const PaneTree* tree = KeptTree(pane);
+    return tree != nullptr ? tree->ShownCount() : 0;
+}
+
+std::vector<TreeRow> ShownRows(WPaneHandle pane, int first, int count) {
+    const PaneTree* tree = KeptTree(pane);
+    std::vector<TreeRow> rows;
+    if (tree == nullptr) return rows;
+    for (std::int32_t index = tree->ItemOfRow(first); index != PaneTree::kNone && count-- > 0;
+         index = tree->NextShown(index))
+        rows.push_back(detail::RowOf(*tree, index));
+    return rows;
+}
+
+int ShownParent(WPaneHandle pane, int row) {
+    const PaneTree* tree = KeptTree(pane);
+    const std::int32_t index = tree != nullptr ? tree->ItemOfRow(row) : PaneTree::kNone;
+    if (index == PaneTree::kNone || tree->At(index).parent == PaneTree::kNone) return -1;
+    return tree->RowOfItem(tree->At(index).parent);
+}
+
+int TopLevelPlace(WPaneHandle pane, int row) {
+    const PaneTree* tree = KeptTree(pane);
+    const std::int32_t index = tree != nullptr ? tree->ItemOfRow(row) : PaneTree::kNone;
+    return index != PaneTree::kNone ? tree->TopLevelPlace(index) : -1;
+}
+
+int ShownRowOfItem(WPaneHandle pane, const void* item) {
+    const PaneTree* tree = KeptTree(pane);
+    const std::int32_t index = tree != nullptr ? tree->IndexOfItem(item) : PaneTree::kNone;
+    return index != PaneTree::kNone ? tree->RowOfItem(index) : -1;
+}
+
+int EveryRowOfShown(WPaneHandle pane, int row) {
+    const PaneTree* tree = KeptTree(pane);
+    return tree != nullptr ? tree->ItemOfRow(row) : -1;
+}
+
+int ShownRowOfEvery(WPaneHandle pane, int every) {
+    const PaneTree* tree = KeptTree(pane);
+    return tree != nullptr ? tree->RowOfItem(every) : -1;
+}
+
+int FindEveryRow(WPaneHandle pane, int every, const std::string& text) {
+    const PaneTree* tree = KeptTree(pane);
+    const std::int32_t count = tree != nullptr ? tree->Size() : 0;
+    if (count == 0 || text.empty()) return -1;
+    std::string wanted = text;
+    for (char& c : wanted) c = LowerCase(c);
+    for (std::int32_t step = 1; step <= count; ++step) {
+        const std::int32_t index = ((every + step) % count + count) % count;
+        if (Holds(tree->At(index).text0, wanted)) return index;
+    }
+    return -1;
+}
+
+std::vector<std::string> ShownRowPath(WPaneHandle pane, int row) {
+    const PaneTree* tree = KeptTree(pane);
+    std::vector<std::string> path;
+    if (tree == nullptr) return path;
+    for (std::int32_t index = tree->ItemOfRow(row); index != PaneTree::kNone; index = tree->At(index).parent)
+        path.push_back(tree->At(index).text0);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+int ShownRowsNamed(WPaneHandle pane, const std::string& text) {
+    const PaneTree* tree = KeptTree(pane);
+    int named = 0;
+    if (tree == nullptr) return named;
+    for (std::int32_t index = tree->ItemOfRow(0); index != PaneTree::kNone; index = tree->NextShown(index))
+        if (tree->At(index).text0 == text) ++named;
+    return named;
 }
 
 // Positive widths are taken as they are; what is left of the pane's width is shared among the

@@ -17,6 +17,8 @@ constexpr int kEscapeCode = 27;
 constexpr int kDeleteCode = 127;
 constexpr int kBackspaceCode = 8;
 constexpr int kClearFieldCode = 21;  // Ctrl-U
+constexpr int kUndoCode = 26;        // Ctrl-Z
+constexpr int kRedoCode = 18;        // Ctrl-R
 
 volatile std::sig_atomic_t g_interrupted = 0;
 volatile std::sig_atomic_t g_ending = 0;
@@ -77,6 +79,8 @@ std::optional<KeyPress> Translate(int ch) {
         case KEY_DC: return KeyPress{Key::Delete};
         case kEscapeCode: return KeyPress{Key::Escape};
         case kClearFieldCode: return KeyPress{Key::ClearField};
+        case kUndoCode: return KeyPress{Key::Undo};
+        case kRedoCode: return KeyPress{Key::Redo};
         default: break;
     }
     if (ch > ' ' && ch < kDeleteCode) return KeyPress{Key::Char, static_cast<char32_t>(ch)};

@@ -23,6 +23,8 @@ enum class Key {
     Delete,
     Escape,
     ClearField,  // Ctrl-U
+    Undo,        // Ctrl-Z, taken from the terminal while the window is open
+    Redo,        // Ctrl-R
     Char,        // a character typed: KeyPress::ch
 };
 

@@ -10,34 +10,25 @@ namespace term {
 std::optional<kx::Input> TerminalInput::State::FindNext(const TreeScreen& screen, const std::string& text) {
     if (text.empty()) return std::nullopt;
     lastFound = text;
-    const std::vector<kx::TreeRow> every = kx::EveryTreeRow(kx::TreePaneOf(sizedWindow));
-    int from = -1;
-    if (selection.row < static_cast<int>(screen.rows.size())) {
-        const void* selected = screen.rows[static_cast<std::size_t>(selection.row)].item;
-        for (int row = 0; row < static_cast<int>(every.size()) && from < 0; ++row)
-            if (every[static_cast<std::size_t>(row)].item == selected) from = row;
-    }
-    const std::optional<int> row = NextRowNamed(every, from, text);
-    if (!row) {
+    const int from = screen.rows != nullptr ? screen.rows->EveryPlace(selection.row) : -1;
+    const int found = kx::FindEveryRow(kx::TreePaneOf(sizedWindow), from, text);
+    if (found < 0) {
         notices.emplace_back("no row has \"" + text + "\" in its name", Tone::Note);
         return std::nullopt;
     }
-    revealing = every[static_cast<std::size_t>(*row)].item;
-    if (std::optional<kx::Input> shown = RevealStep(screen)) return shown;
+    revealing = found;
+    if (const std::optional<kx::Input> shown = RevealStep(screen)) return shown;
     if (!revealing) return std::nullopt;
-    return kx::Input::Reveal(*row);
+    return kx::Input::Reveal(found);
 }
 
 // The row found is selected once it shows (after the Reveal input); nullopt while it does not.
 std::optional<kx::Input> TerminalInput::State::RevealStep(const TreeScreen& screen) {
-    for (int row = 0; row < static_cast<int>(screen.rows.size()); ++row)
-        if (screen.rows[static_cast<std::size_t>(row)].item == revealing) {
-            revealing = nullptr;
-            selection.row = row;
-            if (std::optional<kx::Input> scroll = Follow(selection, screen)) return scroll;
-            return std::nullopt;
-        }
-    return std::nullopt;
+    const int row = revealing && screen.rows != nullptr ? screen.rows->RowOfEveryPlace(*revealing) : -1;
+    if (row < 0) return std::nullopt;
+    revealing.reset();
+    selection.row = row;
+    return Follow(selection, screen);
 }
 
 std::optional<kx::Input> TerminalInput::State::FindKey(int ch, const TreeScreen& screen) {

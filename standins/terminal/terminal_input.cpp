@@ -6,6 +6,8 @@
 #include "standins/terminal/terminal_input.h"
 
 #include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -31,17 +33,28 @@ kx::Input TerminalSize() {
     return kx::Input::Resize(COLS * kx::kDrawUnitsPerColumn, std::max(0, LINES - kStatusLines) * kx::kDrawUnitsPerLine);
 }
 
-TreeScreen ScreenOf(WObjHandle window, const kx::DrawnLayout& layout) {
+TreeScreen ScreenOf(WObjHandle window, const kx::DrawnLayout& layout, PaneRows& rows) {
     TreeScreen screen;
+    rows = PaneRows(kx::TreePaneOf(window));
+    screen.rows = &rows;
     if (const WPaneHandle pane = kx::TreePaneOf(window)) {
         const std::optional<kx::PaneInfo> info = kx::InspectPane(pane);
-        screen.rows = kx::TreeRows(pane);
         screen.columns = info ? static_cast<int>(info->columns.size()) : 0;
         screen.topRow = info ? info->topRow : 0;
     }
     // Every line inside the borders but the headings can show a row.
     screen.pageRows = std::max(1, static_cast<int>(layout.rowOfLine.size()) - 3);
     return screen;
+}
+
+// Ctrl-Z is the window's undo while the window is open, not the terminal's suspend: the terminal's
+// suspend character is turned off in the mode ncurses keeps for the window, and the terminal's own
+// mode, which ncurses puts back when the window goes, keeps it.
+void TakeSuspendKey() {
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &modes) == 0) def_prog_mode();
 }
 
 }  // namespace
@@ -144,16 +157,23 @@ std::optional<kx::Input> TerminalInput::State::NextForTree(WObjHandle window) {
     }
     for (;;) {
         const kx::DrawnLayout layout = kx::DrawLayout(window);
-        const TreeScreen screen = ScreenOf(window, layout);
+        const TreeScreen screen = ScreenOf(window, layout, shownRows);
         KeepInside(selection, screen);
         std::optional<kx::Input> input;
-        if (anchor) {
+        if (selectAfter) {
+            // The program knows which row the input concerned, where the rows cannot tell.
+            anchor.reset();
+            selection.row = *selectAfter;
+            selectAfter.reset();
+            KeepInside(selection, screen);
+            input = Follow(selection, screen);
+        } else if (anchor) {
             Reselect(selection, screen, *anchor);
             anchor.reset();
             input = Follow(selection, screen);
         } else if (revealing) {
             input = RevealStep(screen);
-            revealing = nullptr;  // shown now, or gone with a change of the tree
+            revealing.reset();  // shown now, or gone with a change of the tree
         } else if (closeAfterDialog) {
             closeAfterDialog = false;
             input = endedBy != 0 ? kx::Input::Close() : RequestClose(true);
@@ -207,6 +227,7 @@ std::unique_ptr<TerminalInput> TerminalInput::Open(UnsavedWork work) {
     cbreak();
     noecho();
     nonl();
+    TakeSuspendKey();
     keypad(stdscr, TRUE);
     set_escdelay(kEscapeDelayMillis);
     StartMarkingPastes();
@@ -240,6 +261,8 @@ std::optional<kx::Input> TerminalInput::Next(WObjHandle window) {
 }
 
 void TerminalInput::Notice(const std::string& text, Tone tone) { state_->notices.emplace_back(text, tone); }
+
+void TerminalInput::Select(int row) { state_->selectAfter = row; }
 
 const std::optional<std::string>& TerminalInput::SaveTo() const { return state_->saveTo; }
 bool TerminalInput::Discarded() const { return state_->discarded; }

@@ -39,6 +39,9 @@ public:
 
     // Shown in the status line until the next key.
     void Notice(const std::string& text, Tone tone);
+    // Puts the selection on that row of the tree window once the input just made is handled: the
+    // program that knows the mesh says which row a change concerned after the tree was built anew.
+    void Select(int row);
 
     // How the session ended: the file the user chose to write the changes to, whether the user
     // chose to discard them, whether Ctrl-C closed the window, and the signal (SIGTERM, SIGHUP)

@@ -14,6 +14,7 @@
 #include "standins/terminal/close_prompt.h"
 #include "standins/terminal/dialog_keys.h"
 #include "standins/terminal/field_editor.h"
+#include "standins/terminal/pane_rows.h"
 #include "standins/terminal/terminal_input.h"
 #include "standins/terminal/tree_keys.h"
 #include "standins/terminal/tree_rows.h"
@@ -28,6 +29,8 @@ struct TerminalInput::State {
     TreeSelection selection;
     TreeMouse treeMouse;
     std::optional<SelectionAnchor> anchor;  // where the selection goes once the input is handled
+    std::optional<int> selectAfter;         // the row the program says the input concerned
+    PaneRows shownRows;                     // the tree window's rows, read through the toolkit
     WObjHandle sizedWindow = nullptr;       // the tree window that has been given the terminal's size
     bool resizePending = false;             // the terminal changed size while a dialog was open
     WObjHandle dialogWindow = nullptr;
@@ -40,7 +43,7 @@ struct TerminalInput::State {
     bool showingInfo = false;
     std::optional<FieldEditor> finding;
     std::string lastFound;
-    void* revealing = nullptr;  // the item of the row found, while the branches above it open
+    std::optional<int> revealing;  // the row found, among every row, while the branches above it open
     std::optional<ClosePrompt> prompt;
     bool promptByInterrupt = false;
     bool promptShown = false;       // drawn once: keys typed from then on are its answers

@@ -3,13 +3,48 @@
 #include <algorithm>
 
 namespace term {
+
+kx::TreeRow ShownRows::Row(int row) const {
+    std::vector<kx::TreeRow> one = Rows(row, 1);
+    return one.empty() ? kx::TreeRow{} : std::move(one.front());
+}
+
+std::vector<kx::TreeRow> RowList::Rows(int first, int count) const {
+    std::vector<kx::TreeRow> rows;
+    for (int row = std::max(0, first); row < Count() && count-- > 0; ++row)
+        rows.push_back(rows_[static_cast<std::size_t>(row)]);
+    return rows;
+}
+
+int RowList::Parent(int row) const {
+    if (row < 0 || row >= Count()) return -1;
+    const int depth = rows_[static_cast<std::size_t>(row)].depth;
+    for (int above = row - 1; above >= 0; --above)
+        if (rows_[static_cast<std::size_t>(above)].depth < depth) return above;
+    return -1;
+}
+
+int RowList::TopLevelPlace(int row) const {
+    if (row < 0 || row >= Count()) return -1;
+    int place = -1;
+    for (int above = 0; above <= row; ++above)
+        if (rows_[static_cast<std::size_t>(above)].depth == 0) ++place;
+    return std::max(0, place);
+}
+
+int RowList::RowOfItem(const void* item) const {
+    for (int row = 0; row < Count(); ++row)
+        if (rows_[static_cast<std::size_t>(row)].item == item) return row;
+    return -1;
+}
+
 namespace {
 
 constexpr int kWheelRows = 3;
 // The drawing's first line inside the border holds the column headings; rows follow.
 constexpr int kFirstRowLine = 2;
 
-int RowCount(const TreeScreen& screen) { return static_cast<int>(screen.rows.size()); }
+int RowCount(const TreeScreen& screen) { return screen.RowCount(); }
 
 // The top row that shows the last row on the window's last line: scrolling stops there, so that
 // a tree that fits is never scrolled into empty space.
@@ -19,7 +54,7 @@ kx::Input ScrollTo(const TreeScreen& screen, int value) {
     return kx::Input::Scroll(std::clamp(value, 0, LastTopRow(screen)));
 }
 
-const kx::TreeRow& RowOf(const TreeScreen& screen, int row) { return screen.rows[static_cast<std::size_t>(row)]; }
+kx::TreeRow RowOf(const TreeScreen& screen, int row) { return screen.Row(row); }
 
 // The top row that shows the selected row, nearest to `top`.
 int TopShowing(const TreeSelection& selection, const TreeScreen& screen, int top) {
@@ -45,16 +80,14 @@ std::optional<kx::Input> MoveTo(TreeSelection& selection, const TreeScreen& scre
 }
 
 int ParentOf(const TreeScreen& screen, int row) {
-    const int depth = RowOf(screen, row).depth;
-    for (int above = row - 1; above >= 0; --above)
-        if (RowOf(screen, above).depth < depth) return above;
-    return row;
+    const int parent = screen.rows->Parent(row);
+    return parent >= 0 ? parent : row;
 }
 
 // Left folds an open row, else goes to its parent; Right unfolds a closed row, else goes to its
 // first child.
 std::optional<kx::Input> Fold(TreeSelection& selection, const TreeScreen& screen, bool open) {
-    const kx::TreeRow& row = RowOf(screen, selection.row);
+    const kx::TreeRow row = RowOf(screen, selection.row);
     const bool hasChildren = row.childCount > 0;
     if (hasChildren && (row.open != 0) != open)
         return open ? kx::Input::Expand(selection.row) : kx::Input::Collapse(selection.row);
@@ -63,18 +96,12 @@ std::optional<kx::Input> Fold(TreeSelection& selection, const TreeScreen& screen
     return std::nullopt;
 }
 
-// The top-level row that the row is, or is under.
-int TopLevelRowOf(const TreeScreen& screen, int row) {
-    while (row > 0 && RowOf(screen, row).depth > 0) --row;
-    return row;
-}
+// How many top-level rows come before the top-level row that the row is, or is under.
+int TopLevelPlace(const TreeScreen& screen, int row) { return std::max(0, screen.rows->TopLevelPlace(row)); }
 
-// How many top-level rows come before the row.
-int TopLevelIndex(const TreeScreen& screen, int row) {
-    int index = 0;
-    for (int above = 0; above < row; ++above)
-        if (RowOf(screen, above).depth == 0) ++index;
-    return index;
+// How many rows are at the top level.
+int TopLevelCount(const TreeScreen& screen) {
+    return RowCount(screen) > 0 ? TopLevelPlace(screen, RowCount(screen) - 1) + 1 : 0;
 }
 
 std::optional<kx::Input> Drop(TreeSelection& selection, const TreeScreen& screen, bool top) {
@@ -84,8 +111,9 @@ std::optional<kx::Input> Drop(TreeSelection& selection, const TreeScreen& screen
     if (!top) return kx::Input::DragOnto(picked, selection.row);
     // The list position counts the top level without the dragged row: before the selected
     // top-level row is one place up when the dragged row came before it.
-    const int before = TopLevelRowOf(screen, selection.row);
-    const int position = TopLevelIndex(screen, before) - (RowOf(screen, picked).depth == 0 && picked < before ? 1 : 0);
+    const int before = TopLevelPlace(screen, selection.row);
+    const bool pickedBefore = RowOf(screen, picked).depth == 0 && TopLevelPlace(screen, picked) < before;
+    const int position = before - (pickedBefore ? 1 : 0);
     kx::Input input = kx::Input::DragTop(picked, position);
     input.target = selection.row;  // where the drop was made, as a drop onto a row has it
     return input;
@@ -137,7 +165,11 @@ std::optional<kx::Input> WindowKey(TreeSelection& selection, const TreeScreen& s
             return std::nullopt;
         case Key::Char:
             if (key.ch == 'q') return kx::Input::Close();
+            if (key.ch == 'u') return kx::Input::Undo();
             break;
+        // The host's, whatever rows the window shows.
+        case Key::Undo: return kx::Input::Undo();
+        case Key::Redo: return kx::Input::Redo();
         default: break;
     }
     used = false;
@@ -156,7 +188,7 @@ std::optional<kx::Input> TreeKey(TreeSelection& selection, const TreeScreen& scr
     KeepInside(selection, screen);
     bool used = false;
     std::optional<kx::Input> input = WindowKey(selection, screen, key, used);
-    if (used || screen.rows.empty()) return input;
+    if (used || RowCount(screen) == 0) return input;
     switch (key.key) {
         case Key::Up: return MoveTo(selection, screen, selection.row - 1);
         case Key::Down: return MoveTo(selection, screen, selection.row + 1);
@@ -240,7 +272,7 @@ std::optional<kx::Input> TreeMouse::Event(TreeSelection& selection, const TreeSc
         if (event.line <= LastRowLine(layout)) return std::nullopt;
         // Below the last row is after every top-level row.
         selection.picked.reset();
-        return kx::Input::DragTop(from.row, TopLevelIndex(screen, RowCount(screen)));
+        return kx::Input::DragTop(from.row, TopLevelCount(screen));
     }
     if (row != from.row) {
         selection.row = row;

@@ -1,13 +1,10 @@
 #include "standins/terminal/tree_rows.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 namespace term {
 namespace {
-
-int RowCount(const TreeScreen& screen) { return static_cast<int>(screen.rows.size()); }
 
 // Each row's parent row, the nearest row above it nearer the top level (-1 for none), and how
 // many names its path has, in one walk down the rows. Paths are matched through these: a deep
@@ -69,11 +66,6 @@ std::optional<int> FindAncestor(const RowTree& tree, const std::vector<bool>& al
     return found;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 }  // namespace
 
 RowPath PathOf(const std::vector<kx::TreeRow>& rows, int row) {
@@ -89,63 +81,78 @@ RowPath PathOf(const std::vector<kx::TreeRow>& rows, int row) {
     return path;
 }
 
+RowPath RowList::PathTo(int row) const { return PathOf(Rows(0, Count()), row); }
+
 SelectionAnchor AnchorFor(const kx::Input& input, const TreeScreen& screen, const TreeSelection& selection) {
+    using Kind = kx::Input::Kind;
     SelectionAnchor anchor;
     anchor.row = selection.row;
-    const int rows = RowCount(screen);
-    const bool drop = input.kind == kx::Input::Kind::DragOnto || input.kind == kx::Input::Kind::DragTop;
-    if (drop && input.row >= 0 && input.row < rows) {
-        const std::string& name = screen.rows[static_cast<std::size_t>(input.row)].text0;
-        RowPath where = input.kind == kx::Input::Kind::DragTop ? RowPath{} : PathOf(screen.rows, input.target);
-        where.push_back(name);
-        anchor.wanted = {where, PathOf(screen.rows, input.row)};
-        anchor.row = input.row;
-        return anchor;
+    const bool drop = input.kind == Kind::DragOnto || input.kind == Kind::DragTop;
+    const int row = drop ? input.row : selection.row;
+    if (row < 0 || row >= screen.RowCount()) return anchor;
+    const kx::TreeRow shown = screen.Row(row);
+    switch (input.kind) {
+        case Kind::Click:
+            anchor.way = SelectionAnchor::Way::Place;
+            anchor.name = shown.text0;
+            anchor.depth = shown.depth;
+            anchor.every = screen.rows->EveryPlace(row);
+            anchor.path = screen.rows->PathTo(row);
+            return anchor;
+        case Kind::Undo:
+        case Kind::Redo: return anchor;
+        default:
+            anchor.way = SelectionAnchor::Way::Item;
+            anchor.row = row;
+            anchor.item = shown.item;
+            anchor.name = shown.text0;
+            anchor.renamed = input.kind == Kind::DoubleClick;
+            return anchor;
     }
-    anchor.wanted = {PathOf(screen.rows, selection.row)};
-    anchor.inPlace = true;
-    return anchor;
 }
+
+namespace {
+
+// The row on the anchor's path, else its nearest shown ancestor: every row is read for it.
+std::optional<int> RowOnThePath(const TreeScreen& screen, const SelectionAnchor& anchor) {
+    if (anchor.path.empty()) return std::nullopt;
+    const std::vector<kx::TreeRow> rows = screen.rows->Rows(0, screen.RowCount());
+    const RowTree tree = TreeOf(rows);
+    const std::vector<bool> along = AlongThePath(rows, tree, anchor.path);
+    if (const std::optional<int> row = Find(tree, along, anchor.path.size(), anchor.row)) return row;
+    return FindAncestor(tree, along, anchor.path.size(), anchor.row);
+}
+
+}  // namespace
 
 void Reselect(TreeSelection& selection, const TreeScreen& screen, const SelectionAnchor& anchor) {
-    const RowTree tree = TreeOf(screen.rows);
-    for (const RowPath& path : anchor.wanted)
-        if (const std::optional<int> row = Find(tree, AlongThePath(screen.rows, tree, path), path.size(), anchor.row)) {
-            selection.row = *row;
-            return;
-        }
-    const int rows = RowCount(screen);
-    if (!anchor.wanted.empty()) {
-        const RowPath& first = anchor.wanted.front();
-        const std::vector<bool> along = AlongThePath(screen.rows, tree, first);
-        if (anchor.inPlace && anchor.row < rows) {
-            // The same row renamed: its parent is the one the first path names.
-            const int parent = tree.parent[static_cast<std::size_t>(anchor.row)];
-            const bool sameParent = parent < 0 ? first.size() <= 1
-                                               : along[static_cast<std::size_t>(parent)] &&
-                                                     tree.names[static_cast<std::size_t>(parent)] + 1 == first.size();
-            if (sameParent) {
-                selection.row = anchor.row;
+    const int rows = screen.RowCount();
+    const auto stay = [&] { selection.row = std::clamp(anchor.row, 0, std::max(0, rows - 1)); };
+    if (rows == 0) return stay();
+    switch (anchor.way) {
+        case SelectionAnchor::Way::Item: {
+            const int row = screen.rows->RowOfItem(anchor.item);
+            if (row >= 0 && (anchor.renamed || screen.Row(row).text0 == anchor.name)) {
+                selection.row = row;
                 return;
             }
+            return stay();
         }
-        if (const std::optional<int> row = FindAncestor(tree, along, first.size(), anchor.row)) {
-            selection.row = *row;
-            return;
+        case SelectionAnchor::Way::Place: {
+            const int row = screen.rows->RowOfEveryPlace(anchor.every);
+            const kx::TreeRow there = screen.Row(row);
+            if (row >= 0 && there.text0 == anchor.name && there.depth == anchor.depth) {
+                selection.row = row;
+                return;
+            }
+            if (const std::optional<int> found = RowOnThePath(screen, anchor)) {
+                selection.row = *found;
+                return;
+            }
+            return stay();
         }
+        case SelectionAnchor::Way::Stay: return stay();
     }
-    selection.row = std::clamp(anchor.row, 0, std::max(0, rows - 1));
-}
-
-std::optional<int> NextRowNamed(const std::vector<kx::TreeRow>& rows, int from, const std::string& text) {
-    const int count = static_cast<int>(rows.size());
-    if (count == 0 || text.empty()) return std::nullopt;
-    const std::string wanted = Lower(text);
-    for (int step = 1; step <= count; ++step) {
-        const int row = ((from + step) % count + count) % count;
-        if (Lower(rows[static_cast<std::size_t>(row)].text0).find(wanted) != std::string::npos) return row;
-    }
-    return std::nullopt;
 }
 
 }  // namespace term

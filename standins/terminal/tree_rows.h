@@ -1,6 +1,10 @@
-// What the front end finds in the tree's rows: a row again after the rows were read anew (by its
-// path of names from the top level), and the next row whose name holds a text. Node pointers do
-// not survive a move or a refresh, names do.
+// Where the selection goes once the rows were read anew: on the Ostrod the user acted on. Rows
+// keep their items through an input that rebuilds nothing (a dialog, a row opened or closed, a drop
+// the window refused or that only reordered the top level), so the selection follows the item; a
+// refresh builds the tree again from the mesh, and the selection goes to the row in the same place
+// of the whole tree, when it holds the same Ostrod, else to the row found by its path of names.
+// After a drop that moved an Ostrod, an undo and a redo, the program that knows the mesh says
+// which row the change concerned (TerminalInput::Select); without it the selection stays.
 #pragma once
 
 #include <optional>
@@ -12,27 +16,29 @@
 
 namespace term {
 
-// The names on the way down to a row, its own last.
-using RowPath = std::vector<std::string>;
+// The names on the way down to a row of these, its own last.
 RowPath PathOf(const std::vector<kx::TreeRow>& rows, int row);
 
-// Where the selection belongs once an input has been handled: on the Ostrod the user acted on.
 struct SelectionAnchor {
-    std::vector<RowPath> wanted;  // the first of these paths that a row has wins
-    int row = 0;                  // the selected row before the input
-    bool inPlace = false;         // the rows keep their places (a rename): the same row, renamed
+    enum class Way {
+        Item,   // the row of the same item, with the same name unless a dialog renamed it
+        Place,  // the row at the same place among every row, else the one on the same path
+        Stay,   // the same row
+    };
+    Way way = Way::Stay;
+    int row = 0;                 // the selected row before the input
+    const void* item = nullptr;  // Item: the row's item
+    std::string name;            // Item, Place: its name before the input
+    bool renamed = false;        // Item: a dialog may have renamed it
+    int every = -1;              // Place: its place among every row
+    int depth = 0;               // Place: its depth
+    RowPath path;                // Place: its path of names
 };
 
-// A drop wants the dragged Ostrod where it went, else where it was (a refused drop); any other
-// input wants the selected Ostrod, which a dialog may have renamed.
 SelectionAnchor AnchorFor(const kx::Input& input, const TreeScreen& screen, const TreeSelection& selection);
 
-// Puts the selection on the anchor's row in the rows as they are now: the first wanted path
-// found, else the same row renamed in place, else the nearest shown ancestor of the first wanted
-// path, else where it was.
+// Puts the selection on the anchor's row in the rows as they are now; where no row fits, on the
+// nearest shown ancestor of the path (a refresh), else where it was.
 void Reselect(TreeSelection& selection, const TreeScreen& screen, const SelectionAnchor& anchor);
-
-// The first row after `from`, going round, whose name holds `text` (letters in either case).
-std::optional<int> NextRowNamed(const std::vector<kx::TreeRow>& rows, int from, const std::string& text);
 
 }  // namespace term

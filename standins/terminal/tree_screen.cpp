@@ -80,9 +80,9 @@ std::vector<std::string> Wrapped(const std::string& text, int cells, text::Chars
     return lines;
 }
 
-const kx::TreeRow* SelectedRow(const TreeScreen& screen, const TreeSelection& selection) {
-    if (selection.row < 0 || selection.row >= static_cast<int>(screen.rows.size())) return nullptr;
-    return &screen.rows[static_cast<std::size_t>(selection.row)];
+std::optional<kx::TreeRow> SelectedRow(const TreeScreen& screen, const TreeSelection& selection) {
+    if (selection.row < 0 || selection.row >= screen.RowCount()) return std::nullopt;
+    return screen.Row(selection.row);
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ void TerminalInput::State::PaintStatus(const TreeScreen& screen) {
     const std::string right = std::string(unsaved ? kUnsavedMark : "") + (unsaved ? "  " : "") + kTreeHint;
     const int room = paint::Columns() - text::TextWidth(right) - 2;
     std::string left;
-    if (const kx::TreeRow* row = SelectedRow(screen, selection)) {
+    if (const std::optional<kx::TreeRow> row = SelectedRow(screen, selection)) {
         const std::string both =
             text::VisibleControls(row->text0, charset) + "  weight map: " + text::VisibleControls(row->text1, charset);
         left = text::TextWidth(both) <= room ? both : text::CutInTheMiddle(row->text0, std::max(0, room), charset);
@@ -126,7 +126,7 @@ void TerminalInput::State::ShowInfo(const TreeScreen& screen, int width, int hei
         lines.push_back(title);
         for (std::string& line : Wrapped(text, cells - 2, paint::TextCharset())) lines.push_back("  " + line);
     };
-    if (const kx::TreeRow* row = SelectedRow(screen, selection)) {
+    if (const std::optional<kx::TreeRow> row = SelectedRow(screen, selection)) {
         add("Name:", row->text0);
         add("Weight map:", row->text1);
     }

@@ -40,13 +40,15 @@ protected:
     InputQueue input;
 };
 
-TEST_F(TreePane, ReadsOnOpenInDisplayOrderColumnZeroFirst) {
+// Every row is read, those under closed rows too, so that rows open and close without a read.
+TEST_F(TreePane, ReadsEveryRowOnOpenInDisplayOrderColumnZeroFirst) {
     EXPECT_TRUE(small.tree.calls.empty()) << "the pane read before its window opened";
     WObjOpen(parts.window);
     const std::vector<std::string> expected = {
         "count -",  "at - 0",                                      // the top level
-        "text A 0", "text A 1", "open A",   "count A", "at A 0",   // A is open: its children follow
-        "text B 0", "text B 1", "open B",   "count B",             // B is closed: C is not asked for
+        "text A 0", "text A 1", "open A",   "count A", "at A 0",   // A's children follow it
+        "text B 0", "text B 1", "open B",   "count B", "at B 0",   // and B's, closed as it is
+        "text C 0", "text C 1", "open C",   "count C",             //
         "at A 1",   "text D 0", "text D 1", "open D",  "count D",  //
         "at - 1",   "text E 0", "text E 1", "open E",  "count E",
     };

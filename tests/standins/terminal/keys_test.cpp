@@ -145,9 +145,14 @@ kx::TreeRow Row(int depth, int open, int children, const char* name) {
 }
 
 // A (open) over B (closed, one child) and D; then E at the top level.
+const term::RowList& SmallRows() {
+    static const term::RowList rows({Row(0, 1, 2, "A"), Row(1, 0, 1, "B"), Row(1, 0, 0, "D"), Row(0, 0, 0, "E")});
+    return rows;
+}
+
 term::TreeScreen SmallScreen(int topRow = 0, int pageRows = 10) {
     term::TreeScreen screen;
-    screen.rows = {Row(0, 1, 2, "A"), Row(1, 0, 1, "B"), Row(1, 0, 0, "D"), Row(0, 0, 0, "E")};
+    screen.rows = &SmallRows();
     screen.topRow = topRow;
     screen.pageRows = pageRows;
     return screen;
@@ -230,6 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Sel{0, 1, {}}},
         TreeKeyCase{"TabWrapsToTheFirstColumn", Sel{0, 1, {}}, {K(Key::Tab)}, {}, Sel{0, 0, {}}},
         TreeKeyCase{"QCloses", Sel{0, 0, {}}, {C('q')}, Expected{Kind::Close}, Sel{0, 0, {}}},
+        TreeKeyCase{"UUndoes", Sel{2, 0, {}}, {C('u')}, Expected{Kind::Undo}, Sel{2, 0, {}}},
+        TreeKeyCase{"CtrlZUndoes", Sel{2, 0, {}}, {K(Key::Undo)}, Expected{Kind::Undo}, Sel{2, 0, {}}},
+        TreeKeyCase{"CtrlRRedoes", Sel{2, 0, {}}, {K(Key::Redo)}, Expected{Kind::Redo}, Sel{2, 0, {}}},
         TreeKeyCase{"EscapeCloses", Sel{0, 0, {}}, {K(Key::Escape)}, Expected{Kind::Close}, Sel{0, 0, {}}},
         TreeKeyCase{"PickThenEnterDropsOntoTheSelectedRow",
                     Sel{3, 0, {}},
@@ -324,12 +332,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TreeKeysOnFewerRows, KeepTheSelectionOnARowThatExists) {
     term::TreeScreen screen = SmallScreen();
     term::TreeSelection selection{3, 1, 3};
-    screen.rows.resize(2);  // a move or a collapse took rows away
+    const term::RowList fewer(SmallRows().Rows(0, 2));  // a move or a collapse took rows away
+    screen.rows = &fewer;
     ExpectInput(term::TreeKey(selection, screen, K(Key::Space)), Expected{Kind::Click, 1, 1});
     EXPECT_FALSE(selection.picked);
-    screen.rows.clear();
+    const term::RowList none({});
+    screen.rows = &none;
     ExpectInput(term::TreeKey(selection, screen, K(Key::Enter)), std::nullopt);
     ExpectInput(term::TreeKey(selection, screen, C('q')), Expected{Kind::Close});
+    // The host's undo and redo take no row.
+    ExpectInput(term::TreeKey(selection, screen, C('u')), Expected{Kind::Undo});
+    ExpectInput(term::TreeKey(selection, screen, K(Key::Redo)), Expected{Kind::Redo});
 }
 
 // ---- the mouse -------------------------------------------------------------------------------------

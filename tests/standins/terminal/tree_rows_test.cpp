@@ -2,6 +2,7 @@
 // functions over the rows, without a terminal.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "standins/terminal/tree_rows.h"
@@ -10,18 +11,23 @@ namespace {
 
 using kx::Input;
 
-kx::TreeRow R(int depth, const char* name) {
+// Items are told apart by their numbers: a row read anew from the mesh has an item of its own.
+kx::TreeRow R(int depth, const char* name, std::uintptr_t item = 0) {
     kx::TreeRow row;
     row.depth = depth;
     row.text0 = name;
+    row.item = reinterpret_cast<void*>(item);
     return row;
 }
 
 // A over B (over C) and D; E over another B.
-std::vector<kx::TreeRow> Before() { return {R(0, "A"), R(1, "B"), R(2, "C"), R(1, "D"), R(0, "E"), R(1, "B")}; }
+std::vector<kx::TreeRow> Before() {
+    return {R(0, "A", 1), R(1, "B", 2), R(2, "C", 3), R(1, "D", 4), R(0, "E", 5), R(1, "B", 6)};
+}
 
 struct ReselectCase {
     const char* name;
+    std::vector<kx::TreeRow> before;
     int selected;  // before the input
     kx::Input input;
     std::vector<kx::TreeRow> after;
@@ -32,89 +38,73 @@ class Reselecting : public testing::TestWithParam<ReselectCase> {};
 
 TEST_P(Reselecting, PutsTheSelectionOnTheOstrodActedOn) {
     const ReselectCase& c = GetParam();
+    const term::RowList before(c.before);
     term::TreeScreen screen;
-    screen.rows = Before();
+    screen.rows = &before;
     term::TreeSelection selection{c.selected, 0, {}};
     const term::SelectionAnchor anchor = term::AnchorFor(c.input, screen, selection);
-    screen.rows = c.after;
+    const term::RowList after(c.after);
+    screen.rows = &after;
     term::Reselect(selection, screen, anchor);
     EXPECT_EQ(selection.row, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, Reselecting,
-    testing::Values(ReselectCase{"ADropSelectsTheMovedOstrod",
-                                 4,
-                                 Input::DragOnto(3, 4),
-                                 {R(0, "A"), R(1, "B"), R(2, "C"), R(0, "E"), R(1, "B"), R(1, "D")},
-                                 5},
-                    ReselectCase{"ARefusedDropStaysOnTheDraggedRow", 2, Input::DragOnto(0, 2), Before(), 0},
-                    ReselectCase{"ADropUnderAClosedRowSelectsThatRow",
-                                 0,
-                                 Input::DragOnto(3, 4),
-                                 {R(0, "A"), R(1, "B"), R(2, "C"), R(0, "E")},
-                                 3},
-                    ReselectCase{"ADetachSelectsTheOstrodAtTheTopLevel",
-                                 0,
-                                 Input::DragTop(2),
-                                 {R(0, "A"), R(1, "B"), R(1, "D"), R(0, "E"), R(1, "B"), R(0, "C")},
-                                 5},
-                    ReselectCase{"ARefreshFindsTheSameOstrodWhereverItIsNow",
-                                 3,
-                                 Input::Click(3),
-                                 {R(0, "A"), R(1, "D"), R(1, "B"), R(2, "C"), R(0, "E"), R(1, "B")},
-                                 1},
-                    ReselectCase{"TheSameNameUnderAnotherParentIsAnotherOstrod",
-                                 5,
-                                 Input::Click(5),
-                                 {R(0, "E"), R(1, "B"), R(0, "A"), R(1, "B"), R(2, "C"), R(1, "D")},
-                                 1},
-                    ReselectCase{"ARenameStaysOnTheRenamedRow",
-                                 2,
-                                 Input::DoubleClick(2, 0),
-                                 {R(0, "A"), R(1, "B"), R(2, "Renamed"), R(1, "D"), R(0, "E"), R(1, "B")},
-                                 2},
-                    ReselectCase{"ARowInTheRenamedOnesPlaceUnderAnotherParentIsAnotherOstrod",
-                                 1,
-                                 Input::DoubleClick(1, 0),
-                                 {R(0, "A"), R(0, "Z"), R(0, "E")},
-                                 0},
-                    ReselectCase{"AnOstrodGoneSelectsItsParent",
-                                 2,
-                                 Input::Click(2),
-                                 {R(0, "A"), R(1, "B"), R(1, "D"), R(0, "E"), R(1, "B")},
-                                 1}),
+    testing::Values(
+        // Three rows of one name: the one renamed keeps the selection, not the next one named alike.
+        ReselectCase{"ARenameStaysOnTheRenamedRowWhateverShareItsName",
+                     {R(0, "Hips", 1), R(1, "Ab", 2), R(0, "Hips", 3), R(0, "Hips", 4)},
+                     0,
+                     Input::DoubleClick(0, 0),
+                     {R(0, "\xE8\x85\xB0", 1), R(1, "Ab", 2), R(0, "Hips", 3), R(0, "Hips", 4)},
+                     0},
+        ReselectCase{"ARowClosedAboveKeepsTheSelectedOstrod",
+                     Before(),
+                     5,
+                     Input::Collapse(0),
+                     {R(0, "A", 1), R(0, "E", 5), R(1, "B", 6)},
+                     2},
+        ReselectCase{"ARefusedDropStaysOnTheDraggedRow", Before(), 2, Input::DragOnto(0, 2), Before(), 0},
+        ReselectCase{"AReorderFollowsTheDraggedRow",
+                     Before(),
+                     4,
+                     Input::DragTop(4, 0),
+                     {R(0, "E", 5), R(1, "B", 6), R(0, "A", 1), R(1, "B", 2), R(2, "C", 3), R(1, "D", 4)},
+                     0},
+        // Read anew, no row keeps its item: where the moved Ostrod is, the program says.
+        ReselectCase{"ADropThatRebuiltStaysWhereItWas",
+                     Before(),
+                     0,
+                     Input::DragOnto(3, 4),
+                     {R(0, "A", 11), R(1, "B", 12), R(2, "C", 13), R(0, "E", 14), R(1, "B", 15), R(1, "D", 16)},
+                     3},
+        ReselectCase{"ARefreshFindsTheOstrodAtItsPlaceAmongTwins",
+                     {R(0, "X", 1), R(0, "X", 2), R(0, "X", 3)},
+                     2,
+                     Input::Click(2),
+                     {R(0, "X", 11), R(0, "X", 12), R(0, "X", 13)},
+                     2},
+        ReselectCase{"ARefreshThatReordersFindsTheOstrodByItsPath",
+                     Before(),
+                     5,
+                     Input::Click(5),
+                     {R(0, "E", 11), R(1, "B", 12), R(0, "A", 13), R(1, "B", 14), R(2, "C", 15), R(1, "D", 16)},
+                     1},
+        ReselectCase{"AnOstrodGoneSelectsItsParent",
+                     Before(),
+                     2,
+                     Input::Click(2),
+                     {R(0, "A", 11), R(1, "B", 12), R(1, "D", 14), R(0, "E", 15), R(1, "B", 16)},
+                     1},
+        ReselectCase{"AnUndoLeavesItToTheProgram", Before(), 3, Input::Undo(), Before(), 3}),
     [](const auto& param) { return param.param.name; });
-
-TEST(Reselecting, TwinsKeepTheOneThatWasSelected) {
-    term::TreeScreen screen;
-    screen.rows = {R(0, "X"), R(0, "X"), R(0, "X")};
-    term::TreeSelection selection{2, 0, {}};
-    const term::SelectionAnchor anchor = term::AnchorFor(Input::Click(2), screen, selection);
-    term::Reselect(selection, screen, anchor);
-    EXPECT_EQ(selection.row, 2);
-}
 
 TEST(RowPaths, NameTheWayDownFromTheTopLevel) {
     EXPECT_EQ(term::PathOf(Before(), 2), (term::RowPath{"A", "B", "C"}));
     EXPECT_EQ(term::PathOf(Before(), 5), (term::RowPath{"E", "B"}));
     EXPECT_EQ(term::PathOf(Before(), 4), (term::RowPath{"E"}));
     EXPECT_TRUE(term::PathOf(Before(), 6).empty());
-}
-
-TEST(FindingARow, GoesRoundFromTheSelectionInEitherCase) {
-    const std::vector<kx::TreeRow> rows = {R(0, "Hip"), R(1, "Spine"), R(1, "Thigh.L"), R(0, "thigh.R")};
-    const struct {
-        int from;
-        const char* text;
-        std::optional<int> found;
-    } cases[] = {
-        {0, "thigh", 2},           {2, "thigh", 3},
-        {3, "THIGH", 2},           {1, "spine", 1},  // the only one: itself, once round
-        {0, "neck", std::nullopt}, {0, "", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(term::NextRowNamed(rows, c.from, c.text), c.found) << c.from << " " << c.text;
-    EXPECT_EQ(term::NextRowNamed({}, 0, "x"), std::nullopt);
 }
 
 }  // namespace
