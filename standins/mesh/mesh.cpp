@@ -151,9 +151,14 @@ std::vector<std::span<std::byte>> Mesh::Room() {
     return {RoomOf(points_), pointIndex_.Room(), RoomOf(polygons_), RoomOf(corners_)};
 }
 
-std::size_t Mesh::PlaceOf(PolygonId id) const {
+std::size_t Mesh::PlaceOfId(PolygonId id) {
     const std::uint32_t serial = id * kPolygonIdInverse;
-    return serial >= 1 && serial <= polygons_.size() ? std::size_t(serial - 1) : kNone;
+    return serial >= 1 ? std::size_t(serial - 1) : kNone;
+}
+
+std::size_t Mesh::PlaceOf(PolygonId id) const {
+    const std::size_t place = PlaceOfId(id);
+    return place < polygons_.size() ? place : kNone;
 }
 
 std::optional<Polygon> Mesh::FindPolygon(PolygonId id) const {
@@ -196,6 +201,13 @@ void Mesh::SetPolygonTag(std::size_t place, TagType tag, std::string text) {
     tagged_[at].second[tag] = std::move(text);
 }
 
+void Mesh::RemovePolygonTag(std::size_t place, TagType tag) {
+    const std::size_t at = TaggedFrom(place);
+    if (at == tagged_.size() || tagged_[at].first != place) return;
+    tagged_[at].second.erase(tag);
+    if (tagged_[at].second.empty()) tagged_.erase(tagged_.begin() + std::ptrdiff_t(at));
+}
+
 void Mesh::CountUses(std::span<const PointId> points, int by) {
     for (PointId id : points) {
         if (Point* point = FindPoint(id)) point->uses += by;
@@ -208,7 +220,8 @@ void Mesh::RecountUses(std::size_t place, std::span<const PointId> before) {
     CountUses(std::span<const PointId>(now.data(), now.size()), 1);
 }
 
-bool Mesh::RemovePoints(const std::unordered_set<PointId>& ids, std::vector<PlacedWeight>* taken) {
+bool Mesh::RemovePoints(const std::unordered_set<PointId>& ids, std::vector<PlacedWeight>* taken,
+                        std::vector<PlacedPoint>* points) {
     if (!ids.empty()) {
         for (std::size_t m = 0; m < weightMaps_.size(); ++m) {
             std::vector<Weight>& weights = weightMaps_[m].weights;
@@ -231,6 +244,8 @@ bool Mesh::RemovePoints(const std::unordered_set<PointId>& ids, std::vector<Plac
     }
     if (places.empty()) return false;
     std::sort(places.begin(), places.end());
+    if (points)
+        for (const std::size_t place : places) points->push_back(PlacedPoint{place, points_[place]});
     // The points after the first removed one close up, and only they are numbered again.
     std::size_t kept = places.front();
     std::size_t next = 0;
@@ -245,6 +260,20 @@ bool Mesh::RemovePoints(const std::unordered_set<PointId>& ids, std::vector<Plac
     }
     points_.resize(kept);
     return used;
+}
+
+void Mesh::RestorePoints(std::span<const PlacedPoint> points) {
+    if (points.empty()) return;
+    const std::size_t first = std::min(points.front().place, points_.size());
+    const std::vector<Point> after(points_.begin() + std::ptrdiff_t(first), points_.end());
+    points_.resize(first);
+    std::size_t next = 0;
+    std::size_t kept = 0;
+    while (next < points.size() || kept < after.size()) {
+        const bool restored = next < points.size() && (points[next].place <= points_.size() || kept == after.size());
+        points_.push_back(restored ? points[next++].point : after[kept++]);
+        pointIndex_.Set(points_.back().id, points_.size() - 1);
+    }
 }
 
 std::size_t Mesh::AddWeightMap(WeightMap map) {

@@ -118,6 +118,12 @@ struct PlacedWeight {
     friend bool operator==(const PlacedWeight&, const PlacedWeight&) = default;
 };
 
+// A point taken out of the scan order, and its place there before any point was taken out.
+struct PlacedPoint {
+    std::size_t place = 0;
+    Point point;
+};
+
 // The polygons in scan order, each read as a Polygon.
 class PolygonRange {
 public:
@@ -230,6 +236,8 @@ public:
     // The id of the polygon at a place: its serial is its place, counted from 1.
     static constexpr std::uint32_t kPolygonIdFactor = 0x85EBCA77u;
     static PolygonId IdAt(std::size_t place) { return std::uint32_t(place + 1) * kPolygonIdFactor; }
+    // The place IdAt made the id from, whatever mesh it names a polygon of; kNone for 0.
+    static std::size_t PlaceOfId(PolygonId id);
     // The polygon at a place (less than Polygons().size()).
     Polygon PolygonAt(std::size_t place) const;
     PointList PointsOf(std::size_t place) const;
@@ -239,6 +247,8 @@ public:
     // uses follow only with RecountUses.
     void SetPolygonPoints(std::size_t place, std::span<const PointId> points);
     void SetPolygonTag(std::size_t place, TagType tag, std::string text);
+    // Takes the tag off the polygon at the place; a polygon left with no tags is one without any.
+    void RemovePolygonTag(std::size_t place, TagType tag);
     // After the list of the polygon at the place was set from before to what it holds now: the
     // points' uses follow.
     void RecountUses(std::size_t place, std::span<const PointId> before);
@@ -247,7 +257,12 @@ public:
     // them. The entries taken out go to `taken`, when given, in map order and entry order. Costs
     // the points removed and those after the first of them, and one pass over the maps' entries
     // when the mesh has maps.
-    bool RemovePoints(const std::unordered_set<PointId>& ids, std::vector<PlacedWeight>* taken = nullptr);
+    // The points themselves go to `points`, when given, in their order.
+    bool RemovePoints(const std::unordered_set<PointId>& ids, std::vector<PlacedWeight>* taken = nullptr,
+                      std::vector<PlacedPoint>* points = nullptr);
+    // Puts points back where RemovePoints took them from, as it gave them: costs the points from
+    // the first place on.
+    void RestorePoints(std::span<const PlacedPoint> points);
 
     // The weight maps, in the order they were added. A map's name is unique in the mesh, and each
     // of its points is a point of the mesh, named once: the callers that add maps check both

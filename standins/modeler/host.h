@@ -15,6 +15,15 @@
 //   at a position that is not finite (createPoint then answers 0).
 // - A call on an edit after its endEdit stops the program with a message. Ended edits stay
 //   allocated until the host goes, so such a call is caught rather than read freed memory.
+//
+// Undo and redo, as deep as the host lives. A step is what the changes of one user input did to
+// the mesh, whichever edits carried them there (a rename waits in the open edit until that edit
+// ends; a drop ends the edit with its moves and leaves the points it frees to be removed by the
+// next). The program running the host says where each input begins (BeginInput). A step keeps what
+// changed, not a copy of the mesh (host_changes.h). Undo is asked for, and done when the module
+// next begins an edit: the module ends its edit first, so what that edit held has reached the mesh
+// and become a step, and the new edit then reads the mesh with the step taken back. A new step
+// after an undo drops the steps that could be made again.
 #pragma once
 
 #include <array>
@@ -30,6 +39,7 @@
 
 #include "plugin/abi/mesh_edit.h"
 #include "standins/mesh/mesh.h"
+#include "standins/modeler/host_changes.h"
 
 namespace modeler {
 
@@ -51,6 +61,24 @@ constexpr std::size_t kHostOpCount = std::size_t(HostOp::GetPolygonTag) + 1;
 const char* HostOpName(HostOp op);
 
 struct HostEdit;  // one edit granted by the host
+struct Step;      // what one user input's changes did to the mesh
+
+enum class Turn { Undo, Redo };
+
+// What a step did, as the program tells it: the polygon it concerns (the one a drop gave new points,
+// else the first it tagged), and the tags it set on that polygon, each with its text before (none
+// when the polygon had no such tag) and after.
+struct StepSummary {
+    struct TagSet {
+        TagType tag = 0;
+        std::optional<std::string> before;
+        std::string after;
+    };
+    int input = 0;  // the user input that made it, from 1 (0: before any)
+    PolygonId polygon = 0;
+    bool moved = false;  // it gave the polygon new points
+    std::vector<TagSet> tags;
+};
 
 // What a queryPolygon call answered: the polygon asked for, and the number of points of the record
 // handed back (none for a null answer).
@@ -110,6 +138,32 @@ public:
     static constexpr int kKeptAnswers = 4;
     std::optional<PolygonAnswer> AnswerOfQuery(int call) const;
 
+    // ---- undo and redo ----
+    // A user input begins: the changes made from now on, until the next begins, are one step.
+    void BeginInput() { ++input_; }
+    // Whether there is a step to take back: one that reached the mesh, or changes the open edit
+    // holds that make it differ.
+    bool CanUndo() const;
+    // Whether there is a step taken back to make again, with nothing in the open edit that would
+    // drop it.
+    bool CanRedo() const;
+    // Asks for the last step to be taken back, or the last one taken back to be made again, when
+    // the next edit is granted. Answers false, asking nothing, when there is none.
+    bool Ask(Turn turn);
+    // What the last edit granted did for what was asked, once: the step it took back or made
+    // again; nullopt when nothing was asked, or the edit was refused (the request is dropped).
+    std::optional<StepSummary> TakeTurnDone();
+    // The last step that reached the mesh, if any.
+    std::optional<StepSummary> LastStep() const;
+    // What the changes of an input that reached the mesh last did, whether or not they made it
+    // differ (a drop onto the Ostrod's own parent moves nothing, and is no step).
+    const std::optional<StepSummary>& LastApplied() const { return lastApplied_; }
+    // The input that began last, from 1; 0 before the first.
+    int Input() const { return input_; }
+    // Counts every change of the mesh (an edit that changed it ending, an undo, a redo), for those
+    // who keep what they made of it.
+    std::uint64_t MeshVersion() const { return version_; }
+
 private:
     friend struct HostEdit;
     static MeshEdit* HOST_CALL BeginEditEntry(HostWord zero1, HostWord zero2, std::int32_t mode);
@@ -130,6 +184,10 @@ private:
     std::shared_ptr<const PolygonLayout> LayoutOfMesh() const;
     // After an edit changed the point lists of those polygons of mesh.
     void MendLayout(const Mesh& mesh, const std::unordered_set<PolygonId>& changed);
+    // An ended edit's changes made by one input reached the mesh: the step they make, or add to.
+    void KeepStep(int input, AppliedChanges applied);
+    void TakeTurn(Turn turn);
+    bool OpenEditAlters() const;
 
     // Shared with the open edit as the state it reads, so that beginning an edit copies nothing;
     // copied only if a snapshot is still held when an edit's changes are applied.
@@ -147,7 +205,18 @@ private:
     std::set<int> failedCreates_;
     std::vector<std::string> faults_;
     std::array<std::pair<int, PolygonAnswer>, kKeptAnswers> answers_{};  // by call number modulo
-    bool meshAltered_ = false;                                           // by a change an ended edit applied
+    int input_ = 0;
+    std::vector<Step> done_;    // the steps that reached the mesh, the last last
+    std::vector<Step> undone_;  // those taken back, the last taken back last
+    std::optional<Turn> asked_;
+    std::optional<StepSummary> turnDone_;
+    std::optional<StepSummary> lastApplied_;
+    std::uint64_t version_ = 0;
+};
+
+struct Step {
+    int input = 0;
+    std::vector<AppliedChanges> parts;  // as the edits that carried them ended, in order
 };
 
 }  // namespace modeler

@@ -1,5 +1,6 @@
 #include "standins/modeler/host_changes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -58,6 +59,113 @@ void ApplyChange(const Change& change, Mesh& mesh, std::unordered_set<PointId>& 
         const std::size_t place = mesh.PlaceOf(t->polygon);
         if (place == Mesh::kNone) Missing("polygon", t->polygon);
         mesh.SetPolygonTag(place, t->tag, t->text);
+    }
+}
+
+namespace {
+
+// What the change will replace, read before it is applied; nothing for a removal, which the end of
+// the changes takes back whole.
+std::optional<AppliedChanges::Replaced> WhatItReplaces(const Change& change, const Mesh& mesh) {
+    if (const auto* c = std::get_if<CreateChange>(&change)) return AppliedChanges::Made{c->point};
+    if (const auto* m = std::get_if<MoveChange>(&change)) {
+        const Point* point = mesh.FindPoint(m->point);
+        if (point == nullptr) return std::nullopt;
+        return AppliedChanges::Moved{m->point, point->position};
+    }
+    if (const auto* s = std::get_if<PointsChange>(&change)) {
+        const std::size_t place = mesh.PlaceOf(s->polygon);
+        if (place == Mesh::kNone) return std::nullopt;
+        return AppliedChanges::Listed{place, mesh.PointsOf(place).ToVector()};
+    }
+    if (const auto* t = std::get_if<TagChange>(&change)) {
+        const std::size_t place = mesh.PlaceOf(t->polygon);
+        if (place == Mesh::kNone) return std::nullopt;
+        const Tags& tags = mesh.TagsOf(place);
+        const auto tag = tags.find(t->tag);
+        return AppliedChanges::Tagged{place, t->tag,
+                                      tag == tags.end() ? std::nullopt : std::optional<std::string>(tag->second)};
+    }
+    return std::nullopt;
+}
+
+// The point lists of the polygons a sweep will take points out of: those naming a point removed,
+// or, when no removed point was still named, those given new lists that name a point the mesh lacks.
+std::vector<AppliedChanges::Listed> ListsToSweep(const Mesh& mesh, const std::unordered_set<PointId>& removed,
+                                                 bool removedUsed, const std::unordered_set<PolygonId>& listsSet) {
+    std::vector<AppliedChanges::Listed> lists;
+    const auto keep = [&](std::size_t place, const PointList& points, auto&& lacks) {
+        if (std::any_of(points.begin(), points.end(), lacks)) lists.push_back({place, points.ToVector()});
+    };
+    if (removedUsed) {
+        for (std::size_t place = 0; place < mesh.Polygons().size(); ++place)
+            keep(place, mesh.PointsOf(place), [&](PointId point) { return removed.contains(point); });
+        return lists;
+    }
+    for (const PolygonId polygon : listsSet)
+        if (const std::size_t place = mesh.PlaceOf(polygon); place != Mesh::kNone)
+            keep(place, mesh.PointsOf(place), [&](PointId point) { return mesh.FindPoint(point) == nullptr; });
+    return lists;
+}
+
+}  // namespace
+
+AppliedChanges ApplyChanges(std::span<const Change> changes, Mesh& mesh,
+                            const std::function<void(const std::string&)>& fault) {
+    AppliedChanges applied;
+    std::unordered_set<PointId> removed;
+    std::vector<std::pair<std::size_t, std::vector<PointId>>> before;  // each changed polygon's old points
+    for (const Change& change : changes) {
+        const bool alters = Alters(change, mesh);
+        std::optional<AppliedChanges::Replaced> replaced = WhatItReplaces(change, mesh);
+        // Recorded, not thrown on: the plug-in's code is below the edit's end on the stack.
+        try {
+            ApplyChange(change, mesh, removed);
+        } catch (const problems::ProblemError& skipped) {
+            if (fault) fault(skipped.Problem().message);
+            continue;
+        }
+        applied.alters = applied.alters || alters;
+        applied.changes.push_back(change);
+        if (const auto* s = std::get_if<PointsChange>(&change); s && applied.listsSet.insert(s->polygon).second)
+            before.emplace_back(std::get<AppliedChanges::Listed>(*replaced).place,
+                                std::get<AppliedChanges::Listed>(*replaced).was);
+        if (replaced) applied.replaced.push_back(std::move(*replaced));
+    }
+    // Counted once all points are made, so that a polygon may name a point made after it.
+    for (const auto& [place, points] : before) mesh.RecountUses(place, points);
+    // Unless a removed point was still named, only a polygon given new points can name a
+    // point the mesh lacks.
+    const bool removedUsed = mesh.RemovePoints(removed, &applied.removedWeights, &applied.removedPoints);
+    applied.swept = ListsToSweep(mesh, removed, removedUsed, applied.listsSet);
+    const auto dropped = removedUsed ? mesh.SweepPolygons() : mesh.SweepPolygons(applied.listsSet);
+    for (const auto& [polygon, point] : dropped) {
+        if (fault)
+            fault("polygon " + std::to_string(polygon) + " used point " + std::to_string(point) +
+                  ", which is not in the mesh when the edit ends: taken out of the polygon");
+        applied.listsSet.insert(polygon);
+    }
+    return applied;
+}
+
+void TakeBack(const AppliedChanges& applied, Mesh& mesh) {
+    for (auto swept = applied.swept.rbegin(); swept != applied.swept.rend(); ++swept)
+        mesh.SetPolygonPoints(swept->place, swept->was);
+    mesh.RestorePoints(applied.removedPoints);
+    mesh.RestoreWeights(applied.removedWeights);
+    for (auto replaced = applied.replaced.rbegin(); replaced != applied.replaced.rend(); ++replaced) {
+        if (const auto* made = std::get_if<AppliedChanges::Made>(&*replaced)) {
+            mesh.RemovePoints({made->point});
+        } else if (const auto* moved = std::get_if<AppliedChanges::Moved>(&*replaced)) {
+            mesh.FindPoint(moved->point)->position = moved->was;
+        } else if (const auto* listed = std::get_if<AppliedChanges::Listed>(&*replaced)) {
+            const std::vector<PointId> now = mesh.PointsOf(listed->place).ToVector();
+            mesh.SetPolygonPoints(listed->place, listed->was);
+            mesh.RecountUses(listed->place, now);
+        } else if (const auto* tagged = std::get_if<AppliedChanges::Tagged>(&*replaced)) {
+            if (tagged->was) mesh.SetPolygonTag(tagged->place, tagged->tag, *tagged->was);
+            else mesh.RemovePolygonTag(tagged->place, tagged->tag);
+        }
     }
 }
 

@@ -2,6 +2,9 @@
 // entry is applied.
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <variant>
@@ -32,6 +35,46 @@ struct TagChange {
     std::string text;
 };
 using Change = std::variant<CreateChange, MoveChange, RemoveChange, PointsChange, TagChange>;
+
+// What applying some changes took away from the mesh, so that it can be put back: the changes
+// themselves, which make it again, and for each what it replaced (a moved point's old place, a
+// polygon's old point list, a tag's old text or none, a point made), the points removed at the end
+// with their places and weight-map entries, and the point lists of polygons that lost points
+// removed under them. Never a copy of the mesh.
+struct AppliedChanges {
+    struct Made {
+        PointId point;
+    };
+    struct Moved {
+        PointId point;
+        Vec3 was;
+    };
+    struct Listed {
+        std::size_t place;
+        std::vector<PointId> was;
+    };
+    struct Tagged {
+        std::size_t place;
+        TagType tag;
+        std::optional<std::string> was;
+    };
+    using Replaced = std::variant<Made, Moved, Listed, Tagged>;
+
+    std::vector<Change> changes;  // those applied, in order
+    std::vector<Replaced> replaced;
+    std::vector<PlacedPoint> removedPoints;
+    std::vector<PlacedWeight> removedWeights;
+    std::vector<Listed> swept;
+    std::unordered_set<PolygonId> listsSet;  // polygons given new point lists, the swept ones too
+    bool alters = false;                     // whether any of them made the mesh differ
+};
+
+// Applies the changes in call order, then takes out the points they removed (and any polygon's use
+// of them). A change that names what the mesh lacks is skipped, said through `fault` when given.
+AppliedChanges ApplyChanges(std::span<const Change> changes, Mesh& mesh,
+                            const std::function<void(const std::string&)>& fault);
+// Puts the mesh back as it was before ApplyChanges made `applied`.
+void TakeBack(const AppliedChanges& applied, Mesh& mesh);
 
 // Whether applying the change to the mesh would make it differ: setting what is already there
 // does not. A point or polygon the mesh lacks counts as a difference, to be on the safe side.

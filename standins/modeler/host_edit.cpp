@@ -41,6 +41,11 @@ void HostEdit::Fault(const std::string& message) {
     host->faults_.push_back("edit #" + std::to_string(number) + ": " + message);
 }
 
+void HostEdit::Record(Change change) {
+    changes.push_back(std::move(change));
+    inputs.push_back(host->input_);
+}
+
 std::int32_t HostEdit::ScanPoints(PointScanFn callback, void* data, std::int32_t selector) {
     Log(HostOp::ScanPoints, [&] { return " " + std::to_string(selector); });
     // The walk holds the begin state itself, so a callback that removes the point it visits,
@@ -103,14 +108,14 @@ PointId HostEdit::CreatePoint(const Vec3& position) {
     Log(HostOp::CreatePoint, " " + FormatPosition(position) + " -> " + std::to_string(id));
     if (id) {
         created[id] = position;
-        changes.emplace_back(CreateChange{id, position});
+        Record(CreateChange{id, position});
     }
     return id;
 }
 
 void HostEdit::RemovePoint(PointId id) {
     Log(HostOp::RemovePoint, IdArgument(id));
-    changes.emplace_back(RemoveChange{id});
+    Record(RemoveChange{id});
 }
 
 void HostEdit::MovePoint(PointId id, const Vec3& position) {
@@ -118,7 +123,7 @@ void HostEdit::MovePoint(PointId id, const Vec3& position) {
     if (!IsFinite(position))
         return Fault("movePoint of point " + std::to_string(id) + " to " + FormatPosition(position) +
                      ", which is no position: change skipped");
-    changes.emplace_back(MoveChange{id, position});
+    Record(MoveChange{id, position});
 }
 
 void HostEdit::SetPolygonPoints(PolygonId id, std::int32_t count, const PointId* points) {
@@ -127,13 +132,13 @@ void HostEdit::SetPolygonPoints(PolygonId id, std::int32_t count, const PointId*
     Log(HostOp::SetPolygonPoints, arguments + "]");
     if (count < 0 || (count > 0 && !points))
         return Fault("setPolygonPoints with count " + std::to_string(count) + " and no points");
-    changes.emplace_back(PointsChange{id, std::vector<PointId>(points, points + count)});
+    Record(PointsChange{id, std::vector<PointId>(points, points + count)});
 }
 
 void HostEdit::SetPolygonTag(PolygonId id, TagType tag, const char* text) {
     Log(HostOp::SetPolygonTag, IdArgument(id) + " " + CodeForLog(tag) + " " + (text ? QuotedForLog(text) : "null"));
     if (!text) return Fault("setPolygonTag with no text");
-    changes.emplace_back(TagChange{id, tag, text});
+    Record(TagChange{id, tag, text});
 }
 
 const char* HostEdit::GetPolygonTag(PolygonId id, TagType tag) {
@@ -154,35 +159,18 @@ void HostEdit::EndEdit(HostWord zero1, HostWord zero2) {
     begin.reset();
     layout.reset();
     Mesh& mesh = host->MeshToChange();
-    std::unordered_set<PointId> removed;
-    std::unordered_set<PolygonId> pointsSet;
-    std::vector<std::pair<std::size_t, std::vector<PointId>>> before;  // each changed polygon's old points
-    for (const Change& change : changes) {
-        if (!host->meshAltered_ && Alters(change, mesh)) host->meshAltered_ = true;
-        if (const auto* s = std::get_if<PointsChange>(&change); s && pointsSet.insert(s->polygon).second) {
-            if (const std::size_t place = mesh.PlaceOf(s->polygon); place != Mesh::kNone)
-                before.emplace_back(place, mesh.PointsOf(place).ToVector());
-        }
-        // Recorded, not thrown on: the plug-in's code is below this call on the stack.
-        try {
-            ApplyChange(change, mesh, removed);
-        } catch (const problems::ProblemError& fault) {
-            Fault(fault.Problem().message);
-        }
+    // Each input's changes are applied as a step of their own, in call order.
+    for (std::size_t first = 0; first < changes.size();) {
+        std::size_t end = first;
+        while (end < changes.size() && inputs[end] == inputs[first]) ++end;
+        AppliedChanges applied = ApplyChanges(std::span<const Change>(changes).subspan(first, end - first), mesh,
+                                              [this](const std::string& fault) { Fault(fault); });
+        host->MendLayout(mesh, applied.listsSet);
+        host->KeepStep(inputs[first], std::move(applied));
+        first = end;
     }
-    // Counted once all points are made, so that a polygon may name a point made after it.
-    for (const auto& [place, points] : before) mesh.RecountUses(place, points);
-    // Unless a removed point was still named, only a polygon given new points can name a
-    // point the mesh lacks.
-    const bool removedUsed = mesh.RemovePoints(removed);
-    const auto dropped = removedUsed ? mesh.SweepPolygons() : mesh.SweepPolygons(pointsSet);
-    for (const auto& [polygon, point] : dropped) {
-        Fault("polygon " + std::to_string(polygon) + " used point " + std::to_string(point) +
-              ", which is not in the mesh when the edit ends: taken out of the polygon");
-        pointsSet.insert(polygon);
-    }
-    host->MendLayout(mesh, pointsSet);
     changes.clear();
+    inputs.clear();
     ended = true;
     host->open_ = nullptr;
 }

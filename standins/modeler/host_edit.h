@@ -23,6 +23,7 @@ struct HostEdit {
     std::shared_ptr<const PolygonLayout> layout;
     std::unordered_map<PointId, Vec3> created;
     std::vector<Change> changes;
+    std::vector<int> inputs;  // the user input each change was made in
     PointInfo pointSlot{};
     PolygonInfo polygonSlot{};
     bool ended = false;
@@ -61,6 +62,7 @@ struct HostEdit {
         else host->Log(std::string(HostOpName(op)) + " #" + std::to_string(number) + arguments);
     }
     void Fault(const std::string& message);
+    void Record(Change change);
 
     // Laid out once for the mesh, not once per edit: the host keeps the layout, and mends it as
     // edits change the polygons.
