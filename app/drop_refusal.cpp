@@ -7,13 +7,10 @@ namespace {
 
 constexpr const char* kRefused = "the drop was refused";
 
-bool SameRows(const std::vector<kx::TreeRow>& a, const std::vector<kx::TreeRow>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t row = 0; row < a.size(); ++row)
-        if (a[row].item != b[row].item || a[row].depth != b[row].depth || a[row].open != b[row].open ||
-            a[row].childCount != b[row].childCount || a[row].text0 != b[row].text0 || a[row].text1 != b[row].text1)
-            return false;
-    return true;
+std::optional<kx::TreeRow> ShownRow(WPaneHandle pane, int row) {
+    const std::vector<kx::TreeRow> rows = kx::ShownRows(pane, row, 1);
+    if (rows.empty() || row < 0) return std::nullopt;
+    return rows.front();
 }
 
 // Why a drop whose rows and edit were in order was refused, from the host's answers.
@@ -36,58 +33,76 @@ std::optional<std::string> WhyByAnswers(const std::string& dragged, const std::s
     return "moving " + dragged + " would move a point of " + *parent + " with it";
 }
 
-bool Below(const std::vector<kx::TreeRow>& rows, int top, int row) {
-    if (row <= top) return false;
-    for (int between = top + 1; between <= row; ++between)
-        if (rows[static_cast<std::size_t>(between)].depth <= rows[static_cast<std::size_t>(top)].depth) return false;
-    return true;
-}
-
 }  // namespace
 
-std::optional<std::string> RefusedDrop(const DropBefore& before, const std::vector<kx::TreeRow>& rows, int editsEnded,
-                                       bool editOpen, const DropAnswers& answers) {
+std::string RowLabel(const std::string& name, int row, int named) {
+    return text::QuotedText(name) + (named > 1 ? " (row " + std::to_string(row) + ")" : "");
+}
+
+std::string RowLabel(WPaneHandle pane, int row) {
+    const std::optional<kx::TreeRow> shown = ShownRow(pane, row);
+    if (!shown) return {};
+    return RowLabel(shown->text0, row, kx::ShownRowsNamed(pane, shown->text0));
+}
+
+std::optional<DropBefore> DropOf(WPaneHandle pane, const kx::Input& drop, int editsEnded, int polygonQueries) {
+    const std::optional<kx::TreeRow> dragged = ShownRow(pane, drop.row);
+    if (!dragged) return std::nullopt;
+    DropBefore before{drop, {dragged->item, dragged->text0, dragged->depth}, {}, false, editsEnded, polygonQueries};
+    if (drop.kind != kx::Input::Kind::DragOnto) return before;
+    if (const std::optional<kx::TreeRow> target = ShownRow(pane, drop.target)) {
+        before.target = {target->item, target->text0, target->depth};
+        before.targetBelow = kx::ShownRowUnder(pane, drop.target, drop.row);
+    }
+    return before;
+}
+
+std::string LabelNow(WPaneHandle pane, const DropBefore::Row& row) {
+    const int shown = kx::ShownRowOfItem(pane, row.item);
+    return shown >= 0 ? RowLabel(pane, shown) : text::QuotedText(row.name);
+}
+
+std::optional<std::string> RefusedDrop(const DropBefore& before, int editsEnded, bool editOpen,
+                                       const DropAnswers& answers, const DropRowLabel& label) {
     const kx::Input& drop = before.drop;
-    const auto count = static_cast<int>(before.rows.size());
-    if (drop.row < 0 || drop.row >= count) return std::nullopt;
-    if (editsEnded != before.editsEnded || !SameRows(before.rows, rows)) return std::nullopt;
-    const kx::TreeRow& dragged = before.rows[static_cast<std::size_t>(drop.row)];
-    if (drop.kind == kx::Input::Kind::DragTop && dragged.depth == 0) return std::nullopt;
-    const std::string name = text::QuotedText(dragged.text0);
+    if (drop.kind == kx::Input::Kind::DragTop && before.dragged.depth == 0) return std::nullopt;
+    if (editsEnded != before.editsEnded) return std::nullopt;
     const bool onto = drop.kind == kx::Input::Kind::DragOnto;
-    const bool targetShown = onto && drop.target >= 0 && drop.target < count;
-    const std::string parent =
-        targetShown ? text::QuotedText(before.rows[static_cast<std::size_t>(drop.target)].text0) : "";
-    if (targetShown && drop.target == drop.row) return std::string(kRefused) + ": " + name + " was dropped onto itself";
-    if (targetShown && Below(before.rows, drop.row, drop.target))
-        return std::string(kRefused) + ": " + parent + " lies below " + name + ", the Ostrod dragged";
+    const bool targetShown = onto && before.target.item != nullptr;
+    const std::string dragged = label(before.dragged);
+    const std::string parent = targetShown ? label(before.target) : "";
+    if (targetShown && drop.target == drop.row) return std::string(kRefused) + ": " + dragged + " was dropped onto itself";
+    if (targetShown && before.targetBelow)
+        return std::string(kRefused) + ": " + parent + " lies below " + dragged + ", the Ostrod dragged";
     if (!editOpen)
         return std::string(kRefused) + ": the host granted the window no edit after a move; a refresh asks again";
     if (onto && !targetShown) return kRefused;
-    if (const std::optional<std::string> why = WhyByAnswers(name, onto ? &parent : nullptr, answers))
+    if (const std::optional<std::string> why = WhyByAnswers(dragged, onto ? &parent : nullptr, answers))
         return std::string(kRefused) + ": " + *why;
     return kRefused;
 }
 
-std::string DropDone(const DropBefore& before) {
-    const kx::Input& drop = before.drop;
-    const auto count = static_cast<int>(before.rows.size());
-    if (drop.row < 0 || drop.row >= count) return {};
-    const kx::TreeRow& dragged = before.rows[static_cast<std::size_t>(drop.row)];
-    const std::string name = text::QuotedText(dragged.text0);
-    if (drop.kind == kx::Input::Kind::DragOnto) {
-        if (drop.target < 0 || drop.target >= count) return {};
-        return name + " now hangs from " + text::QuotedText(before.rows[static_cast<std::size_t>(drop.target)].text0);
-    }
-    if (dragged.depth > 0) return name + " is at the top level now, in its place in the mesh's order";
-    // A reorder: the list position counts the top level without the dragged row.
-    std::vector<const kx::TreeRow*> others;
-    for (int row = 0; row < count; ++row)
-        if (before.rows[static_cast<std::size_t>(row)].depth == 0 && row != drop.row)
-            others.push_back(&before.rows[static_cast<std::size_t>(row)]);
-    if (drop.position >= static_cast<int>(others.size())) return name + " is last at the top level now";
-    return name + " is before " +
-           text::QuotedText(others[static_cast<std::size_t>(std::max(0, drop.position))]->text0) + " now";
+std::string Reordered(WPaneHandle pane, const DropBefore& before) {
+    const int row = kx::ShownRowOfItem(pane, before.dragged.item);
+    if (row < 0) return {};
+    const int next = kx::NextSiblingRow(pane, row);
+    if (next < 0) return RowLabel(pane, row) + " is last at the top level now";
+    return RowLabel(pane, row) + " is before " + RowLabel(pane, next) + " now";
+}
+
+std::string MovedUnder(const std::string& moved, const std::string& parent) {
+    if (parent.empty()) return moved + " is at the top level now, in its place in the mesh's order";
+    return moved + " now hangs from " + parent;
+}
+
+std::string MovedTo(const std::string& moved, const std::string& parent) {
+    return moved + (parent.empty() ? " moved to the top level" : " moved under " + parent);
+}
+
+std::string Renamed(const std::string& from, const std::string& to) { return from + " renamed " + to; }
+
+std::string WeightMapSet(const std::string& row, const std::string& weightMap) {
+    return "the weight map of " + row + " set to " + weightMap;
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "app/save_name.h"
 #include "app/say.h"
 #include "app/session_watch.h"
+#include "app/weight_map_note.h"
 #include "base/files/input_file.h"
 #include "base/problems/located_problem.h"
 #include "base/text/visible_text.h"
@@ -65,14 +66,21 @@ struct CommandEnd {
 // nothing of what a drop did.
 SessionWatch::Report Reporter(const kx::ScriptInput* script, InteractiveSession* terminal) {
     return [script, terminal](const std::string& text, SessionWatch::Kind kind) {
-        const bool refused = kind == SessionWatch::Kind::Refused;
-        const bool moved = kind == SessionWatch::Kind::Moved;
-        if (terminal != nullptr) return terminal->Notice(text, refused, !refused && !moved);
-        // A script knows where its drops go: only the person at the terminal is told.
-        if (moved) return;
-        if (refused && script != nullptr) return Say(problems::Describe({script->File(), script->LastLine(), text}));
+        using Kind = SessionWatch::Kind;
+        const bool aboutMesh = kind == Kind::Mesh;
+        if (terminal != nullptr) return terminal->Notice(text, kind == Kind::Refused, aboutMesh);
+        // A script knows where its drops go and what it takes back: only the person at the
+        // terminal is told.
+        if (kind == Kind::Moved || kind == Kind::Turned) return;
+        if (!aboutMesh && script != nullptr) return Say(problems::Describe({script->File(), script->LastLine(), text}));
         Say(text);
     };
+}
+
+// At the terminal, the row a change concerned is selected.
+SessionWatch::Select Selector(InteractiveSession* terminal) {
+    if (terminal == nullptr) return {};
+    return [terminal](int row) { terminal->Select(row); };
 }
 
 // Without a script, a person at a terminal drives the window; anywhere else it closes at once. A
@@ -86,7 +94,8 @@ std::unique_ptr<InteractiveSession> OpenInteractive(const Options& options, cons
         options.mesh, SuggestedSavePath(options.mesh, skinned ? kSkinnedModelExtension : kMeshExtension),
         [&options, &host] { return !options.out && host.MeshChanged(); },
         [&outputs, &host](const std::string& path) { outputs.CheckMeshTo(path, host.GetMesh()); },
-        [&host] { return host.MeshChanged(); });
+        [&host] { return host.MeshChanged(); },
+        [note = std::make_shared<WeightMapNote>(host)](const std::string& weightMap) { return (*note)(weightMap); });
 }
 
 // Runs the command; answers its status before anything is written.
@@ -96,7 +105,8 @@ CommandEnd RunCommand(const Options& options, const std::shared_ptr<const kx::Sc
     std::unique_ptr<kx::ScriptInput> input;
     if (script) input = std::make_unique<kx::ScriptInput>(script, WriteOut);
     kx::InputSource* source = input ? input.get() : interactive ? &interactive->Input() : nullptr;
-    SessionWatch watch(host, options.mesh, source, Reporter(input.get(), interactive.get()));
+    SessionWatch watch(host, options.mesh, source, Reporter(input.get(), interactive.get()),
+                       Selector(interactive.get()));
     kx::SetInputSource(&watch);
     kx::SetRetry(options.retry);
     if (options.failToolkit > 0) kx::SetFailAt(options.failToolkit);

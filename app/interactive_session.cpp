@@ -25,13 +25,13 @@ struct InteractiveSession::Terminal {
     std::unique_ptr<term::TerminalInput> input;
 };
 
-std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string& meshFile, const std::string& saveAs,
-                                                             std::function<bool()> unsaved, Refuse refuse,
-                                                             std::function<bool()> changed) {
+std::unique_ptr<InteractiveSession> InteractiveSession::Open(
+    const std::string& meshFile, const std::string& saveAs, std::function<bool()> unsaved, Refuse refuse,
+    std::function<bool()> changed, std::function<std::string(const std::string&)> weightMapNote) {
     if (!OSTROD_ISATTY(0) || !OSTROD_ISATTY(1)) return nullptr;
     auto terminal = std::make_unique<Terminal>();
-    terminal->input =
-        term::TerminalInput::Open({std::move(unsaved), std::move(changed), meshFile, saveAs, std::move(refuse)});
+    terminal->input = term::TerminalInput::Open(
+        {std::move(unsaved), std::move(changed), meshFile, saveAs, std::move(refuse)}, std::move(weightMapNote));
     return std::unique_ptr<InteractiveSession>(new InteractiveSession(std::move(terminal)));
 }
 
@@ -40,6 +40,10 @@ kx::InputSource& InteractiveSession::Input() { return *terminal_->input; }
 void InteractiveSession::Notice(const std::string& text, bool refused, bool later) {
     if (terminal_->input) terminal_->input->Notice(text, refused ? term::Tone::Refused : term::Tone::Note);
     if (later) later_.push_back(text);
+}
+
+void InteractiveSession::Select(int row) {
+    if (terminal_->input) terminal_->input->Select(row);
 }
 
 void InteractiveSession::Close() {
@@ -58,7 +62,8 @@ void InteractiveSession::Close() {
 struct InteractiveSession::Terminal {};
 
 std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string&, const std::string&,
-                                                             std::function<bool()>, Refuse, std::function<bool()>) {
+                                                             std::function<bool()>, Refuse, std::function<bool()>,
+                                                             std::function<std::string(const std::string&)>) {
     if (OSTROD_ISATTY(0) && OSTROD_ISATTY(1))
         Say(std::string(kProgram) + ": no interactive front end in this build: the window is closed at once");
     return nullptr;
@@ -66,6 +71,7 @@ std::unique_ptr<InteractiveSession> InteractiveSession::Open(const std::string&,
 
 kx::InputSource& InteractiveSession::Input() { std::abort(); }
 void InteractiveSession::Notice(const std::string&, bool, bool) {}
+void InteractiveSession::Select(int) {}
 void InteractiveSession::Close() {}
 
 #endif

@@ -20,10 +20,12 @@ public:
     // offers `saveAs` (a new file named after `meshFile`, SuggestedSavePath), and takes no file that
     // `refuse` has a reason against (it throws problems::ProblemError saying it). `changed` answers
     // whether the mesh has changes no file holds yet, which the status line marks.
+    // `weightMapNote` says what a row's weight map weighs, after it in the status line.
     using Refuse = std::function<void(const std::string& path)>;
     static std::unique_ptr<InteractiveSession> Open(const std::string& meshFile, const std::string& saveAs,
                                                     std::function<bool()> unsaved, Refuse refuse,
-                                                    std::function<bool()> changed = {});
+                                                    std::function<bool()> changed = {},
+                                                    std::function<std::string(const std::string&)> weightMapNote = {});
     ~InteractiveSession();
     InteractiveSession(const InteractiveSession&) = delete;
     InteractiveSession& operator=(const InteractiveSession&) = delete;
@@ -31,6 +33,8 @@ public:
     kx::InputSource& Input();
     // In the status line now; `later` also on standard error once the terminal is given back.
     void Notice(const std::string& text, bool refused, bool later);
+    // The row of the tree window the input just made concerned, to be selected once it is handled.
+    void Select(int row);
     // Gives the terminal back, then says what was kept for later.
     void Close();
 

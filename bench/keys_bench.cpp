@@ -53,9 +53,9 @@ struct KeyCase {
 
 std::vector<KeyCase> KeyCases() {
     using namespace keys;
-    const std::string pick = "m";
-    const std::string drop = pick + kHome + "p";  // the selected row dropped onto the first
-    const std::string toDrop = std::string(kDown) + kDown;
+    // The fourth row dropped onto the second: on each rig an Ostrod that moves, under another.
+    const std::string drop = std::string("m") + kUp + kUp + "p";
+    const std::string toDrop = std::string(kDown) + kDown + kDown;
     return {
         {"down", "", kDown, 1, kScreenBudgetMs},
         {"up", kEnd, kUp, 1, kScreenBudgetMs},

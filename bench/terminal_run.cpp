@@ -83,8 +83,7 @@ std::optional<double> RunAtTerminal(const TerminalRun& run) {
         }
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     const auto end = std::chrono::steady_clock::now();
     close(master);
     if (!typing || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;

@@ -273,6 +273,11 @@ KX_DRIVER int ShownRowOfEvery(WPaneHandle pane, int every);
 // The first row after `every` among every row, going round to it, whose column-0 text holds `text`
 // (letters in either case); -1 when none does.
 KX_DRIVER int FindEveryRow(WPaneHandle pane, int every, const std::string& text);
+// Whether the visible row lies below the visible row `above`, at any depth.
+KX_DRIVER bool ShownRowUnder(WPaneHandle pane, int row, int above);
+// The visible row of the next child of the row's parent (of the next top-level row for a top-level
+// row); -1 for the last of its list.
+KX_DRIVER int NextSiblingRow(WPaneHandle pane, int row);
 // The column-0 texts on the way down to the visible row, its own last.
 KX_DRIVER std::vector<std::string> ShownRowPath(WPaneHandle pane, int row);
 // How many visible rows have exactly this column-0 text.

@@ -46,9 +46,10 @@ bool PaneTree::Read(void* data, const TreePaneCallbacks& callbacks, std::size_t 
     std::vector<std::int32_t> previous;  // by depth: the member read last in the list being read there
     while (!way.empty()) {
         Way& list = way.back();
-        void* member = list.next < list.count && callbacks.itemChildAt != nullptr
-                           ? callbacks.itemChildAt(data, list.parent == kNone ? nullptr : At(list.parent).item, list.next)
-                           : nullptr;
+        void* member =
+            list.next < list.count && callbacks.itemChildAt != nullptr
+                ? callbacks.itemChildAt(data, list.parent == kNone ? nullptr : At(list.parent).item, list.next)
+                : nullptr;
         if (member == nullptr) {
             leave(list);
             way.pop_back();

@@ -37,11 +37,11 @@ public:
         void* item = nullptr;
         std::int32_t parent = kNone;
         std::int32_t depth = 0;
-        std::int32_t childCount = 0;  // what itemChildCount answered
-        std::int32_t children = 0;    // how many were read: the items after this one, each after the
-                                      // one before's descendants
-        std::int32_t end = 0;         // one past its last descendant
-        std::int32_t place = 0;       // among its parent's children read
+        std::int32_t childCount = 0;    // what itemChildCount answered
+        std::int32_t children = 0;      // how many were read: the items after this one, each after the
+                                        // one before's descendants
+        std::int32_t end = 0;           // one past its last descendant
+        std::int32_t place = 0;         // among its parent's children read
         std::int32_t previous = kNone;  // the sibling before it
         std::int32_t lastChild = kNone;
         bool open = false;  // what itemIsOpen answered
@@ -94,8 +94,8 @@ private:
     std::int32_t ListHolding(std::int32_t index) const { return At(index).parent + 1; }
     ShownSpan& Leaf(std::int32_t list, std::int32_t place);
     ShownSpan Total(std::int32_t list) const;
-    ShownSpan SpanOf(std::int32_t index) const;  // the rows shown of the item's subtree, itself first
-    void BuildList(std::int32_t list);  // its sums from its members' spans
+    ShownSpan SpanOf(std::int32_t index) const;         // the rows shown of the item's subtree, itself first
+    void BuildList(std::int32_t list);                  // its sums from its members' spans
     void Raise(std::int32_t list, std::int32_t place);  // a leaf changed: the sums above it follow
     void Propagate(std::int32_t index);                 // its span changed: the lists above follow
 

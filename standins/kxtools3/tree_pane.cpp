@@ -158,6 +158,22 @@ int FindEveryRow(WPaneHandle pane, int every, const std::string& text) {
     return -1;
 }
 
+bool ShownRowUnder(WPaneHandle pane, int row, int above) {
+    const PaneTree* tree = KeptTree(pane);
+    if (tree == nullptr) return false;
+    const std::int32_t index = tree->ItemOfRow(row);
+    const std::int32_t over = tree->ItemOfRow(above);
+    // An item's descendants are the items after it, up to its end.
+    return index != PaneTree::kNone && over != PaneTree::kNone && index > over && index < tree->At(over).end;
+}
+
+int NextSiblingRow(WPaneHandle pane, int row) {
+    const PaneTree* tree = KeptTree(pane);
+    const std::int32_t index = tree != nullptr ? tree->ItemOfRow(row) : PaneTree::kNone;
+    if (index == PaneTree::kNone || tree->IsLast(index)) return -1;
+    return tree->RowOfItem(tree->At(index).end);
+}
+
 std::vector<std::string> ShownRowPath(WPaneHandle pane, int row) {
     const PaneTree* tree = KeptTree(pane);
     std::vector<std::string> path;

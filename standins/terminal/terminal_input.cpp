@@ -210,10 +210,11 @@ std::optional<kx::Input> TerminalInput::State::NextForTree(WObjHandle window) {
     }
 }
 
-std::unique_ptr<TerminalInput> TerminalInput::Open(UnsavedWork work) {
+std::unique_ptr<TerminalInput> TerminalInput::Open(UnsavedWork work, WeightMapNote weightMapNote) {
     CheckTerminal();
     auto state = std::make_unique<State>();
     state->work = std::move(work);
+    state->weightMapNote = std::move(weightMapNote);
     std::setlocale(LC_CTYPE, "");
     const bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     // Ours before ncurses starts, so that it keeps its hands off Ctrl-C; no restart, so that a

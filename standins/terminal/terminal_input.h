@@ -24,12 +24,16 @@ struct UnsavedWork {
 // How the status line shows a notice: what the user should know, or an action that was refused.
 enum class Tone { Note, Refused };
 
+// What the status line says after the selected row's weight map, as the program that knows the
+// mesh tells it (how many points the map weighs); empty for nothing.
+using WeightMapNote = std::function<std::string(const std::string& weightMap)>;
+
 class TerminalInput : public kx::InputSource {
 public:
     // Takes over the terminal on standard input and output. Throws problems::ProblemError, placed in
     // no file, when the terminal cannot be used. Ctrl-C then closes the tree window as q does;
     // SIGTERM and SIGHUP close it too, a dialog or the close prompt first, asking nothing.
-    static std::unique_ptr<TerminalInput> Open(UnsavedWork work);
+    static std::unique_ptr<TerminalInput> Open(UnsavedWork work, WeightMapNote weightMapNote = {});
     // Gives the terminal back as it was.
     ~TerminalInput() override;
     TerminalInput(const TerminalInput&) = delete;

@@ -26,6 +26,7 @@ inline constexpr int kStatusLines = 1;
 struct TerminalInput::State {
     SCREEN* terminal = nullptr;
     UnsavedWork work;
+    WeightMapNote weightMapNote;
     TreeSelection selection;
     TreeMouse treeMouse;
     std::optional<SelectionAnchor> anchor;  // where the selection goes once the input is handled
@@ -63,6 +64,7 @@ struct TerminalInput::State {
     // Painting it (tree_screen.cpp).
     void PaintTree(const kx::DrawnLayout& layout, const std::vector<std::string>& lines);
     void PaintStatus(const TreeScreen& screen);
+    std::string WeightMapOf(const kx::TreeRow& row) const;  // its text, then what the program says of it
     void ShowInfo(const TreeScreen& screen, int width, int height);
     static std::string NoticeText(const std::vector<std::pair<std::string, Tone>>& shown);
     void PaintTreeWindow(WObjHandle window, const kx::DrawnLayout& layout, const TreeScreen& screen);

@@ -87,6 +87,11 @@ std::optional<kx::TreeRow> SelectedRow(const TreeScreen& screen, const TreeSelec
 
 }  // namespace
 
+std::string TerminalInput::State::WeightMapOf(const kx::TreeRow& row) const {
+    const std::string note = weightMapNote ? weightMapNote(row.text1) : "";
+    return row.text1 + (note.empty() ? "" : " " + note);
+}
+
 std::string TerminalInput::State::NoticeText(const std::vector<std::pair<std::string, Tone>>& shown) {
     std::string text;
     for (const auto& [notice, tone] : shown) text += (text.empty() ? "" : "  ") + notice;
@@ -108,8 +113,8 @@ void TerminalInput::State::PaintStatus(const TreeScreen& screen) {
     const int room = paint::Columns() - text::TextWidth(right) - 2;
     std::string left;
     if (const std::optional<kx::TreeRow> row = SelectedRow(screen, selection)) {
-        const std::string both =
-            text::VisibleControls(row->text0, charset) + "  weight map: " + text::VisibleControls(row->text1, charset);
+        const std::string both = text::VisibleControls(row->text0, charset) + "  weight map: " +
+                                 text::VisibleControls(WeightMapOf(*row), charset);
         left = text::TextWidth(both) <= room ? both : text::CutInTheMiddle(row->text0, std::max(0, room), charset);
     }
     paint::Status(left);
@@ -128,7 +133,9 @@ void TerminalInput::State::ShowInfo(const TreeScreen& screen, int width, int hei
     };
     if (const std::optional<kx::TreeRow> row = SelectedRow(screen, selection)) {
         add("Name:", row->text0);
-        add("Weight map:", row->text1);
+        add("Weight map:", WeightMapOf(*row));
+        add("Row:", std::to_string(selection.row) + " of the " + std::to_string(screen.RowCount()) +
+                        " shown (counted from 0, as scripts and messages count them)");
     }
     add("Last message:", lastNotices.empty() ? "none" : NoticeText(lastNotices));
     lines.emplace_back();

@@ -1,25 +1,23 @@
-// The word after each drop, by the rows the drop was made on: where the dragged Ostrod went, or
-// that it was refused.
+// What the program says of the rows a drop concerned: a row named by its place where another row
+// shows its name, and that a drop was refused, and why.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "app/drop_refusal.h"
+#include "base/text/visible_text.h"
 
 namespace {
 
 using Kind = kx::Input::Kind;
 
-kx::TreeRow Row(int depth, const char* name) {
-    kx::TreeRow row;
-    row.depth = depth;
-    row.text0 = name;
-    return row;
+TEST(RowLabels, GiveTheRowsPlaceOnlyWhereItsNameRepeats) {
+    EXPECT_EQ(app::RowLabel("Hips", 12, 1), "\"Hips\"");
+    EXPECT_EQ(app::RowLabel("Hips", 12, 2), "\"Hips\" (row 12)");
+    EXPECT_EQ(app::RowLabel("Hips", 0, 3), "\"Hips\" (row 0)");
+    EXPECT_EQ(app::RowLabel("", 4, 2), "\"\" (row 4)");
 }
-
-// A over B; C; D at the top level.
-const std::vector<kx::TreeRow> kRows = {Row(0, "A"), Row(1, "B"), Row(0, "C"), Row(0, "D")};
 
 kx::Input Drop(Kind kind, int row, int target, int position) {
     kx::Input drop;
@@ -30,40 +28,48 @@ kx::Input Drop(Kind kind, int row, int target, int position) {
     return drop;
 }
 
-std::string Said(Kind kind, int row, int target, int position) {
-    return app::DropDone({Drop(kind, row, target, position), kRows, 0});
+// A over B; C; D at the top level: each row by its item, its name and its depth.
+int kItems[4];
+app::DropBefore::Row RowOf(int row) {
+    const char* const names[] = {"A", "B", "C", "D"};
+    const int depths[] = {0, 1, 0, 0};
+    return {&kItems[row], names[row], depths[row]};
 }
 
-TEST(DropWords, SayWhereTheOstrodWent) {
-    EXPECT_EQ(Said(Kind::DragOnto, 2, 1, 0), "\"C\" now hangs from \"B\"");
-    EXPECT_EQ(Said(Kind::DragTop, 1, 0, 0), "\"B\" is at the top level now, in its place in the mesh's order");
-    // The list position counts the top level without the dragged row: A, D for C.
-    EXPECT_EQ(Said(Kind::DragTop, 2, 0, 0), "\"C\" is before \"A\" now");
-    EXPECT_EQ(Said(Kind::DragTop, 2, 0, 1), "\"C\" is before \"D\" now");
-    EXPECT_EQ(Said(Kind::DragTop, 2, 0, 2), "\"C\" is last at the top level now");
-    EXPECT_EQ(Said(Kind::DragTop, 9, 0, 0), "") << "no such row";
+app::DropBefore Before(const kx::Input& drop, int editsEnded = 3) {
+    app::DropBefore before{drop, RowOf(drop.row), {}, false, editsEnded, 0};
+    if (drop.kind == Kind::DragOnto) {
+        before.target = RowOf(drop.target);
+        before.targetBelow = drop.row == 0 && drop.target == 1;  // B lies below A
+    }
+    return before;
 }
 
-// Rows and edits as they were: the drop changed nothing. Only a top-level row dropped at the top
-// level may do so unrefused, as it does when dropped where it stands.
+std::string Quoted(const app::DropBefore::Row& row) { return text::QuotedText(row.name); }
+
+// Edits as they were: the drop changed nothing. Only a top-level row dropped at the top level may
+// do so unrefused, as it does when dropped where it stands.
 TEST(DropRefusal, ATopLevelRowDroppedWhereItStandsIsNoRefusal) {
     const auto refused = [](const kx::Input& drop, bool editOpen) {
-        return app::RefusedDrop({drop, kRows, 3}, kRows, 3, editOpen);
+        return app::RefusedDrop(Before(drop), 3, editOpen, {}, Quoted);
     };
     EXPECT_EQ(refused(Drop(Kind::DragTop, 2, 0, 1), true), std::nullopt);  // C between A and D
     EXPECT_EQ(refused(Drop(Kind::DragTop, 0, 0, 0), false), std::nullopt) << "a reorder needs no edit";
     EXPECT_EQ(refused(Drop(Kind::DragTop, 1, 0, 0), true), "the drop was refused") << "B is not at the top level";
     EXPECT_EQ(refused(Drop(Kind::DragOnto, 2, 1, 0), true), "the drop was refused");
+    EXPECT_EQ(refused(Drop(Kind::DragOnto, 2, 2, 0), true), "the drop was refused: \"C\" was dropped onto itself");
     EXPECT_EQ(refused(Drop(Kind::DragOnto, 0, 1, 0), true),
               "the drop was refused: \"B\" lies below \"A\", the Ostrod dragged");
-    // Rows that changed, or an edit ended: the drop did something.
-    EXPECT_EQ(app::RefusedDrop({Drop(Kind::DragOnto, 2, 1, 0), kRows, 3}, kRows, 4, true), std::nullopt);
+    EXPECT_EQ(refused(Drop(Kind::DragOnto, 2, 1, 0), false),
+              "the drop was refused: the host granted the window no edit after a move; a refresh asks again");
+    // An edit ended: the drop did something.
+    EXPECT_EQ(app::RefusedDrop(Before(Drop(Kind::DragOnto, 2, 1, 0)), 4, true, {}, Quoted), std::nullopt);
 }
 
 // The rows and the edit in order, the reason is read from what the host answered the drop's
 // queries: the dragged Ostrod's polygon first, then the new parent's, then those below.
 TEST(DropRefusal, SaysWhyFromTheHostsAnswers) {
-    const app::DropBefore before{Drop(Kind::DragOnto, 2, 0, 0), kRows, 0, 0};
+    const app::DropBefore before = Before(Drop(Kind::DragOnto, 2, 0, 0), 0);
     using Answers = app::DropAnswers;
     const modeler::PolygonAnswer tipped{1, 2}, lone{2, 1}, none{3, std::nullopt};
     const struct {
@@ -88,8 +94,11 @@ TEST(DropRefusal, SaysWhyFromTheHostsAnswers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(app::RefusedDrop(before, kRows, 0, true, c.answers), c.said);
+        EXPECT_EQ(app::RefusedDrop(before, 0, true, c.answers, Quoted), c.said);
     }
+    // A detach: no start point made.
+    EXPECT_EQ(app::RefusedDrop(Before(Drop(Kind::DragTop, 1, 0, 0), 0), 0, true, {tipped}, Quoted),
+              "the drop was refused: the host made no start point of its own for \"B\"");
 }
 
 }  // namespace
