@@ -47,6 +47,20 @@ std::vector<std::unique_ptr<Frame>>& Frames() {
     return frames;
 }
 
+// Frames popped, kept for the next ones: a window opens a checkpoint for every node it builds.
+std::vector<std::unique_ptr<Frame>>& SpareFrames() {
+    static std::vector<std::unique_ptr<Frame>> spare;
+    return spare;
+}
+
+void PopFrame() {
+    std::unique_ptr<Frame> frame = std::move(Frames().back());
+    Frames().pop_back();
+    frame->releases.clear();
+    frame->raised = false;
+    SpareFrames().push_back(std::move(frame));
+}
+
 Failures& Injected() {
     static Failures failures;
     return failures;
@@ -100,6 +114,7 @@ void CountFailable(const char* operation) {
 
 void ResetCheckpoints() {
     Frames().clear();
+    SpareFrames().clear();
     Injected() = Failures{};
     PumpDepth() = 0;
 }
@@ -131,7 +146,14 @@ using kx::detail::Fatal;
 using kx::detail::Frames;
 
 std::jmp_buf* HOST_CALL CkptBeginBuf(void) {
-    auto frame = std::make_unique<kx::detail::Frame>();
+    std::vector<std::unique_ptr<kx::detail::Frame>>& spare = kx::detail::SpareFrames();
+    std::unique_ptr<kx::detail::Frame> frame;
+    if (spare.empty()) {
+        frame = std::make_unique<kx::detail::Frame>();
+    } else {
+        frame = std::move(spare.back());
+        spare.pop_back();
+    }
     frame->pumpDepth = kx::detail::PumpDepth();
     Frames().push_back(std::move(frame));
     return &Frames().back()->buffer;
@@ -145,7 +167,7 @@ void HOST_CALL CkptArm(CkptRelease release, void* object, std::int32_t size) {
 
 void HOST_CALL CkptEnd(void) {
     if (Frames().empty()) Fatal("CkptEnd with no checkpoint open");
-    Frames().pop_back();
+    kx::detail::PopFrame();
 }
 
 std::int32_t HOST_CALL CkptPropogate(void) {
@@ -155,6 +177,6 @@ std::int32_t HOST_CALL CkptPropogate(void) {
         Frames().back()->raised = false;
         return 1;
     }
-    Frames().pop_back();
+    kx::detail::PopFrame();
     return 0;
 }

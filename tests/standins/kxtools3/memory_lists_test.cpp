@@ -1,4 +1,5 @@
 // Sized memory and the sentinel list.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -27,6 +28,35 @@ TEST_F(Memory, BlocksAreZeroFilledAndListedWithTheirSize) {
     EXPECT_EQ(live[1].size, 12);
     StdFreeArm(first, 64);
     FreeHeap(second, 12);
+    EXPECT_TRUE(kx::LiveBlocks().empty());
+}
+
+// A tree's worth of blocks, given back in an order of their own while others are taken: each is
+// found with its size until it is given back, and the blocks left are listed in the order taken.
+TEST_F(Memory, ManyBlocksTakenAndGivenBackInAnyOrderAreEachFound) {
+    constexpr int kBlocks = 20000;
+    std::vector<std::pair<void*, std::int32_t>> taken;
+    for (int i = 0; i < kBlocks; ++i) {
+        const std::int32_t size = 8 + (i * 37) % 300;
+        taken.emplace_back(StdAlloc(size), size);
+    }
+    // Every third from the end, then every third from the middle: holes all over the table.
+    std::vector<std::pair<void*, std::int32_t>> kept;
+    for (int i = 0; i < kBlocks; ++i) {
+        const auto& [block, size] = taken[static_cast<std::size_t>((i * 7919) % kBlocks)];
+        if (i % 3 == 0) kept.emplace_back(block, size);
+        else FreeHeap(block, size);
+        if (i % 5 == 0) kept.emplace_back(StdAlloc(24), 24);
+    }
+    std::vector<kx::LiveBlock> live = kx::LiveBlocks();
+    ASSERT_EQ(live.size(), kept.size());
+    for (const auto& [block, size] : kept) {
+        const auto found =
+            std::find_if(live.begin(), live.end(), [&](const kx::LiveBlock& b) { return b.block == block; });
+        ASSERT_NE(found, live.end());
+        EXPECT_EQ(found->size, size);
+    }
+    for (const auto& [block, size] : kept) FreeHeap(block, size);
     EXPECT_TRUE(kx::LiveBlocks().empty());
 }
 
