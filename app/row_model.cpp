@@ -33,7 +33,8 @@ RowModel::RowModel(const modeler::Mesh& mesh) {
         ostrods_[at].depth = static_cast<int>(*hierarchy.DepthOf(at));
         const std::size_t parent = hierarchy.ParentOf(at);
         ostrods_[at].parent = parent == hierarchy_model::OstrodHierarchy::kTop ? -1 : static_cast<std::int32_t>(parent);
-        (parent == hierarchy_model::OstrodHierarchy::kTop ? top : children[parent]).push_back(static_cast<std::int32_t>(at));
+        (parent == hierarchy_model::OstrodHierarchy::kTop ? top : children[parent])
+            .push_back(static_cast<std::int32_t>(at));
     }
     int row = 0;
     std::vector<std::int32_t> waiting(top.rbegin(), top.rend());

@@ -39,8 +39,8 @@ private:
     };
     const Ostrod* Find(PolygonId polygon) const;
 
-    std::vector<Ostrod> ostrods_;            // in scan order
-    std::vector<std::int32_t> byPlace_;      // the Ostrod of each polygon's place, -1 for none
+    std::vector<Ostrod> ostrods_;        // in scan order
+    std::vector<std::int32_t> byPlace_;  // the Ostrod of each polygon's place, -1 for none
 };
 
 }  // namespace app

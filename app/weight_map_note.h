@@ -20,7 +20,7 @@ public:
 private:
     const modeler::Host& host_;
     std::unordered_map<std::string, std::size_t> weighs_;  // points each map weighs, by name
-    std::uint64_t version_ = ~std::uint64_t(0);          // of the mesh they were counted in
+    std::uint64_t version_ = ~std::uint64_t(0);            // of the mesh they were counted in
 };
 
 }  // namespace app

@@ -102,6 +102,7 @@ PolygonId Mesh::AddPolygon(TagType type, std::span<const PointId> points) {
     if (corners_.size() + points.size() >= kApart) throw std::length_error("more than 2^31 point uses in one mesh");
     CountUses(points, 1);
     polygons_.push_back(Slot{type, std::uint32_t(corners_.size()), std::uint32_t(points.size())});
+    tagIndex_.push_back(kUntagged);
     corners_.insert(corners_.end(), points.begin(), points.end());
     return PolygonIdAt(polygons_.size() - 1);
 }
@@ -129,11 +130,15 @@ void Mesh::AddPolygonsOfPlaces(TagType type, std::uint32_t corners, std::size_t 
     }
     for (std::size_t p = 0; p < polygons; ++p)
         polygons_.push_back(Slot{type, std::uint32_t(first + p * corners), corners});
+    tagIndex_.resize(polygons_.size(), kUntagged);
 }
 
 PolygonId Mesh::AddPolygon(TagType type, const std::vector<PointId>& points, Tags tags) {
     const PolygonId id = AddPolygon(type, std::span<const PointId>(points));
-    if (!tags.empty()) tagged_.emplace_back(std::uint32_t(polygons_.size() - 1), std::move(tags));
+    if (!tags.empty()) {
+        tagIndex_.back() = std::uint32_t(tagged_.size());
+        tagged_.emplace_back(std::uint32_t(polygons_.size() - 1), std::move(tags));
+    }
     return id;
 }
 
@@ -141,6 +146,7 @@ void Mesh::MakeRoom(std::size_t points, std::size_t polygons, std::size_t uses) 
     points_.reserve(points_.size() + points);
     pointIndex_.Reserve(pointSerial_ + points);
     polygons_.reserve(polygons_.size() + polygons);
+    tagIndex_.reserve(tagIndex_.size() + polygons);
     corners_.reserve(corners_.size() + uses);
     AdviseRoom(points_);
     AdviseRoom(polygons_);
@@ -180,8 +186,8 @@ Polygon Mesh::PolygonAt(std::size_t place) const {
 PointList Mesh::PointsOf(std::size_t place) const { return ListOf(polygons_[place]); }
 
 const Tags& Mesh::TagsOf(std::size_t place) const {
-    const std::size_t at = TaggedFrom(place);
-    return at < tagged_.size() && tagged_[at].first == place ? tagged_[at].second : kNoTags;
+    const std::uint32_t at = tagIndex_[place];
+    return at != kUntagged ? tagged_[at].second : kNoTags;
 }
 
 void Mesh::SetPolygonPoints(std::size_t place, std::span<const PointId> points) {
@@ -195,17 +201,26 @@ void Mesh::SetPolygonPoints(std::size_t place, std::span<const PointId> points) 
 }
 
 void Mesh::SetPolygonTag(std::size_t place, TagType tag, std::string text) {
-    const std::size_t at = TaggedFrom(place);
-    if (at == tagged_.size() || tagged_[at].first != place)
+    if (tagIndex_[place] == kUntagged) {
+        const std::size_t at = TaggedFrom(place);
         tagged_.emplace(tagged_.begin() + std::ptrdiff_t(at), std::uint32_t(place), Tags{});
-    tagged_[at].second[tag] = std::move(text);
+        RenumberTagged(at);
+    }
+    tagged_[tagIndex_[place]].second[tag] = std::move(text);
+}
+
+void Mesh::RenumberTagged(std::size_t from) {
+    for (std::size_t at = from; at < tagged_.size(); ++at) tagIndex_[tagged_[at].first] = std::uint32_t(at);
 }
 
 void Mesh::RemovePolygonTag(std::size_t place, TagType tag) {
-    const std::size_t at = TaggedFrom(place);
-    if (at == tagged_.size() || tagged_[at].first != place) return;
+    const std::uint32_t at = tagIndex_[place];
+    if (at == kUntagged) return;
     tagged_[at].second.erase(tag);
-    if (tagged_[at].second.empty()) tagged_.erase(tagged_.begin() + std::ptrdiff_t(at));
+    if (!tagged_[at].second.empty()) return;
+    tagged_.erase(tagged_.begin() + std::ptrdiff_t(at));
+    tagIndex_[place] = kUntagged;
+    RenumberTagged(at);
 }
 
 void Mesh::CountUses(std::span<const PointId> points, int by) {

@@ -306,6 +306,11 @@ private:
     std::vector<PointId> corners_;                        // the point lists as added, end to end
     std::vector<std::vector<PointId>> apart_;             // the point lists set later
     std::vector<std::pair<std::uint32_t, Tags>> tagged_;  // by place, in scan order
+    // Each polygon's entry in tagged_, by place: the host reads two tags of every Ostrod whenever a
+    // window builds its tree.
+    static constexpr std::uint32_t kUntagged = ~std::uint32_t(0);
+    std::vector<std::uint32_t> tagIndex_;
+    void RenumberTagged(std::size_t from);  // tagged_ from that entry on moved
     std::vector<WeightMap> weightMaps_;
 };
 

@@ -129,7 +129,7 @@ void Host::TakeTurn(Turn turn) {
     } else {
         // Made again from the changes themselves, on the mesh as they first found it.
         for (AppliedChanges& part : step.parts) {
-            part = ApplyChanges(part.changes, mesh, nullptr);
+            part = ApplyChanges(std::move(part.changes), mesh, nullptr);
             lists.insert(part.listsSet.begin(), part.listsSet.end());
         }
     }

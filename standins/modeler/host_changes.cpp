@@ -64,15 +64,10 @@ void ApplyChange(const Change& change, Mesh& mesh, std::unordered_set<PointId>& 
 
 namespace {
 
-// What the change will replace, read before it is applied; nothing for a removal, which the end of
-// the changes takes back whole.
+// What the change will replace, read before it is applied; nothing for a move (kept apart) or a
+// removal, which the end of the changes takes back whole.
 std::optional<AppliedChanges::Replaced> WhatItReplaces(const Change& change, const Mesh& mesh) {
     if (const auto* c = std::get_if<CreateChange>(&change)) return AppliedChanges::Made{c->point};
-    if (const auto* m = std::get_if<MoveChange>(&change)) {
-        const Point* point = mesh.FindPoint(m->point);
-        if (point == nullptr) return std::nullopt;
-        return AppliedChanges::Moved{m->point, point->position};
-    }
     if (const auto* s = std::get_if<PointsChange>(&change)) {
         const std::size_t place = mesh.PlaceOf(s->polygon);
         if (place == Mesh::kNone) return std::nullopt;
@@ -110,14 +105,19 @@ std::vector<AppliedChanges::Listed> ListsToSweep(const Mesh& mesh, const std::un
 
 }  // namespace
 
-AppliedChanges ApplyChanges(std::span<const Change> changes, Mesh& mesh,
+AppliedChanges ApplyChanges(std::vector<Change> changes, Mesh& mesh,
                             const std::function<void(const std::string&)>& fault) {
     AppliedChanges applied;
     std::unordered_set<PointId> removed;
     std::vector<std::pair<std::size_t, std::vector<PointId>>> before;  // each changed polygon's old points
-    for (const Change& change : changes) {
+    // The changes applied are kept in the list itself, those skipped taken out.
+    std::size_t kept = 0;
+    for (Change& change : changes) {
         const bool alters = Alters(change, mesh);
         std::optional<AppliedChanges::Replaced> replaced = WhatItReplaces(change, mesh);
+        const auto* move = std::get_if<MoveChange>(&change);
+        const Point* point = move != nullptr ? mesh.FindPoint(move->point) : nullptr;
+        const Vec3 was = point != nullptr ? point->position : Vec3{};
         // Recorded, not thrown on: the plug-in's code is below the edit's end on the stack.
         try {
             ApplyChange(change, mesh, removed);
@@ -126,12 +126,16 @@ AppliedChanges ApplyChanges(std::span<const Change> changes, Mesh& mesh,
             continue;
         }
         applied.alters = applied.alters || alters;
-        applied.changes.push_back(change);
         if (const auto* s = std::get_if<PointsChange>(&change); s && applied.listsSet.insert(s->polygon).second)
             before.emplace_back(std::get<AppliedChanges::Listed>(*replaced).place,
                                 std::get<AppliedChanges::Listed>(*replaced).was);
+        if (move != nullptr) applied.moved.push_back({move->point, was});
         if (replaced) applied.replaced.push_back(std::move(*replaced));
+        if (&changes[kept] != &change) changes[kept] = std::move(change);
+        ++kept;
     }
+    changes.resize(kept);
+    applied.changes = std::move(changes);
     // Counted once all points are made, so that a polygon may name a point made after it.
     for (const auto& [place, points] : before) mesh.RecountUses(place, points);
     // Unless a removed point was still named, only a polygon given new points can name a
@@ -153,11 +157,11 @@ void TakeBack(const AppliedChanges& applied, Mesh& mesh) {
         mesh.SetPolygonPoints(swept->place, swept->was);
     mesh.RestorePoints(applied.removedPoints);
     mesh.RestoreWeights(applied.removedWeights);
+    for (auto moved = applied.moved.rbegin(); moved != applied.moved.rend(); ++moved)
+        mesh.FindPoint(moved->point)->position = moved->was;
     for (auto replaced = applied.replaced.rbegin(); replaced != applied.replaced.rend(); ++replaced) {
         if (const auto* made = std::get_if<AppliedChanges::Made>(&*replaced)) {
             mesh.RemovePoints({made->point});
-        } else if (const auto* moved = std::get_if<AppliedChanges::Moved>(&*replaced)) {
-            mesh.FindPoint(moved->point)->position = moved->was;
         } else if (const auto* listed = std::get_if<AppliedChanges::Listed>(&*replaced)) {
             const std::vector<PointId> now = mesh.PointsOf(listed->place).ToVector();
             mesh.SetPolygonPoints(listed->place, listed->was);

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <unordered_set>
 #include <variant>
@@ -58,9 +57,12 @@ struct AppliedChanges {
         TagType tag;
         std::optional<std::string> was;
     };
-    using Replaced = std::variant<Made, Moved, Listed, Tagged>;
+    using Replaced = std::variant<Made, Listed, Tagged>;
 
     std::vector<Change> changes;  // those applied, in order
+    // Moved points apart, a drop moving thousands: a move reads or writes nothing but the point's
+    // place, so they are taken back first, whatever came between them.
+    std::vector<Moved> moved;
     std::vector<Replaced> replaced;
     std::vector<PlacedPoint> removedPoints;
     std::vector<PlacedWeight> removedWeights;
@@ -71,7 +73,7 @@ struct AppliedChanges {
 
 // Applies the changes in call order, then takes out the points they removed (and any polygon's use
 // of them). A change that names what the mesh lacks is skipped, said through `fault` when given.
-AppliedChanges ApplyChanges(std::span<const Change> changes, Mesh& mesh,
+AppliedChanges ApplyChanges(std::vector<Change> changes, Mesh& mesh,
                             const std::function<void(const std::string&)>& fault);
 // Puts the mesh back as it was before ApplyChanges made `applied`.
 void TakeBack(const AppliedChanges& applied, Mesh& mesh);

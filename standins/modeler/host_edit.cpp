@@ -160,17 +160,24 @@ void HostEdit::EndEdit(HostWord zero1, HostWord zero2) {
     layout.reset();
     Mesh& mesh = host->MeshToChange();
     // Each input's changes are applied as a step of their own, in call order.
-    for (std::size_t first = 0; first < changes.size();) {
+    const std::size_t count = changes.size();
+    for (std::size_t first = 0; first < count;) {
         std::size_t end = first;
-        while (end < changes.size() && inputs[end] == inputs[first]) ++end;
-        AppliedChanges applied = ApplyChanges(std::span<const Change>(changes).subspan(first, end - first), mesh,
-                                              [this](const std::string& fault) { Fault(fault); });
+        while (end < count && inputs[end] == inputs[first]) ++end;
+        // The changes of one input, the whole list when one input made them all.
+        std::vector<Change> step = first == 0 && end == count
+                                       ? std::move(changes)
+                                       : std::vector<Change>(std::make_move_iterator(changes.begin() + first),
+                                                             std::make_move_iterator(changes.begin() + end));
+        AppliedChanges applied =
+            ApplyChanges(std::move(step), mesh, [this](const std::string& fault) { Fault(fault); });
         host->MendLayout(mesh, applied.listsSet);
         host->KeepStep(inputs[first], std::move(applied));
         first = end;
     }
-    changes.clear();
-    inputs.clear();
+    // An ended edit stays until the host goes: it keeps no room for changes.
+    std::vector<Change>().swap(changes);
+    std::vector<int>().swap(inputs);
     ended = true;
     host->open_ = nullptr;
 }
