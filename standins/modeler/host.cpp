@@ -162,6 +162,9 @@ MeshEdit* Host::BeginEdit(HostWord zero1, HostWord zero2, std::int32_t mode) {
     if (asked) TakeTurn(*asked);
     edits_.push_back(std::make_unique<HostEdit>(this, int(edits_.size()) + 1, mesh_));
     HostEdit& edit = *edits_.back();
+    // As much room for changes as the edit before used: the edits of one window change alike.
+    edit.changes.reserve(lastChanges_);
+    edit.inputs.reserve(lastChanges_);
     edit.layout = LayoutOfMesh();
     edit.FillRecord();
     open_ = &edit;

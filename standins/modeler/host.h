@@ -212,6 +212,7 @@ private:
     std::optional<StepSummary> turnDone_;
     std::optional<StepSummary> lastApplied_;
     std::uint64_t version_ = 0;
+    std::size_t lastChanges_ = 0;  // how many changes the last edit ended held
 };
 
 struct Step {

@@ -71,8 +71,10 @@ std::int32_t HostEdit::ScanPolygons(PolygonScanFn callback, void* data, std::int
 }
 
 const PointInfo* HostEdit::QueryPoint(PointId id) {
+    // A point made by this edit is looked for only when the mesh has no such point: a drop queries
+    // every point it moves.
     const Point* point = begin->FindPoint(id);
-    const auto made = created.find(id);
+    const auto made = point != nullptr ? created.end() : created.find(id);
     if (!point && made == created.end()) {
         Log(HostOp::QueryPoint, [&] { return IdArgument(id) + " -> null"; });
         return nullptr;
@@ -161,6 +163,7 @@ void HostEdit::EndEdit(HostWord zero1, HostWord zero2) {
     Mesh& mesh = host->MeshToChange();
     // Each input's changes are applied as a step of their own, in call order.
     const std::size_t count = changes.size();
+    host->lastChanges_ = count;
     for (std::size_t first = 0; first < count;) {
         std::size_t end = first;
         while (end < count && inputs[end] == inputs[first]) ++end;
