@@ -520,6 +520,90 @@ TEST_F(TerminalFrontEnd, ARefusedDropSaysWhyInTheStatusLineAndKeepsTheSelection)
     EXPECT_EQ(Slurp(Path("out.json")).find("Arm"), std::string::npos);
 }
 
+// u and Ctrl-Z take the last change back, Ctrl-R makes it again, each saying what it did with the
+// selection on the row it concerned; Ctrl-Z does not suspend the program. All taken back, the mesh
+// is written as the same session without a change writes it.
+TEST_F(TerminalFrontEnd, UndoAndRedoTakeEachChangeBackAndForth) {
+    const test_support::Outcome unchanged = test_support::RunProgram(
+        {.argv = {OSTROD_HOST, Path("mesh.json"), "--script", "/dev/null", "--out", Path("unchanged.json")}});
+    ASSERT_EQ(unchanged.status, 0) << unchanged.err;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    // Loose dropped onto Mid, then Root renamed.
+    ASSERT_NO_FATAL_FAILURE(Keys({"End", "m", "Up", "p"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\"Loose\" now hangs from \"Mid\""));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Home", "Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Rename Ostrod"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "Hips"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("|\u25be Hips"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"End"}));
+    ASSERT_NO_FATAL_FAILURE(Keys({"C-z"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("undid: \"Root\" renamed \"Hips\""));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"u"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("undid: \"Loose\" moved under \"Mid\""));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("Loose"));
+    // The notice goes with the next key; the mark of unsaved changes went with the last of them.
+    const auto marked = [&](bool unsaved) {
+        ASSERT_NO_FATAL_FAILURE(Keys({"Tab"}));
+        WaitFor(unsaved ? "the unsaved mark" : "no unsaved mark", [&](const std::string& screen) {
+            return screen.find("? keys") != std::string::npos &&
+                   (screen.find("\u25cf unsaved") != std::string::npos) == unsaved;
+        });
+    };
+    ASSERT_NO_FATAL_FAILURE(marked(false));
+    ASSERT_NO_FATAL_FAILURE(Keys({"u"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("nothing to undo"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"C-r"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("redid: \"Loose\" moved under \"Mid\""));
+    ASSERT_NO_FATAL_FAILURE(marked(true));
+    ASSERT_NO_FATAL_FAILURE(Keys({"C-z"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("undid: \"Loose\" moved under \"Mid\""));
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+    EXPECT_EQ(Slurp(Path("out.json")), Slurp(Path("unchanged.json")));
+}
+
+// Three top-level rows of one name, as a motion capture's three Hips: the one renamed keeps the
+// selection, and messages tell the rows apart by their places.
+TEST_F(TerminalFrontEnd, RowsNamedAlikeKeepTheSelectionAndAreToldApart) {
+    std::ofstream(Path("mesh.json"), std::ios::binary) << R"({
+  "points": [[0, 0, 0], [0, 1, 0], [0, 2, 0], [1, 1, 0], [-1, 1, 0]],
+  "polygons": [
+    {"type": "BONE", "points": [0, 1], "tags": {"BONE": "Hips", "BNWT": "hips"}},
+    {"type": "BONE", "points": [1, 2], "tags": {"BONE": "Ab"}},
+    {"type": "BONE", "points": [0, 3], "tags": {"BONE": "Hips"}},
+    {"type": "BONE", "points": [0, 4], "tags": {"BONE": "Hips"}}
+  ],
+  "weightMaps": [{"name": "hips", "weights": [[0, 1], [1, 0.5], [3, 0.5]]}]
+}
+)";
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // The status line says how many points the selected row's weight map weighs.
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Hips  weight map: hips (3 points)"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"m", "Down", "Down", "t"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\"Hips\" (row 0) is before \"Hips\" (row 2) now"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Home", "Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Rename Ostrod"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "\u8170"}));  // 腰
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Rename Ostrod"));
+    ASSERT_NO_FATAL_FAILURE(WaitSelected("\u8170"));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("\u8170  weight map: hips (3 points)"));
+    // The next Enter edits the row renamed, not another Hips.
+    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("[\u8170"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Escape"}));
+    ASSERT_NO_FATAL_FAILURE(WaitGone("Rename Ostrod"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"u"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("undid: \"Hips\" (row 0) renamed \"\u8170\""));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Tab", "Down", "Down"}));
+    ASSERT_NO_FATAL_FAILURE(WaitShown("Hips  weight map: --"));
+    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
+    EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
+}
+
 TEST_F(TerminalFrontEnd, ClosingWithChangesAndNoOutAsksWhereToWriteThem) {
     ASSERT_NO_FATAL_FAILURE(Start(""));
     ASSERT_NO_FATAL_FAILURE(WaitShown("Loose"));
