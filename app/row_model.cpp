@@ -15,67 +15,79 @@ RowModel::RowModel(const modeler::Mesh& mesh) {
         if (polygon.type == kOstrodType) {
             byPlace_[place] = static_cast<std::int32_t>(ostrods_.size());
             outlines.push_back({polygon.type, polygon.points});
-            const auto name = polygon.tags.find(kNameTag);
-            const std::size_t ordinal = ostrods_.size() + 1;
-            ostrods_.push_back(
-                {polygon.id, -1, -1, -1, ordinal,
-                 hierarchy_model::ShownName(name != polygon.tags.end() ? &name->second : nullptr, ordinal)});
+            ostrods_.push_back({polygon.id});
         }
         ++place;
     }
     const hierarchy_model::OstrodHierarchy hierarchy(outlines);
-    // Children in scan order, then the rows in display order: each Ostrod, then its children's rows.
+    // Each Ostrod's children in scan order, listed one parent after another (the top level as the
+    // children of parent `count`), then the rows in display order: each Ostrod, then its children's.
     const std::size_t count = ostrods_.size();
-    std::vector<std::vector<std::int32_t>> children(count);
-    std::vector<std::int32_t> top;
+    std::vector<std::int32_t> firstChild(count + 2, 0);
     for (std::size_t at = 0; at < count; ++at) {
         if (!hierarchy.Shown(at)) continue;
         ostrods_[at].depth = static_cast<int>(*hierarchy.DepthOf(at));
         const std::size_t parent = hierarchy.ParentOf(at);
-        ostrods_[at].parent = parent == hierarchy_model::OstrodHierarchy::kTop ? -1 : static_cast<std::int32_t>(parent);
-        (parent == hierarchy_model::OstrodHierarchy::kTop ? top : children[parent])
-            .push_back(static_cast<std::int32_t>(at));
+        const bool top = parent == hierarchy_model::OstrodHierarchy::kTop;
+        ostrods_[at].parent = top ? -1 : static_cast<std::int32_t>(parent);
+        ++firstChild[(top ? count : parent) + 1];
     }
+    for (std::size_t parent = 1; parent < firstChild.size(); ++parent) firstChild[parent] += firstChild[parent - 1];
+    std::vector<std::int32_t> children(static_cast<std::size_t>(firstChild.back()));
+    std::vector<std::int32_t> filled(firstChild.begin(), firstChild.end() - 1);
+    for (std::size_t at = 0; at < count; ++at) {
+        if (ostrods_[at].depth < 0) continue;
+        const std::size_t parent = ostrods_[at].parent < 0 ? count : static_cast<std::size_t>(ostrods_[at].parent);
+        children[static_cast<std::size_t>(filled[parent]++)] = static_cast<std::int32_t>(at);
+    }
+    const auto pushChildren = [&](std::vector<std::int32_t>& waiting, std::size_t parent) {
+        for (std::int32_t at = firstChild[parent + 1]; at-- > firstChild[parent];)
+            waiting.push_back(children[static_cast<std::size_t>(at)]);
+    };
     int row = 0;
-    std::vector<std::int32_t> waiting(top.rbegin(), top.rend());
+    std::vector<std::int32_t> waiting;
+    pushChildren(waiting, count);
     while (!waiting.empty()) {
         const std::int32_t at = waiting.back();
         waiting.pop_back();
         ostrods_[static_cast<std::size_t>(at)].row = row++;
-        const std::vector<std::int32_t>& below = children[static_cast<std::size_t>(at)];
-        waiting.insert(waiting.end(), below.rbegin(), below.rend());
+        pushChildren(waiting, static_cast<std::size_t>(at));
     }
 }
 
-const RowModel::Ostrod* RowModel::Find(PolygonId polygon) const {
+std::int32_t RowModel::Find(PolygonId polygon) const {
     const std::size_t place = modeler::Mesh::PlaceOfId(polygon);
-    if (place >= byPlace_.size() || byPlace_[place] < 0) return nullptr;
-    return &ostrods_[static_cast<std::size_t>(byPlace_[place])];
+    return place < byPlace_.size() ? byPlace_[place] : -1;
 }
 
 int RowModel::RowOf(PolygonId polygon) const {
-    const Ostrod* ostrod = Find(polygon);
-    return ostrod != nullptr ? ostrod->row : -1;
-}
-
-PolygonId RowModel::ParentOf(PolygonId polygon) const {
-    const Ostrod* ostrod = Find(polygon);
-    return ostrod != nullptr && ostrod->parent >= 0 ? ostrods_[static_cast<std::size_t>(ostrod->parent)].polygon : 0;
+    const std::int32_t at = Find(polygon);
+    return at >= 0 ? ostrods_[static_cast<std::size_t>(at)].row : -1;
 }
 
 int RowModel::DepthOf(PolygonId polygon) const {
-    const Ostrod* ostrod = Find(polygon);
-    return ostrod != nullptr ? ostrod->depth : -1;
+    const std::int32_t at = Find(polygon);
+    return at >= 0 ? ostrods_[static_cast<std::size_t>(at)].depth : -1;
+}
+
+PolygonId RowModel::ParentOf(PolygonId polygon) const {
+    const std::int32_t at = Find(polygon);
+    if (at < 0 || ostrods_[static_cast<std::size_t>(at)].parent < 0) return 0;
+    return ostrods_[static_cast<std::size_t>(ostrods_[static_cast<std::size_t>(at)].parent)].polygon;
+}
+
+std::string RowModel::NameOf(const modeler::Mesh& mesh, PolygonId polygon) const {
+    const std::int32_t at = Find(polygon);
+    const std::size_t place = mesh.PlaceOf(polygon);
+    if (at < 0 || place == modeler::Mesh::kNone) return {};
+    const modeler::Tags& tags = mesh.TagsOf(place);
+    const auto name = tags.find(kNameTag);
+    return hierarchy_model::ShownName(name != tags.end() ? &name->second : nullptr, static_cast<std::size_t>(at) + 1);
 }
 
 std::string RowModel::UnnamedNameOf(PolygonId polygon) const {
-    const Ostrod* ostrod = Find(polygon);
-    return ostrod != nullptr ? hierarchy_model::ShownName(nullptr, ostrod->ordinal) : std::string();
-}
-
-std::string RowModel::NameOf(PolygonId polygon) const {
-    const Ostrod* ostrod = Find(polygon);
-    return ostrod != nullptr ? ostrod->name : std::string();
+    const std::int32_t at = Find(polygon);
+    return at >= 0 ? hierarchy_model::ShownName(nullptr, static_cast<std::size_t>(at) + 1) : std::string();
 }
 
 }  // namespace app

@@ -91,7 +91,7 @@ std::pair<std::string, int> SessionWatch::LabelOf(PolygonId polygon) {
     // The rows built anew show every row open, in the model's order; rows that do not (the window
     // got no edit to build them from) are not read by it.
     if (row < 0 || shown.empty() || shown.front().depth != model.DepthOf(polygon))
-        return {text::QuotedText(model.NameOf(polygon)), -1};
+        return {text::QuotedText(model.NameOf(host_.GetMesh(), polygon)), -1};
     return {RowLabel(pane, row), row};
 }
 
@@ -156,7 +156,7 @@ std::string SessionWatch::StepWords(const modeler::StepSummary& step) {
         if (tag.tag == kNameTag) {
             // The row shows the name it has now; the other is said as it is.
             const std::string before = tag.before ? *tag.before : Model().UnnamedNameOf(step.polygon);
-            const bool showsBefore = Model().NameOf(step.polygon) == before;
+            const bool showsBefore = Model().NameOf(host_.GetMesh(), step.polygon) == before;
             return Renamed(showsBefore ? row : text::QuotedText(before),
                            showsBefore ? text::QuotedText(tag.after) : row);
         }
