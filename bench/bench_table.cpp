@@ -10,6 +10,9 @@
 // is read against the same on as many Ostrods unlinked, whose goal is 1.5 at most. The 1M character
 // saved as glb is read against its mesh JSON's save (goal 1 at most), and a session on an FBX rig
 // that writes glb against the one that writes mesh JSON (goal 1.3 at most).
+// The undo of a drop on a character is read against the drop, whose time it should be about. Each
+// key of the tree window, typed at a terminal on rigs of 100,000 Ostrods, is read against its
+// budget from key to painted screen.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -52,6 +55,11 @@ constexpr const char* kEscapedSuffix = "-escaped";
 constexpr double kEscapedGoal = 1.1;
 // The sessions a Sessions benchmark reports, the one they are read against first.
 constexpr const char* kSessions[] = {"open-close", "refresh", "detach", "attach-top-level"};
+// An undo of a drop takes about as long as the drop: at most this many times as long.
+constexpr double kUndoGoal = 1.5;
+// The keys a Keys benchmark reports, each with its budget, on one rig.
+constexpr const char* kKeys[] = {"down",   "up",        "page-down", "page-up", "end-home", "fold-unfold", "wheel",
+                                 "branch", "find-next", "refresh",   "rename",  "drop",     "undo-redo"};
 constexpr double kDepthGoal = 1.5;
 // Writing glTF: the 1M character saved as glb at most as long as its mesh JSON, and a session on an
 // FBX rig that writes glb at most 1.3 times the one that writes mesh JSON.
@@ -88,7 +96,8 @@ std::pair<std::string, std::string> Split(const std::string& name) {
         rest = next == std::string::npos ? "" : rest.substr(next + 1);
         if (part.rfind("ostrods:", 0) == 0) ostrods = part.substr(8);
         else if (part.rfind("polygons:", 0) == 0) polygons = part.substr(9);
-        else if (part.find(':') == std::string::npos && part != "real_time") other += (other.empty() ? "" : "/") + part;
+        else if (part.find(':') == std::string::npos && part != "real_time" && part != "manual_time")
+            other += (other.empty() ? "" : "/") + part;
     }
     return {action, !ostrods.empty() ? ostrods + "/" + polygons : other};
 }
@@ -152,6 +161,14 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
                                   most, peak > most ? " >" : "");
                 needs = text;
             }
+        } else if (row.action == "UndoDrop") {
+            floor = Counter(row, "drop_ms");
+            char text[64];
+            std::snprintf(text, sizeof text, "the drop it takes back; goal at most %.1fx", kUndoGoal);
+            needs = text;
+        } else if (row.action == "Key") {
+            floor = Counter(row, "budget_ms");
+            needs = "budget: at most " + std::to_string(static_cast<int>(*floor)) + " ms from key to screen";
         } else if (row.action == "Session") {
             const std::string rig = row.size.substr(0, row.size.find('/'));
             floor = floorOf("Session", rig + "/open-close");
@@ -245,6 +262,10 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
             const double goal = row.action == "SaveGlb" ? kGlbSaveGoal : kGlbSessionGoal;
             std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor, row.ms / *floor > goal ? " >" : "");
         }
+        if (row.action == "UndoDrop" && floor && *floor > 0)
+            std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor, row.ms / *floor > kUndoGoal ? " >" : "");
+        if (row.action == "Key" && floor && *floor > 0)
+            std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor, row.ms > *floor ? " >" : "");
         if (row.action == "Depth" && floor && *floor > 0) {
             std::snprintf(ratio, sizeof ratio, "%.2f%s", row.ms / *floor, row.ms / *floor > kDepthGoal ? " >1.5" : "");
         }
@@ -320,6 +341,23 @@ int Table(const char* path) {
                 Row one = row;
                 one.action = action;
                 one.ms = entry.value(std::string(name) + "_ms", 0.0);
+                add(one);
+            }
+            continue;
+        }
+        if (row.action == "UndoDrop" && row.error.empty()) {
+            // The undo is the row's figure, the drop it took back its floor.
+            row.ms = entry.value("undo_ms", 0.0);
+            row.counters["drop_ms"] = entry.value("drop_ms", 0.0);
+        }
+        if (row.action == "Keys" && row.error.empty()) {
+            // One benchmark types every key on one rig; each key becomes a row of its own.
+            for (const char* key : kKeys) {
+                Row one = row;
+                one.action = "Key";
+                one.size = row.size + "/" + key;
+                one.ms = entry.value(std::string(key) + "_ms", 0.0);
+                one.counters["budget_ms"] = entry.value(std::string(key) + "_budget_ms", 0.0);
                 add(one);
             }
             continue;

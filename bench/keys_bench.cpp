@@ -28,9 +28,9 @@ namespace fs = std::filesystem;
 constexpr int kRigOstrods = 100000;
 constexpr int kRounds = 5;
 // A run types its keys for about this long, and at least and at most so many groups of them.
-constexpr double kTypingMs = 400;
+constexpr double kTypingMs = 800;
 constexpr int kFewestGroups = 4;
-constexpr int kMostGroups = 400;
+constexpr int kMostGroups = 3000;
 // The budgets: what one key may take from key to painted screen.
 constexpr double kScreenBudgetMs = 16;
 constexpr double kTreeBudgetMs = 50;
