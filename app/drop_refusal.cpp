@@ -71,7 +71,8 @@ std::optional<std::string> RefusedDrop(const DropBefore& before, int editsEnded,
     const bool targetShown = onto && before.target.item != nullptr;
     const std::string dragged = label(before.dragged);
     const std::string parent = targetShown ? label(before.target) : "";
-    if (targetShown && drop.target == drop.row) return std::string(kRefused) + ": " + dragged + " was dropped onto itself";
+    if (targetShown && drop.target == drop.row)
+        return std::string(kRefused) + ": " + dragged + " was dropped onto itself";
     if (targetShown && before.targetBelow)
         return std::string(kRefused) + ": " + parent + " lies below " + dragged + ", the Ostrod dragged";
     if (!editOpen)

@@ -1,6 +1,7 @@
 #include "bench/bench_mesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -136,7 +137,7 @@ modeler::Mesh MakeRig(RigShape shape, int ostrods) {
                            : shape == RigShape::Wide  ? 0
                                                       : (n - 1) / kChildren;
         const PointId start = parent < 0 ? mesh.AddPoint(Vec3{0, -1, 0}) : tips[std::size_t(parent)];
-        tips.push_back(mesh.AddPoint(Vec3{double(n % 101), double(n / 101), double(n % 7)}));
+        tips.push_back(mesh.AddPoint(Vec3{double(n % 101), std::floor(n / 101.0), double(n % 7)}));
         const std::string name = "Ostrod " + std::to_string(n + 1);
         mesh.AddPolygon(kOstrodType, {start, tips.back()}, {{kNameTag, name}, {kWeightMapTag, name + " map"}});
         mesh.AddWeightMap({name + " map", {{tips.back(), 1.0}}});

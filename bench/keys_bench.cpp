@@ -74,7 +74,7 @@ std::vector<KeyCase> KeyCases() {
 }
 
 std::string RigFile(const Rig& rig) {
-    const std::string path = Files().Path(std::string("rig-") + rig.name + ".json");
+    std::string path = Files().Path(std::string("rig-") + rig.name + ".json");
     if (!fs::exists(path)) meshjson::WriteMeshFile(MakeRig(rig.shape, kRigOstrods), path);
     return path;
 }

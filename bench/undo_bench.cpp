@@ -12,13 +12,13 @@
 #include "bench/bench_mesh.h"
 #include "bench/run_program.h"
 #include "bench/session.h"
+#include "plugin/abi/ostrod_vocabulary.h"
 
 namespace bench {
 namespace {
 
 constexpr int kRigOstrods = 300;
 constexpr int kSingleClick = 1;
-constexpr TagType kBone = TagMake("BONE");
 
 struct Character {
     int triangles;
@@ -37,7 +37,7 @@ const BenchMesh& CharacterOf(const Character& character) {
 
 PolygonId Named(const modeler::Mesh& mesh, const std::string& name) {
     for (const modeler::Polygon& polygon : mesh.Polygons())
-        if (const auto tag = polygon.tags.find(kBone); tag != polygon.tags.end() && tag->second == name)
+        if (const auto tag = polygon.tags.find(kNameTag); tag != polygon.tags.end() && tag->second == name)
             return polygon.id;
     return 0;
 }

@@ -18,6 +18,9 @@ std::int32_t RoomFor(std::int32_t members) {
     return members > 0 ? room : 0;
 }
 
+// A place in one of the tree's lists, as the lists index it.
+std::size_t Slot(std::int32_t place) { return static_cast<std::size_t>(place); }
+
 // One list on the read's way down: whose children, how many it was told, how many read so far.
 struct Way {
     std::int32_t parent;
@@ -106,8 +109,7 @@ bool PaneTree::Read(void* data, const TreePaneCallbacks& callbacks, std::size_t 
     }
     sums_.assign(static_cast<std::size_t>(base), ShownSpan{});
     for (std::int32_t index = 0; index < size; ++index)
-        members_[static_cast<std::size_t>(lists_[static_cast<std::size_t>(ListHolding(index))].membersAt +
-                                          At(index).place)] = index;
+        members_[Slot(lists_[Slot(ListHolding(index))].membersAt) + Slot(At(index).place)] = index;
     // Children before their parents, so that each list is summed from its members' own sums.
     for (std::int32_t index = size; index-- > 0;) BuildList(ListOf(index));
     BuildList(0);
@@ -128,13 +130,13 @@ bool PaneTree::IsLast(std::int32_t index) const {
 
 ShownSpan& PaneTree::Leaf(std::int32_t list, std::int32_t place) {
     const List& at = lists_[static_cast<std::size_t>(list)];
-    return sums_[static_cast<std::size_t>(at.base + at.room + place)];
+    return sums_[Slot(at.base) + Slot(at.room) + Slot(place)];
 }
 
 ShownSpan PaneTree::Total(std::int32_t list) const {
     if (list < 0 || list >= static_cast<std::int32_t>(lists_.size())) return {};
     const List& at = lists_[static_cast<std::size_t>(list)];
-    return at.room > 0 ? sums_[static_cast<std::size_t>(at.base + 1)] : ShownSpan{};
+    return at.room > 0 ? sums_[Slot(at.base) + 1] : ShownSpan{};
 }
 
 ShownSpan PaneTree::SpanOf(std::int32_t index) const {
@@ -146,17 +148,17 @@ ShownSpan PaneTree::SpanOf(std::int32_t index) const {
 void PaneTree::BuildList(std::int32_t list) {
     const List& at = lists_[static_cast<std::size_t>(list)];
     if (at.room == 0) return;
-    ShownSpan* const sums = sums_.data() + at.base;
-    for (std::int32_t place = 0; place < at.room; ++place)
-        sums[at.room + place] =
-            place < at.members ? SpanOf(members_[static_cast<std::size_t>(at.membersAt + place)]) : ShownSpan{};
-    for (std::int32_t node = at.room; node-- > 1;) sums[node] = Joined(sums[2 * node], sums[2 * node + 1]);
+    ShownSpan* const sums = sums_.data() + Slot(at.base);
+    const std::size_t room = Slot(at.room);
+    for (std::size_t place = 0; place < room; ++place)
+        sums[room + place] = place < Slot(at.members) ? SpanOf(members_[Slot(at.membersAt) + place]) : ShownSpan{};
+    for (std::size_t node = room; node-- > 1;) sums[node] = Joined(sums[2 * node], sums[2 * node + 1]);
 }
 
 void PaneTree::Raise(std::int32_t list, std::int32_t place) {
     const List& at = lists_[static_cast<std::size_t>(list)];
-    ShownSpan* const sums = sums_.data() + at.base;
-    for (std::int32_t node = (at.room + place) / 2; node >= 1; node /= 2)
+    ShownSpan* const sums = sums_.data() + Slot(at.base);
+    for (std::size_t node = (Slot(at.room) + Slot(place)) / 2; node >= 1; node /= 2)
         sums[node] = Joined(sums[2 * node], sums[2 * node + 1]);
 }
 
@@ -179,9 +181,9 @@ std::int32_t PaneTree::ItemOfRow(std::int32_t row) const {
     std::int32_t list = 0;
     for (;;) {
         const List& at = lists_[static_cast<std::size_t>(list)];
-        const ShownSpan* const sums = sums_.data() + at.base;
-        std::int32_t node = 1;
-        while (node < at.room) {
+        const ShownSpan* const sums = sums_.data() + Slot(at.base);
+        std::size_t node = 1;
+        while (node < Slot(at.room)) {
             const std::int32_t left = sums[2 * node].rows;
             if (row < left) node = 2 * node;
             else {
@@ -189,7 +191,7 @@ std::int32_t PaneTree::ItemOfRow(std::int32_t row) const {
                 node = 2 * node + 1;
             }
         }
-        const std::int32_t member = members_[static_cast<std::size_t>(at.membersAt + node - at.room)];
+        const std::int32_t member = members_[Slot(at.membersAt) + node - Slot(at.room)];
         if (row == 0) return member;
         row -= 1;  // the member's own row; the rest lie among its children
         list = ListOf(member);
@@ -202,9 +204,9 @@ std::int32_t PaneTree::RowOfItem(std::int32_t index) const {
     for (std::int32_t at = index; at != kNone; at = At(at).parent) {
         const std::int32_t parent = At(at).parent;
         if (parent != kNone && !At(parent).open) return kNone;
-        const List& list = lists_[static_cast<std::size_t>(ListHolding(at))];
-        const ShownSpan* const sums = sums_.data() + list.base;
-        for (std::int32_t node = list.room + At(at).place; node > 1; node /= 2)
+        const List& list = lists_[Slot(ListHolding(at))];
+        const ShownSpan* const sums = sums_.data() + Slot(list.base);
+        for (std::size_t node = Slot(list.room) + Slot(At(at).place); node > 1; node /= 2)
             if (node % 2 == 1) row += sums[node - 1].rows;
         if (parent != kNone) row += 1;
     }

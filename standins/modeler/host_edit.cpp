@@ -10,6 +10,8 @@
 namespace modeler {
 namespace {
 
+std::ptrdiff_t Offset(std::size_t at) { return static_cast<std::ptrdiff_t>(at); }
+
 PointInfo PointRecord(PointId id, const Vec3& position) {
     PointInfo info{};
     info.id = id;
@@ -170,8 +172,8 @@ void HostEdit::EndEdit(HostWord zero1, HostWord zero2) {
         // The changes of one input, the whole list when one input made them all.
         std::vector<Change> step = first == 0 && end == count
                                        ? std::move(changes)
-                                       : std::vector<Change>(std::make_move_iterator(changes.begin() + first),
-                                                             std::make_move_iterator(changes.begin() + end));
+                                       : std::vector<Change>(std::make_move_iterator(changes.begin() + Offset(first)),
+                                                             std::make_move_iterator(changes.begin() + Offset(end)));
         AppliedChanges applied =
             ApplyChanges(std::move(step), mesh, [this](const std::string& fault) { Fault(fault); });
         host->MendLayout(mesh, applied.listsSet);

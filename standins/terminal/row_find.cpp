@@ -17,7 +17,7 @@ std::optional<kx::Input> TerminalInput::State::FindNext(const TreeScreen& screen
         return std::nullopt;
     }
     revealing = found;
-    if (const std::optional<kx::Input> shown = RevealStep(screen)) return shown;
+    if (std::optional<kx::Input> shown = RevealStep(screen)) return shown;
     if (!revealing) return std::nullopt;
     return kx::Input::Reveal(found);
 }

@@ -113,8 +113,8 @@ void TerminalInput::State::PaintStatus(const TreeScreen& screen) {
     const int room = paint::Columns() - text::TextWidth(right) - 2;
     std::string left;
     if (const std::optional<kx::TreeRow> row = SelectedRow(screen, selection)) {
-        const std::string both = text::VisibleControls(row->text0, charset) + "  weight map: " +
-                                 text::VisibleControls(WeightMapOf(*row), charset);
+        const std::string both = text::VisibleControls(row->text0, charset) +
+                                 "  weight map: " + text::VisibleControls(WeightMapOf(*row), charset);
         left = text::TextWidth(both) <= room ? both : text::CutInTheMiddle(row->text0, std::max(0, room), charset);
     }
     paint::Status(left);

@@ -50,11 +50,11 @@ TEST_F(Memory, ManyBlocksTakenAndGivenBackInAnyOrderAreEachFound) {
     }
     std::vector<kx::LiveBlock> live = kx::LiveBlocks();
     ASSERT_EQ(live.size(), kept.size());
-    for (const auto& [block, size] : kept) {
+    for (const auto& one : kept) {
         const auto found =
-            std::find_if(live.begin(), live.end(), [&](const kx::LiveBlock& b) { return b.block == block; });
+            std::find_if(live.begin(), live.end(), [&](const kx::LiveBlock& b) { return b.block == one.first; });
         ASSERT_NE(found, live.end());
-        EXPECT_EQ(found->size, size);
+        EXPECT_EQ(found->size, one.second);
     }
     for (const auto& [block, size] : kept) FreeHeap(block, size);
     EXPECT_TRUE(kx::LiveBlocks().empty());
