@@ -147,6 +147,13 @@ kx::Input Page(TreeSelection& selection, const TreeScreen& screen, int rows) {
     return ScrollTo(screen, TopShowing(selection, screen, top));
 }
 
+// The host's undo and redo, whatever rows the window shows; they build the tree again, so a picked
+// row is let go, as its place may then be another Ostrod's.
+kx::Input Turn(TreeSelection& selection, kx::Input turn) {
+    selection.picked.reset();
+    return turn;
+}
+
 // Keys that mean something with no rows at all.
 std::optional<kx::Input> WindowKey(TreeSelection& selection, const TreeScreen& screen, KeyPress key, bool& used) {
     used = true;
@@ -165,11 +172,10 @@ std::optional<kx::Input> WindowKey(TreeSelection& selection, const TreeScreen& s
             return std::nullopt;
         case Key::Char:
             if (key.ch == 'q') return kx::Input::Close();
-            if (key.ch == 'u') return kx::Input::Undo();
+            if (key.ch == 'u') return Turn(selection, kx::Input::Undo());
             break;
-        // The host's, whatever rows the window shows.
-        case Key::Undo: return kx::Input::Undo();
-        case Key::Redo: return kx::Input::Redo();
+        case Key::Undo: return Turn(selection, kx::Input::Undo());
+        case Key::Redo: return Turn(selection, kx::Input::Redo());
         default: break;
     }
     used = false;

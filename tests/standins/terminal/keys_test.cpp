@@ -238,6 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         TreeKeyCase{"UUndoes", Sel{2, 0, {}}, {C('u')}, Expected{Kind::Undo}, Sel{2, 0, {}}},
         TreeKeyCase{"CtrlZUndoes", Sel{2, 0, {}}, {K(Key::Undo)}, Expected{Kind::Undo}, Sel{2, 0, {}}},
         TreeKeyCase{"CtrlRRedoes", Sel{2, 0, {}}, {K(Key::Redo)}, Expected{Kind::Redo}, Sel{2, 0, {}}},
+        TreeKeyCase{"AnUndoLetsGoOfAPickedRow", Sel{1, 0, {}}, {C('m'), C('u')}, Expected{Kind::Undo}, Sel{1, 0, {}}},
         TreeKeyCase{"EscapeCloses", Sel{0, 0, {}}, {K(Key::Escape)}, Expected{Kind::Close}, Sel{0, 0, {}}},
         TreeKeyCase{"PickThenEnterDropsOntoTheSelectedRow",
                     Sel{3, 0, {}},
