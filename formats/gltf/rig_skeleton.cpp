@@ -123,8 +123,10 @@ Draft DraftOf(const modeler::Mesh& mesh, std::vector<std::string>& notices) {
     return draft;
 }
 
-// The first readable space in scan order; Ostrods that say another are told of.
-std::optional<rig::RigSpace> SpaceOf(const std::vector<Ostrod>& ostrods, std::vector<std::string>& notices) {
+// The first readable space of the Ostrods in scan order, Ostrods that say another told of; where
+// none has one, the mesh's first polygon's.
+std::optional<rig::RigSpace> SpaceOf(const modeler::Mesh& mesh, const std::vector<Ostrod>& ostrods,
+                                     std::vector<std::string>& notices) {
     std::optional<rig::RigSpace> space;
     bool disagree = false;
     for (const Ostrod& ostrod : ostrods) {
@@ -137,6 +139,11 @@ std::optional<rig::RigSpace> SpaceOf(const std::vector<Ostrod>& ostrods, std::ve
     }
     if (disagree)
         notices.push_back("the Ostrods' rig spaces (\"RIGS\") differ: the first in scan order is the one exported");
+    if (!space && !mesh.Polygons().empty()) {
+        const modeler::Tags& first = mesh.TagsOf(0);
+        if (const auto text = first.find(rig::kRigSpaceTag); text != first.end())
+            space = rig::ReadRigSpace(text->second);
+    }
     return space;
 }
 
@@ -287,7 +294,7 @@ Skeleton FindSkeleton(const modeler::Mesh& mesh) {
             changed.push_back(text::QuotedText(wanted) + " as " + text::QuotedText(given));
         skeleton.notices.push_back("names used by more than one node are made unique: " + Listed(changed));
     }
-    skeleton.space = SpaceOf(draft.ostrods, skeleton.notices);
+    skeleton.space = SpaceOf(mesh, draft.ostrods, skeleton.notices);
     ChooseWeightMaps(mesh, draft, order, skeleton);
     return skeleton;
 }

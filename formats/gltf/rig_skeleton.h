@@ -21,7 +21,8 @@
 //   has it; its weight map the first map that the "BNWT" of its Ostrods names, in scan order.
 //   A map named by two joints weighs the first of them in the skin's order; the others weigh
 //   nothing. Each of these is said once.
-// - The rig's space is the first readable "RIGS" of the Ostrods in scan order.
+// - The rig's space is the first readable "RIGS" of the Ostrods in scan order; where no Ostrod has
+//   one (a model without joints), the "RIGS" of the mesh's first polygon.
 //
 // A closed chain of tips has no tree: FindSkeleton refuses it.
 #pragma once

@@ -160,6 +160,12 @@ struct SceneMesh::Plan {
             if (!mapNames[j].empty()) maps.push_back(WeightMapPlan{mapNames[j], std::move(jointWeights[j])});
         }
         jointWeights = {};
+        // A model without joints has no Ostrod to keep its space: its first polygon keeps it, where
+        // it is other than metres with +Y up, which a mesh without one is in already.
+        if (ostrods.empty() && faces > 0 && spaceText != rig::RigSpaceText({})) {
+            firstPolygonTags.emplace_back(rig::kRigSpaceTag, spaceText);
+            tagBytes += spaceText.size();
+        }
     }
 
     void TakeNotices() {
@@ -195,6 +201,7 @@ struct SceneMesh::Plan {
     // them.
     template <typename Out>
     void WritePolygons(Out& out) const {
+        bool tagFirst = !firstPolygonTags.empty();
         for (const MeshInstance& instance : instances) {
             const aiMesh& mesh = *instance.mesh;
             const std::uint32_t* points = pointOf.data() + instance.first;
@@ -203,6 +210,14 @@ struct SceneMesh::Plan {
                 const unsigned count = face.mNumIndices;
                 if (count == 0) continue;
                 const unsigned* indices = face.mIndices;
+                if (tagFirst) {
+                    tagFirst = false;
+                    std::vector<std::uint32_t> corners(count);
+                    for (unsigned c = 0; c < count; ++c) corners[c] = points[indices[c]];
+                    out.Polygon(TypeOf(count), corners.data(), count, firstPolygonTags.data(),
+                                std::uint32_t(firstPolygonTags.size()));
+                    continue;
+                }
                 char* const corners = out.PolygonCorners(TypeOf(count), count);
                 for (unsigned c = 0; c < count; ++c) WireModelWriter::SetCorner(corners, c, points[indices[c]]);
             }
@@ -496,8 +511,9 @@ struct SceneMesh::Plan {
     std::size_t faces = 0, faceCorners = 0;
     std::vector<Vec3> jointPoints;
     std::vector<OstrodPlan> ostrods;
-    std::vector<std::pair<TagType, std::string>> tags;  // the Ostrods', each one's in code order
-    std::size_t tagBytes = 0;
+    std::vector<std::pair<TagType, std::string>> tags;              // the Ostrods', each one's in code order
+    std::vector<std::pair<TagType, std::string>> firstPolygonTags;  // a model's without Ostrods
+    std::size_t tagBytes = 0;                                       // of both
     std::vector<std::string> notices;
     PositionJoin join;  // scratch of the mesh being joined
 };
@@ -535,7 +551,7 @@ WireModelShape SceneMesh::AnswerShape(std::vector<std::string> notices, std::vec
     shape.points = plan_->Points();
     shape.polygons = plan_->Polygons();
     shape.corners = plan_->faceCorners + 2 * plan_->ostrods.size();
-    shape.tags = plan_->tags.size();
+    shape.tags = plan_->tags.size() + plan_->firstPolygonTags.size();
     shape.tagBytes = plan_->tagBytes;
     shape.weightMaps = plan_->maps.size();
     shape.weights = plan_->weightCount;

@@ -18,7 +18,9 @@
 // (scene_space.h); the first of them also "BNWT" with the name of the joint's weight map, when it
 // has one, so that a weight map is on one Ostrod only. The Ostrods of a joint tree thus link up in
 // the host as the tree does: a joint's rows are its own, its children's below them, one row for
-// each branch.
+// each branch. A scene without joints has no Ostrod: its first polygon is tagged "RIGS" instead,
+// where the space is other than metres with +Y up (a mesh without it is in those already), and no
+// other polygon has a tag.
 //
 // Weight maps, one for each joint that weighs some point, in the joints' order: the weights the
 // bones that name the joint give the vertices, each point's once (joined vertices weigh alike),

@@ -7,7 +7,11 @@
 //   quaternion written "x y z w", each number the shortest text that reads back exactly.
 // - `RIGS`, on every Ostrod of an imported rig: how the mesh's coordinates become metres with +Y
 //   up and +Z to the front (glTF's space): "s x y z w", the metres one unit of the mesh is, then
-//   the rotation from the mesh's axes into those axes, applied after the scale.
+//   the rotation from the mesh's axes into those axes, applied after the scale. An imported model
+//   without joints (a prop) has no Ostrod to carry it: its first polygon, which the plug-in never
+//   touches, carries it instead, where it is other than metres with +Y up. The space read is the
+//   first readable `RIGS` of the Ostrods in scan order, and only where no Ostrod has one the first
+//   polygon's.
 //
 // A mesh without them (written by hand, or by a program that keeps no frames) has every joint in
 // the world's axes, and its coordinates in metres with +Y up already.

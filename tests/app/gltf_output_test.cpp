@@ -4,9 +4,15 @@
 // write as glTF, refused before the window opens; what the export leaves out said, naming the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "tests/support/gltf_file.h"
 #include "tests/support/gltf_validator.h"
 #include "tests/support/process.h"
 #include "tests/support/slurp.h"
@@ -46,6 +52,44 @@ constexpr const char* kRing = R"({
   ]
 }
 )";
+
+// Every vertex of the file's meshes, where its node puts it.
+std::vector<test_support::Point3> VerticesOf(const std::string& path) {
+    const test_support::GltfFile file(path);
+    const test_support::GltfNodes nodes = test_support::NodesOf(file);
+    std::vector<test_support::Point3> vertices;
+    for (const int node : nodes.order) {
+        const nlohmann::json& shown = file.Json()["nodes"][node];
+        if (!shown.contains("mesh")) continue;
+        for (const nlohmann::json& primitive : file.Json()["meshes"][shown["mesh"].get<int>()]["primitives"]) {
+            const int positions = primitive["attributes"]["POSITION"];
+            for (std::size_t v = 0; v < file.Count(positions); ++v)
+                vertices.push_back(test_support::Apply(
+                    nodes.world[std::size_t(node)], {file.Component(positions, v, 0), file.Component(positions, v, 1),
+                                                     file.Component(positions, v, 2)}));
+        }
+    }
+    return vertices;
+}
+
+// The prop of the test rigs, a box from (0.1, 0.2, 0) to (0.6, 0.5, 0.4) metres in Blender's axes
+// (+Z up, -Y front): in glTF's, +Y up and +Z front, x from 0.1 to 0.6, y from 0 to 0.4, z from -0.5
+// to -0.2. The corners the vertices stand at, each once, as bits (1 x, 2 y, 4 z at the far end);
+// -1 for one at no corner.
+std::vector<int> PropCorners(const std::vector<test_support::Point3>& vertices) {
+    constexpr double kWithin = 1e-6;
+    const std::array<std::array<double, 2>, 3> ends{{{0.1, 0.6}, {0, 0.4}, {-0.5, -0.2}}};
+    std::vector<int> corners;
+    for (const test_support::Point3& vertex : vertices) {
+        int corner = 0;
+        for (std::size_t axis = 0; axis < 3 && corner >= 0; ++axis) {
+            if (std::fabs(vertex[axis] - ends[axis][1]) <= kWithin) corner |= 1 << axis;
+            else if (std::fabs(vertex[axis] - ends[axis][0]) > kWithin) corner = -1;
+        }
+        corners.push_back(corner);
+    }
+    return corners;
+}
 
 class GltfOutput : public test_support::TestFolder {
 protected:
@@ -133,6 +177,31 @@ TEST_F(GltfOutput, ANameOfAModelFormatOrAMeshGltfCannotHoldIsRefusedBeforeTheWin
         const Outcome run = Host(Write("case.json", kRing), "close\n", {"--out", out});
         EXPECT_EQ(run.status, 0) << out << ": " << run.err;
         EXPECT_EQ(Slurp(Path(out)).substr(0, 1), "{") << out;
+    }
+}
+
+// A model with faces and no joints keeps its file's unit and axes all the same: an FBX prop in
+// centimetres, with +Y or +Z up, goes out in metres with +Y up, as mesh JSON in between too, and
+// comes back as it went.
+TEST_F(GltfOutput, AModelWithoutJointsGoesOutInMetresWithYUpFromItsFilesUnitAndAxes) {
+    const std::vector<int> everyCorner{0, 1, 2, 3, 4, 5, 6, 7};
+    for (const char* prop : {"prop.fbx", "prop-zup.fbx"}) {
+        const std::string fbx = std::string(OSTROD_TEST_RIGS) + "/" + prop;
+        const Outcome out = Host(fbx, "close\n", {"--out", "prop.glb"});
+        ASSERT_EQ(out.status, 0) << prop << ": " << out.err;
+        std::vector<int> corners = PropCorners(VerticesOf(Path("prop.glb")));
+        std::sort(corners.begin(), corners.end());
+        EXPECT_EQ(corners, everyCorner) << prop;
+        // Through mesh JSON: the same file.
+        ASSERT_EQ(Host(fbx, "close\n", {"--out", "prop.json"}).status, 0) << prop;
+        ASSERT_EQ(Host(Path("prop.json"), "close\n", {"--out", "again.glb"}).status, 0) << prop;
+        EXPECT_EQ(Slurp(Path("again.glb")), Slurp(Path("prop.glb"))) << prop;
+        // And the glb read back and written again stands where it stood.
+        ASSERT_EQ(Host(Path("prop.glb"), "close\n", {"--out", "back.glb"}).status, 0) << prop;
+        corners = PropCorners(VerticesOf(Path("back.glb")));
+        std::sort(corners.begin(), corners.end());
+        EXPECT_EQ(corners, everyCorner) << prop;
+        EXPECT_TRUE(test_support::PassesGltfValidator({Path("prop.glb"), Path("back.glb")})) << prop;
     }
 }
 

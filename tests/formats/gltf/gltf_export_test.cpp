@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -460,6 +461,55 @@ TEST_F(GltfExport, AJointWithoutABindRotationHasTheFilesAxesAndAMeshWithoutASpac
     EXPECT_EQ(node["translation"], (nlohmann::json{1, 2, 3}));
     EXPECT_FALSE(node.contains("rotation"));
     EXPECT_EQ(exported.file.json["nodes"][exported.file.Node("A_end")]["translation"], (nlohmann::json{0, 1, 0}));
+}
+
+// A model without joints keeps its space on its first polygon, where no Ostrod can: read only
+// there, and only when no Ostrod carries a space of its own. Where it is not read the file is the
+// one the mesh makes without it, byte for byte.
+TEST_F(GltfExport, TheFirstPolygonsSpaceHoldsWhereNoOstrodCarriesOne) {
+    const std::string centimetres = rig::RigSpaceText({0.01, {}});
+    const std::string metres = rig::RigSpaceText({1, {}});
+    enum class Ostrods { None, WithSpace, WithoutSpace };
+    struct Case {
+        const char* name;
+        Ostrods ostrods;
+        bool onFirst;        // the centimetres on the first polygon, else on the second
+        std::string tagged;  // its text
+        double farthest;     // the largest x of a vertex in the file
+    };
+    const Case cases[] = {
+        {"no Ostrods: the first polygon's", Ostrods::None, true, centimetres, 1},
+        {"no Ostrods: the second polygon's is not read", Ostrods::None, false, centimetres, 100},
+        {"no Ostrods: one that reads as no space", Ostrods::None, true, "0 0 0 0 1", 100},
+        {"an Ostrod without a space: the first polygon's", Ostrods::WithoutSpace, true, centimetres, 1},
+        {"an Ostrod's own over the first polygon's", Ostrods::WithSpace, true, centimetres, 100},
+    };
+    for (const Case& c : cases) {
+        const auto mesh = [&c, &metres](bool tagged) {
+            RigBuilder rig;
+            for (int face = 0; face < 2; ++face) {
+                const std::vector<PointId> corners{rig.Point(0, 0, face), rig.Point(100, 0, face),
+                                                   rig.Point(0, 100, face)};
+                if (tagged && (face == 0) == c.onFirst)
+                    rig.mesh.AddPolygon(gltf_test::kFace, corners, {{rig::kRigSpaceTag, c.tagged}});
+                else rig.Face(corners);
+            }
+            if (c.ostrods != Ostrods::None)
+                rig.Ostrod(
+                    rig.Point(0, 0, 0), rig.Point(0, 1, 0), "A", "",
+                    c.ostrods == Ostrods::WithSpace ? modeler::Tags{{rig::kRigSpaceTag, metres}} : modeler::Tags{});
+            return rig.mesh;
+        };
+        const Exported exported = Export(mesh(true));
+        double farthest = 0;
+        const std::vector<double> positions = exported.file.Attribute("POSITION");
+        for (std::size_t i = 0; i < positions.size(); i += 3) farthest = std::max(farthest, positions[i]);
+        EXPECT_NEAR(farthest, c.farthest, 1e-6) << c.name;
+        if (c.farthest != 100) continue;
+        const GltfFile tagged = ExportGltf(mesh(true), Container::Binary);
+        const GltfFile untagged = ExportGltf(mesh(false), Container::Binary);
+        EXPECT_TRUE(tagged.document == untagged.document && tagged.buffer == untagged.buffer) << c.name;
+    }
 }
 
 TEST_F(GltfExport, ACoordinateBeyondTheRangeOfA32BitFloatIsRefused) {

@@ -103,6 +103,44 @@ TEST(SceneMesh, VerticesBecomeWorldPointsJoinedWithinEachMeshShownByEachNode) {
     EXPECT_EQ(NoticesOf(model), "no joints found");
 }
 
+// "FACE RIGS=0.01 0 0 0 1 | LINE": the polygons' types and every tag, Ostrods left out.
+std::string NonOstrodTagsOf(const modeler::Mesh& mesh) {
+    std::string text;
+    for (const modeler::Polygon& polygon : mesh.Polygons()) {
+        if (polygon.type == kOstrodType) continue;
+        text += (text.empty() ? "" : " | ") + modeler::TagText(polygon.type);
+        for (const auto& [tag, value] : polygon.tags) text += " " + modeler::TagText(tag) + "=" + value;
+    }
+    return text;
+}
+
+// A model without joints has no Ostrod to keep the space its reader left: its first polygon keeps
+// it, whatever its type, and no other polygon has a tag; a space of metres with +Y up, which a
+// mesh without one is in, is left unsaid. (An FBX file that says nothing is in FBX's own
+// centimetres.)
+TEST(SceneMesh, AModelWithoutJointsKeepsItsSpaceOnItsFirstPolygonOnly) {
+    constexpr const char* kFbx = "Autodesk FBX Importer";
+    const struct {
+        const char* name;
+        const char* reader;
+        std::vector<std::vector<unsigned>> faces;
+        const char* polygons;
+    } cases[] = {
+        {"a face first", kFbx, {{0, 1, 2}, {2, 1, 0}}, "FACE RIGS=0.01 0 0 0 1 | FACE"},
+        {"a line first, past a face of no corners", kFbx, {{}, {0, 1}, {0, 1, 2}}, "LINE RIGS=0.01 0 0 0 1 | FACE"},
+        {"a point alone", kFbx, {{2}}, "VRTX RIGS=0.01 0 0 0 1"},
+        {"no polygon", kFbx, {}, ""},
+        {"metres with +Y up", "glTF2 Importer", {{0, 1, 2}, {2, 1, 0}}, "FACE | FACE"},
+    };
+    for (const auto& c : cases) {
+        SceneBuilder scene;
+        scene.Reader(c.reader);
+        scene.Show(scene.Node("prop"), scene.Mesh(kTriangle, c.faces));
+        const ImportedModel model = MeshFromScene(scene.Scene());
+        EXPECT_EQ(NonOstrodTagsOf(model.mesh), c.polygons) << c.name;
+    }
+}
+
 // root > armature > hip > spine > head > head_end, hip > leg > foot; the cube shows the mesh.
 struct Rig {
     SceneBuilder scene;
@@ -152,6 +190,19 @@ TEST(SceneMesh, EachJointStartsAnOstrodToEachChildJointTheFirstWithItsWeightMapA
     const importer::WireRoom room = importer::RoomAhead(rig.scene.Scene());
     EXPECT_EQ(room.points, 0u);
     EXPECT_EQ(room.polygons, 13u);
+}
+
+// With joints the space is on every Ostrod, and the faces keep no tag.
+TEST(SceneMesh, AModelWithJointsKeepsItsSpaceOnItsOstrodsAndNoneOnItsFaces) {
+    Rig rig;
+    rig.BindAll();
+    rig.scene.Reader("Autodesk FBX Importer");
+    const ImportedModel model = MeshFromScene(rig.scene.Scene());
+    EXPECT_EQ(NonOstrodTagsOf(model.mesh), "FACE");
+    for (const modeler::Polygon& polygon : model.mesh.Polygons()) {
+        if (polygon.type != kOstrodType) continue;
+        EXPECT_EQ(polygon.tags.at(rig::kRigSpaceTag), "0.01 0 0 0 1");
+    }
 }
 
 // Vertex 3 is the mesh's last; the mesh is shown twice, so each map weighs the points of both.

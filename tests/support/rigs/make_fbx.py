@@ -10,6 +10,9 @@
 - many-weights.fbx: a chain of six bones over a strip whose first vertex each of them weighs
   (0.3, 0.2, 0.15, 0.15, 0.125, 0.075), made in Blender itself: more weights on a point than the
   four glTF keeps.
+- prop.fbx, prop-zup.fbx: a box and nothing else, no armature, from (0.1, 0.2, 0) to (0.6, 0.5,
+  0.4) metres in Blender's axes, saved in centimetres with +Y up and -Z forward, and in
+  centimetres in Blender's own +Z up and +Y forward: a model whose unit and axes no joint carries.
 
 Blender 3.4's importers want two mends under Python 3.11: numpy.bool, and files opened "rU".
 """
@@ -82,9 +85,23 @@ def many_weights():
     save("many-weights.fbx")
 
 
+def prop():
+    empty()
+    least, most = (0.1, 0.2, 0.0), (0.6, 0.5, 0.4)
+    vertices = [tuple((most if corner >> axis & 1 else least)[axis] for axis in range(3)) for corner in range(8)]
+    # Each side's corners in turn, facing out.
+    faces = [(0, 2, 3, 1), (4, 5, 7, 6), (0, 1, 5, 4), (2, 6, 7, 3), (0, 4, 6, 2), (1, 3, 7, 5)]
+    mesh = bpy.data.meshes.new("Crate")
+    mesh.from_pydata(vertices, [], faces)
+    bpy.context.scene.collection.objects.link(bpy.data.objects.new("Crate", mesh))
+    save("prop.fbx")
+    save("prop-zup.fbx", axis_up="Z", axis_forward="Y")
+
+
 converted("armature-turned.glb", "armature-turned.fbx")
 converted("armature-turned.glb", "armature-turned-zup.fbx", axis_up="Z", axis_forward="Y")
 converted("armature-turned.glb", "armature-turned-metres.fbx", apply_scale_options="FBX_SCALE_UNITS")
 converted("armature-moved.gltf", "armature-moved.fbx")
 many_weights()
+prop()
 sys.exit(0)
