@@ -39,9 +39,10 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kMayBeJson =
     "it begins with \"{\": it may be mesh JSON under another extension (named .json, it is read as one)";
 
-// Past a byte-order mark, as the mesh file's reader skips one.
+// Past the byte-order marks it begins with: the mesh file's reader skips one, and refuses a file
+// that begins with more in its own words.
 bool OpensLikeJson(std::string_view head) {
-    if (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
+    while (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
     const auto first = std::find_if(head.begin(), head.end(), [](unsigned char c) { return !std::isspace(c); });
     return first != head.end() && *first == '{';
 }

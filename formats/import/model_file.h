@@ -5,8 +5,9 @@
 // Which one is decided by the name, then the content:
 // - a name ending in ".json" (any case) is mesh JSON;
 // - natively, a name whose extension assimp takes is imported; a file with another or no extension
-//   is mesh JSON when its first character other than white space (past a byte-order mark) is "{",
-//   and imported otherwise
+//   is mesh JSON when its first character other than white space (past the byte-order marks it
+//   begins with, which the mesh file's reader refuses when there is more than one) is "{", and
+//   imported otherwise
 //   (assimp then looks at the content itself, and says when nothing reads it);
 // - the PE32 build reads mesh JSON only: a file with no extension that starts with "{" is mesh
 //   JSON, anything else is refused with a message saying so.

@@ -450,6 +450,13 @@ const std::vector<Row>& Rows() {
          "b.json:2: point index 5 is out of range",
          {},
          Where::AlsoWine},
+        {"9 a mesh with no extension and two byte-order marks",
+         [](const Folder& f) { f.Write("marked", "\xEF\xBB\xBF\xEF\xBB\xBF{\"points\": [], \"polygons\": []}"); },
+         {"marked"},
+         kBadInput,
+         "marked:1: more than one byte-order mark: a file begins with one at most",
+         {},
+         Where::AlsoWine},
         {"9 a key written twice",
          [](const Folder& f) {
              f.Write("d.json",

@@ -50,6 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"no extension opening like json past a byte-order mark", "mesh", "\xEF\xBB\xBF {",
                  ModelKind::MeshJson},
         KindCase{"a byte-order mark before something else", "model", "\xEF\xBB\xBFsolid", ModelKind::Imported},
+        // Mesh JSON refuses more than one, in its own words.
+        KindCase{"no extension opening like json past two byte-order marks", "mesh", "\xEF\xBB\xBF\xEF\xBB\xBF{",
+                 ModelKind::MeshJson},
+        KindCase{"no extension opening like json past three byte-order marks and white space", "mesh",
+                 "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF\n{", ModelKind::MeshJson},
+        KindCase{"two byte-order marks before something else", "model", "\xEF\xBB\xBF\xEF\xBB\xBFsolid",
+                 ModelKind::Imported},
         KindCase{"no extension not json", "model", "solid cube", ModelKind::Imported},
         KindCase{"unknown extension empty", "model.dat", "", ModelKind::Imported}),
     NamedCase());
