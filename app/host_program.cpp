@@ -169,6 +169,8 @@ void SayWhereTheMeshWent(const Options& options, const CommandEnd& end, const mo
 int Run(const Options& options) {
     // `print` and `caption` are read by people, as messages are.
     kx::SetAsciiDrawing(PeoplesCharset() == text::Charset::Ascii);
+    // A module the loader would wait on is refused before the mesh and the script are read.
+    modeler::CheckModuleFile(options.module);
     OutputFiles outputs(options);
     importer::ImportedModel model = importer::OpenModelFile(options.mesh);
     for (const std::string& notice : model.notices) Say(notice);

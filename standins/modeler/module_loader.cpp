@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <sys/stat.h>
 #endif
 
 #include "base/problems/located_problem.h"
@@ -48,6 +49,7 @@ const void* FindSymbol(void* library, const char* name) {
 void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 #else
 void* OpenLibrary(const std::string& path) {
+    CheckModuleFile(path);
     void* library = dlopen(InCurrentFolder(path).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) CannotLoad(path, dlerror());
     return library;
@@ -101,6 +103,15 @@ ServerActivateFn FindCommandServer(const ServerEntry* servers, const std::string
 }
 
 }  // namespace
+
+void CheckModuleFile([[maybe_unused]] const std::string& path) {
+#if !defined(_WIN32)
+    // Looked at, not opened: opening a pipe would wait for its writer. (Whoever could swap the file
+    // between the look and the load could replace the program itself.)
+    struct stat facts {};
+    if (stat(path.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode)) CannotLoad(path, "not a regular file");
+#endif
+}
 
 Module::Module(const std::string& path) : library_(OpenLibrary(path)) {
     try {

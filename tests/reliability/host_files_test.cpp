@@ -43,6 +43,9 @@ constexpr int kLongName = 5000;
 constexpr int kDeepChain = 1500;  // deeper than the tree pane once read
 constexpr const char* kNobody = "65534";
 constexpr int kKilledFaces = 150'000;
+// What a row that must not wait runs under: a run that waits all the same is killed, long after
+// any run that does not wait has ended, even on a loaded machine.
+const std::vector<std::string> kEndedIfItWaits{"timeout", "--signal=KILL", "300"};
 
 // The mesh in the form the program writes, so that a run that changes nothing writes it again
 // byte for byte.
@@ -778,12 +781,19 @@ const std::vector<Row>& Rows() {
          kDone,
          "",
          {{"victim", File(kMesh)}}},
-        // 27. Nothing waits: a pipe nobody reads, an import module that is no regular file.
-        {"27 --out a pipe nobody reads",
-         [](const Folder& f) { MeshAnd(f), f.Pipe("o.fifo"); },
-         {"m.json", "--out", "o.fifo"},
-         kBadInput,
-         "o.fifo: a pipe that nobody reads: refused rather than waited on"},
+        // 27. Nothing waits: a pipe nobody reads, a module or an import module that is no regular
+        // file. A run that waited all the same is ended at a generous limit, so that the row fails
+        // rather than the test waiting for ever.
+        With({"27 --out a pipe nobody reads", [](const Folder& f) { MeshAnd(f), f.Pipe("o.fifo"); },
+              {"m.json", "--out", "o.fifo"}, kBadInput, "o.fifo: a pipe that nobody reads: refused rather than waited on"},
+             [](Row& r) { r.wrap = kEndedIfItWaits; }),
+        // Refused before anything else is read: the mesh here would be refused too.
+        With({"27 --module a pipe nobody writes",
+              [](const Folder& f) { f.Write("m.json", "{"), f.Pipe("mod.fifo"); },
+              {"m.json", "--module", "mod.fifo"},
+              kBadInput,
+              "mod.fifo: cannot load the module: not a regular file"},
+             [](Row& r) { r.wrap = kEndedIfItWaits; }),
         With({"27 a pipe in the import module's place",
               [](const Folder& f) {
                   f.Write("rig.bvh", kRig);
@@ -794,7 +804,7 @@ const std::vector<Row>& Rows() {
               kBadInput,
               "{folder}/bin/ostrod-import.so: cannot load the import module: not a regular file; it opens every "
               "model file other than mesh JSON"},
-             [](Row& r) { r.copied = true; }),
+             [](Row& r) { r.copied = true, r.wrap = kEndedIfItWaits; }),
         With({"27 a loop of links in the import module's place",
               [](const Folder& f) {
                   f.Write("rig.bvh", kRig);

@@ -41,6 +41,7 @@ const Broken kBroken[] = {
     {"NoRecord", TEST_MODULE_NO_RECORD, "no _mod_descrip record"},
     {"NotAModule", TEST_NOT_A_MODULE, "cannot load the module"},
     {"NotThere", "/nonexistent/module.p", "cannot load the module"},
+    {"NotARegularFile", "/dev/null", "cannot load the module: not a regular file"},
 };
 
 std::ostream& operator<<(std::ostream& out, const Broken& c) { return out << c.name; }
