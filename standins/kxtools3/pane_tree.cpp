@@ -46,7 +46,6 @@ bool PaneTree::Read(void* data, const TreePaneCallbacks& callbacks, std::size_t 
     };
     std::vector<Way> way;
     if (callbacks.itemChildCount != nullptr) way.push_back({kNone, callbacks.itemChildCount(data, nullptr), 0});
-    std::vector<std::int32_t> previous;  // by depth: the member read last in the list being read there
     while (!way.empty()) {
         Way& list = way.back();
         void* member =
@@ -66,16 +65,12 @@ bool PaneTree::Read(void* data, const TreePaneCallbacks& callbacks, std::size_t 
         if (count > items_.size()) items_.emplace_back();
         Item& item = items_[static_cast<std::size_t>(index)];
         const auto depth = static_cast<std::int32_t>(way.size()) - 1;
-        previous.resize(static_cast<std::size_t>(depth) + 1, kNone);
         item.item = member;
         item.parent = list.parent;
         item.depth = depth;
         item.place = list.next++;
-        item.previous = item.place == 0 ? kNone : previous[static_cast<std::size_t>(depth)];
-        previous[static_cast<std::size_t>(depth)] = index;
         item.children = 0;
         item.end = index + 1;
-        item.lastChild = kNone;
         // The texts are copied at once: the caller's text buffer is rewritten by the next call.
         item.text0.assign(text(member, 0));
         item.text1.assign(text(member, 1));
@@ -85,11 +80,7 @@ bool PaneTree::Read(void* data, const TreePaneCallbacks& callbacks, std::size_t 
         item.childCount =
             std::max<std::int32_t>(0, callbacks.itemChildCount != nullptr ? callbacks.itemChildCount(data, member) : 0);
         if (list.parent == kNone) ++roots;
-        else {
-            Item& parent = items_[static_cast<std::size_t>(list.parent)];
-            ++parent.children;
-            parent.lastChild = index;
-        }
+        else ++items_[static_cast<std::size_t>(list.parent)].children;
         if (item.childCount > 0) way.push_back({index, item.childCount, 0});
     }
     // A read cut short leaves its lists where it stopped.

@@ -37,14 +37,12 @@ public:
         void* item = nullptr;
         std::int32_t parent = kNone;
         std::int32_t depth = 0;
-        std::int32_t childCount = 0;    // what itemChildCount answered
-        std::int32_t children = 0;      // how many were read: the items after this one, each after the
-                                        // one before's descendants
-        std::int32_t end = 0;           // one past its last descendant
-        std::int32_t place = 0;         // among its parent's children read
-        std::int32_t previous = kNone;  // the sibling before it
-        std::int32_t lastChild = kNone;
-        bool open = false;  // what itemIsOpen answered
+        std::int32_t childCount = 0;  // what itemChildCount answered
+        std::int32_t children = 0;    // how many were read: the items after this one, each after the
+                                      // one before's descendants
+        std::int32_t end = 0;         // one past its last descendant
+        std::int32_t place = 0;       // among its parent's children read
+        bool open = false;            // what itemIsOpen answered
         std::string text0;
         std::string text1;
         std::int32_t cells0 = 0;  // the cells its texts take, drawn
