@@ -7,19 +7,6 @@
 namespace kx {
 namespace {
 
-const WPaneRecord* FindPane(WPaneHandle pane) {
-    for (const auto& record : detail::Objects().panes)
-        if (record.get() == pane) return record.get();
-    return nullptr;
-}
-
-const ICompRecord* FindComp(ICompHandle comp) {
-    for (const auto& pane : detail::Objects().panes)
-        for (const auto& record : pane->components)
-            if (record.get() == comp) return record.get();
-    return nullptr;
-}
-
 void FillTreeInfo(const WPaneRecord& pane, PaneInfo& info) {
     info.callbacks = pane.callbacks;
     info.columnCount = static_cast<int>(pane.columns.size());
@@ -59,7 +46,7 @@ std::optional<WindowInfo> InspectWindow(WObjHandle window) {
 }
 
 std::optional<PaneInfo> InspectPane(WPaneHandle pane) {
-    const WPaneRecord* record = FindPane(pane);
+    const WPaneRecord* record = detail::FindPane(pane);
     if (record == nullptr) return std::nullopt;
     PaneInfo info;
     info.kind = record->kind;
@@ -83,7 +70,7 @@ std::optional<PaneInfo> InspectPane(WPaneHandle pane) {
 }
 
 std::optional<CompInfo> InspectComp(ICompHandle comp) {
-    const ICompRecord* c = FindComp(comp);
+    const ICompRecord* c = detail::FindComp(comp);
     if (c == nullptr) return std::nullopt;
     CompInfo info{c->kind,    c->pane,        c->userData,     c->box,     c->track, c->orientation,
                   c->eventFn, c->regionWidth, c->regionHeight, c->buttons, {},       {},
@@ -98,7 +85,7 @@ std::optional<CompInfo> InspectComp(ICompHandle comp) {
 }
 
 std::vector<TreeRow> TreeRows(WPaneHandle pane) {
-    const WPaneRecord* record = FindPane(pane);
+    const WPaneRecord* record = detail::FindPane(pane);
     if (record == nullptr) return {};
     return ShownRows(pane, 0, record->tree.ShownCount());
 }

@@ -122,6 +122,9 @@ WObjRecord& WindowOf(WObjHandle window, const char* operation);
 WPaneRecord& PaneOf(WPaneHandle pane, const char* operation);
 ICompRecord& CompOf(ICompHandle comp, const char* operation);
 bool WindowExists(const WObjRecord* window);
+// The same look-ups answering null for such a handle.
+WPaneRecord* FindPane(WPaneHandle pane);
+ICompRecord* FindComp(ICompHandle comp);
 
 void DestroyPane(WPaneRecord* pane);
 void DestroyWindow(WObjRecord* window);

@@ -18,16 +18,26 @@ WObjRecord& WindowOf(WObjHandle window, const char* operation) {
     Fatal("%s: %p is not a window that exists", operation, static_cast<void*>(window));
 }
 
-WPaneRecord& PaneOf(WPaneHandle pane, const char* operation) {
+WPaneRecord* FindPane(WPaneHandle pane) {
     for (const auto& record : Objects().panes)
-        if (record.get() == pane) return *record;
+        if (record.get() == pane) return record.get();
+    return nullptr;
+}
+
+ICompRecord* FindComp(ICompHandle comp) {
+    for (const auto& pane : Objects().panes)
+        for (const auto& record : pane->components)
+            if (record.get() == comp) return record.get();
+    return nullptr;
+}
+
+WPaneRecord& PaneOf(WPaneHandle pane, const char* operation) {
+    if (WPaneRecord* record = FindPane(pane)) return *record;
     Fatal("%s: %p is not a pane that exists", operation, static_cast<void*>(pane));
 }
 
 ICompRecord& CompOf(ICompHandle comp, const char* operation) {
-    for (const auto& pane : Objects().panes)
-        for (const auto& record : pane->components)
-            if (record.get() == comp) return *record;
+    if (ICompRecord* record = FindComp(comp)) return *record;
     Fatal("%s: %p is not a component that exists", operation, static_cast<void*>(comp));
 }
 

@@ -78,10 +78,8 @@ using detail::PaneTree;
 
 // What the pane keeps of its tree; null for a handle that is no tree pane.
 const PaneTree* KeptTree(WPaneHandle pane) {
-    const auto& panes = detail::Objects().panes;
-    const auto found = std::find_if(panes.begin(), panes.end(), [&](const auto& p) { return p.get() == pane; });
-    if (found == panes.end() || (*found)->kind != PaneKind::Tree) return nullptr;
-    return &(*found)->tree;
+    const WPaneRecord* record = detail::FindPane(pane);
+    return record != nullptr && record->kind == PaneKind::Tree ? &record->tree : nullptr;
 }
 
 char LowerCase(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
@@ -95,10 +93,8 @@ bool Holds(const std::string& text, const std::string& wanted) {
 }  // namespace
 
 std::vector<TreeRow> EveryTreeRow(WPaneHandle pane) {
-    const auto& panes = detail::Objects().panes;
-    const auto found = std::find_if(panes.begin(), panes.end(), [&](const auto& p) { return p.get() == pane; });
-    if (found == panes.end()) return {};
-    return detail::ReadEveryRow(**found);
+    const WPaneRecord* record = detail::FindPane(pane);
+    return record != nullptr ? detail::ReadEveryRow(*record) : std::vector<TreeRow>{};
 }
 
 int ShownRowCount(WPaneHandle pane) {
@@ -196,17 +192,16 @@ int ShownRowsNamed(WPaneHandle pane, const std::string& text) {
 // Positive widths are taken as they are; what is left of the pane's width is shared among the
 // others by their negative widths (an unset width counts as a share of one).
 std::vector<int> ColumnWidths(WPaneHandle pane) {
-    const auto& panes = detail::Objects().panes;
-    const auto found = std::find_if(panes.begin(), panes.end(), [&](const auto& p) { return p.get() == pane; });
-    if (found == panes.end()) return {};
-    const std::vector<detail::Column>& columns = (*found)->columns;
+    const WPaneRecord* record = detail::FindPane(pane);
+    if (record == nullptr) return {};
+    const std::vector<detail::Column>& columns = record->columns;
     int fixed = 0;
     int shares = 0;
     for (const detail::Column& column : columns) {
         if (column.width > 0) fixed += column.width;
         else shares += std::max(1, -column.width);
     }
-    const int left = std::max(0, (*found)->rect.width - fixed);
+    const int left = std::max(0, record->rect.width - fixed);
     std::vector<int> widths;
     int shared = 0;
     int sharesSeen = 0;
