@@ -48,7 +48,8 @@ std::optional<PolygonAnswer> Host::AnswerOfQuery(int call) const {
 // The mesh is the one given when no step has reached it, or every one has been taken back.
 bool Host::MeshChanged() const { return !done_.empty() || OpenEditAlters(); }
 
-bool Host::CanUndo() const { return !done_.empty() || OpenEditAlters(); }
+// There is something to take back exactly when the mesh counts as changed.
+bool Host::CanUndo() const { return MeshChanged(); }
 
 bool Host::CanRedo() const { return !undone_.empty() && !OpenEditAlters(); }
 
