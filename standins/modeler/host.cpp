@@ -93,11 +93,6 @@ StepSummary SummaryOf(const Step& step) {
 
 }  // namespace
 
-std::optional<StepSummary> Host::LastStep() const {
-    if (done_.empty()) return std::nullopt;
-    return SummaryOf(done_.back());
-}
-
 void Host::KeepStep(int input, AppliedChanges applied) {
     Step step{input, {}};
     step.parts.push_back(std::move(applied));

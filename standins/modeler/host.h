@@ -153,8 +153,6 @@ public:
     // What the last edit granted did for what was asked, once: the step it took back or made
     // again; nullopt when nothing was asked, or the edit was refused (the request is dropped).
     std::optional<StepSummary> TakeTurnDone();
-    // The last step that reached the mesh, if any.
-    std::optional<StepSummary> LastStep() const;
     // What the changes of an input that reached the mesh last did, whether or not they made it
     // differ (a drop onto the Ostrod's own parent moves nothing, and is no step).
     const std::optional<StepSummary>& LastApplied() const { return lastApplied_; }
