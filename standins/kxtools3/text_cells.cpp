@@ -28,7 +28,6 @@ constexpr AsciiForm kAsciiForms[] = {
 
 }  // namespace
 
-text::Charset DrawingCharset() { return g_charset; }
 void SetDrawingCharset(text::Charset charset) { g_charset = charset; }
 
 std::string Printable(const std::string& text) { return text::VisibleControls(text, g_charset); }

@@ -18,7 +18,6 @@ namespace kx::detail {
 inline constexpr const char* kCutMark = "\u2026";  // …
 
 // How texts are shown: UTF-8 unless the drawing was set to ASCII.
-text::Charset DrawingCharset();
 void SetDrawingCharset(text::Charset charset);
 
 // The text with every byte that cannot be drawn as its escape. A backslash stays itself, so that a
