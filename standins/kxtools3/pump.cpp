@@ -18,8 +18,6 @@ constexpr std::int32_t kPumpGoesOn = 0;
 constexpr std::int32_t kPumpClosed = -1;
 constexpr std::int32_t kSingleClick = 1;
 constexpr std::int32_t kDoubleClick = 2;
-// A branch that answers forever (a cycle) is opened this far, as many rows as the pane reads.
-constexpr std::size_t kMostBranchItems = 100000;
 
 InputSource*& Source() {
     static InputSource* source = nullptr;
@@ -96,6 +94,7 @@ void HandleOpen(WPaneRecord& pane, const Input& input, std::int32_t open) {
 
 // Every item of the branch that has children is told, the row's own item first, depth first: the
 // pane knows the children of closed items too, as a tree control does that opens a whole branch.
+// A tree that answers forever (a cycle) was cut off when the pane read it, so the branch ends.
 void HandleBranch(WPaneRecord& pane, const Input& input, std::int32_t open) {
     const TreePaneCallbacks& callbacks = *pane.callbacks;
     if (callbacks.itemSetOpen == nullptr) return;
@@ -103,11 +102,9 @@ void HandleBranch(WPaneRecord& pane, const Input& input, std::int32_t open) {
     const std::int32_t first = tree.ItemOfRow(input.row);
     const std::int32_t end = tree.At(first).end;
     const std::uint64_t reads = pane.reads;
-    std::size_t told = 0;
-    for (std::int32_t index = first; index < end && told < kMostBranchItems; ++index) {
+    for (std::int32_t index = first; index < end; ++index) {
         if (tree.At(index).childCount <= 0) continue;
         callbacks.itemSetOpen(pane.data, tree.At(index).item, open);
-        ++told;
         if (ReadSince(pane, reads)) return;
     }
     std::vector<bool> opens;
