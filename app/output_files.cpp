@@ -119,10 +119,10 @@ std::vector<OutputFiles::RunFile> OutputFiles::Files(const std::vector<std::uniq
     for (const std::string& read : read_) input(kReadRole, read, Kind::Held);
     // Mesh JSON alone is saved in place: glTF would put a model where the mesh file was.
     const auto output = [&all](const Output& made) {
-        const bool mesh = made.content == Content::Mesh;
         if (made.file.Identity())
-            all.push_back({made.role, made.file.Path(), made.file.Identity(), Kind::Output, mesh,
-                           mesh && importer::OutputKindOf(made.file.Path()) == importer::OutputKind::MeshJson});
+            all.push_back({made.role, made.file.Path(), made.file.Identity(), Kind::Output,
+                           made.content == Content::Mesh &&
+                               importer::OutputKindOf(made.file.Path()) == importer::OutputKind::MeshJson});
     };
     // The mesh's outputs named anew take the place of all the mesh's outputs.
     const auto replaced = [&extra](const Output& each) {

@@ -70,8 +70,7 @@ private:
         std::string path;
         std::optional<files::FileIdentity> identity;
         enum class Kind { Named, Held, Output } kind = Kind::Named;
-        bool meshOutput = false;  // --out, or the file named in its place
-        bool inPlace = false;     // may be the mesh file itself: mesh JSON, saved in place
+        bool inPlace = false;  // may be the mesh file itself: mesh JSON, saved in place
     };
     // Adds the output, refused when it is one of the run's other files. Throws problems::ProblemError.
     void Add(const char* role, Content content, const std::string& path);
