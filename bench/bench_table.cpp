@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -274,6 +275,71 @@ void Print(const std::map<std::pair<std::string, std::string>, Row>& rows,
     }
 }
 
+// A benchmark that runs several parts in turns: each part becomes a row of its own, its figure the
+// entry's NAME_ms. The row's action is the part's, else the table's, else the benchmark's; its
+// size is the benchmark's, with "/NAME" after it where `nameInSize`. Each counter is read from the
+// entry's key, a "*" in it standing for the part's name.
+struct Part {
+    const char* name;
+    const char* action = nullptr;
+};
+struct CounterFrom {
+    const char* row;
+    const char* entry;
+};
+struct InTurns {
+    const char* benchmark;
+    const char* action;
+    bool nameInSize;
+    std::vector<Part> parts;
+    std::vector<CounterFrom> counters;
+};
+
+template <std::size_t N>
+std::vector<Part> Parts(const char* const (&names)[N]) {
+    std::vector<Part> parts;
+    for (const char* name : names) parts.push_back({name});
+    return parts;
+}
+
+const InTurns* InTurnsOf(const std::string& benchmark) {
+    static const InTurns kInTurns[] = {
+        // The rig's sessions.
+        {"Sessions", "Session", true, Parts(kSessions), {{"peak_MB", "*_peak_MB"}, {"file_MB", "file_MB"}}},
+        // ReadFile and the import.
+        {"Imports", nullptr, false, {{"readfile", "ReadFile"}, {"import", "Import"}}, {{"peak_MB", "*_peak_MB"}}},
+        // The character saved as mesh JSON and as glb.
+        {"GltfSaves",
+         nullptr,
+         false,
+         {{"json", "SaveJson"}, {"glb", "SaveGlb"}, {"glb_unweighted", "SaveGlbUnweighted"}},
+         {{"file_MB", "*_MB"}, {"json_MB", "json_MB"}}},
+        // The session writing mesh JSON and writing glb.
+        {"GltfSessions", nullptr, false, {{"json", "SessionJson"}, {"glb", "SessionGlb"}}, {}},
+        // Every key on one rig, each with its budget.
+        {"Keys", "Key", true, Parts(kKeys), {{"budget_ms", "*_budget_ms"}}},
+        // The window opened on both meshes.
+        {"Depth", nullptr, true, Parts(kDepthMeshes), {}},
+    };
+    for (const InTurns& turns : kInTurns)
+        if (benchmark == turns.benchmark) return &turns;
+    return nullptr;
+}
+
+Row PartRow(const InTurns& turns, const Part& part, const Row& benchmark, const json& entry) {
+    const auto key = [&part](std::string pattern) {
+        if (const std::size_t star = pattern.find('*'); star != std::string::npos) pattern.replace(star, 1, part.name);
+        return pattern;
+    };
+    Row row = benchmark;
+    if (part.action != nullptr) row.action = part.action;
+    else if (turns.action != nullptr) row.action = turns.action;
+    if (turns.nameInSize) row.size += std::string("/") + part.name;
+    row.ms = entry.value(key("*_ms"), 0.0);
+    for (const CounterFrom& counter : turns.counters) row.counters[counter.row] = entry.value(key(counter.entry), 0.0);
+    return row;
+}
+
 int Table(const char* path) {
     std::ifstream in(path);
     json document = json::parse(in, nullptr, false);
@@ -298,79 +364,14 @@ int Table(const char* path) {
                                       key == "peak_MB" || key == "file_MB" || key == "bytes_per_second"))
                 row.counters[key] = value;
         }
-        if (row.action == "Sessions" && row.error.empty()) {
-            // One benchmark runs a rig's sessions in turns; each becomes a row of its own.
-            for (const char* session : kSessions) {
-                Row one = row;
-                one.action = "Session";
-                one.size = row.size + "/" + session;
-                one.ms = entry.value(std::string(session) + "_ms", 0.0);
-                one.counters["peak_MB"] = entry.value(std::string(session) + "_peak_MB", 0.0);
-                one.counters["file_MB"] = entry.value("file_MB", 0.0);
-                add(one);
-            }
-            continue;
-        }
-        if (row.action == "Imports" && row.error.empty()) {
-            // One benchmark runs ReadFile and the import in turns; each becomes a row of its own.
-            for (const auto& [action, name] : {std::pair{"ReadFile", "readfile"}, std::pair{"Import", "import"}}) {
-                Row one = row;
-                one.action = action;
-                one.ms = entry.value(std::string(name) + "_ms", 0.0);
-                one.counters["peak_MB"] = entry.value(std::string(name) + "_peak_MB", 0.0);
-                add(one);
-            }
-            continue;
-        }
-        if (row.action == "GltfSaves" && row.error.empty()) {
-            // One benchmark saves the character as mesh JSON and as glb in turns; each a row.
-            for (const auto& [action, name] : {std::pair{"SaveJson", "json"}, std::pair{"SaveGlb", "glb"},
-                                               std::pair{"SaveGlbUnweighted", "glb_unweighted"}}) {
-                Row one = row;
-                one.action = action;
-                one.ms = entry.value(std::string(name) + "_ms", 0.0);
-                one.counters["file_MB"] = entry.value(std::string(name) + "_MB", 0.0);
-                one.counters["json_MB"] = entry.value("json_MB", 0.0);
-                add(one);
-            }
-            continue;
-        }
-        if (row.action == "GltfSessions" && row.error.empty()) {
-            // One benchmark runs the session writing mesh JSON and writing glb in turns; each a row.
-            for (const auto& [action, name] : {std::pair{"SessionJson", "json"}, std::pair{"SessionGlb", "glb"}}) {
-                Row one = row;
-                one.action = action;
-                one.ms = entry.value(std::string(name) + "_ms", 0.0);
-                add(one);
-            }
+        if (const InTurns* turns = InTurnsOf(row.action); turns != nullptr && row.error.empty()) {
+            for (const Part& part : turns->parts) add(PartRow(*turns, part, row, entry));
             continue;
         }
         if (row.action == "UndoDrop" && row.error.empty()) {
             // The undo is the row's figure, the drop it took back its floor.
             row.ms = entry.value("undo_ms", 0.0);
             row.counters["drop_ms"] = entry.value("drop_ms", 0.0);
-        }
-        if (row.action == "Keys" && row.error.empty()) {
-            // One benchmark types every key on one rig; each key becomes a row of its own.
-            for (const char* key : kKeys) {
-                Row one = row;
-                one.action = "Key";
-                one.size = row.size + "/" + key;
-                one.ms = entry.value(std::string(key) + "_ms", 0.0);
-                one.counters["budget_ms"] = entry.value(std::string(key) + "_budget_ms", 0.0);
-                add(one);
-            }
-            continue;
-        }
-        if (row.action == "Depth" && row.error.empty()) {
-            // One benchmark opens the window on both meshes in turns; each becomes a row of its own.
-            for (const char* mesh : kDepthMeshes) {
-                Row one = row;
-                one.size = row.size + "/" + mesh;
-                one.ms = entry.value(std::string(mesh) + "_ms", 0.0);
-                add(one);
-            }
-            continue;
         }
         add(row);
     }
