@@ -69,9 +69,7 @@ SessionWatch::Report Reporter(const kx::ScriptInput* script, InteractiveSession*
         using Kind = SessionWatch::Kind;
         const bool aboutMesh = kind == Kind::Mesh;
         if (terminal != nullptr) return terminal->Notice(text, kind == Kind::Refused, aboutMesh);
-        // A script knows where its drops go and what it takes back: only the person at the
-        // terminal is told.
-        if (kind == Kind::Moved || kind == Kind::Turned) return;
+        // What a drop or an undo did comes only to the terminal (Selector): a script knows it.
         if (!aboutMesh && script != nullptr) return Say(problems::Describe({script->File(), script->LastLine(), text}));
         Say(text);
     };
