@@ -125,12 +125,8 @@ std::vector<OutputFiles::RunFile> OutputFiles::Files(const std::vector<std::uniq
                                importer::OutputKindOf(made.file.Path()) == importer::OutputKind::MeshJson});
     };
     // The mesh's outputs named anew take the place of all the mesh's outputs.
-    const auto replaced = [&extra](const Output& each) {
-        const bool ofMesh = each.content == Content::Mesh || each.content == Content::MeshBuffer;
-        return !extra.empty() && ofMesh;
-    };
     for (const std::unique_ptr<Output>& each : outputs_)
-        if (!replaced(*each)) output(*each);
+        if (extra.empty() || !each->OfMesh()) output(*each);
     for (const std::unique_ptr<Output>& each : extra) output(*each);
     std::erase_if(all, [](const RunFile& file) { return !file.identity; });
     return all;
@@ -149,9 +145,7 @@ void OutputFiles::MeshTo(const std::string& path) {
     std::vector<std::unique_ptr<Output>> named = MeshOutputs(kNamedRole, path);
     RefuseOneFileTwice(Files(named));
     for (const std::unique_ptr<Output>& output : named) output->file.Open();
-    std::erase_if(outputs_, [](const std::unique_ptr<Output>& output) {
-        return output->content == Content::Mesh || output->content == Content::MeshBuffer;
-    });
+    std::erase_if(outputs_, [](const std::unique_ptr<Output>& output) { return output->OfMesh(); });
     for (std::unique_ptr<Output>& output : named) outputs_.push_back(std::move(output));
 }
 

@@ -63,6 +63,8 @@ private:
         const char* role;
         Content content;
         files::OutputFile file;
+        // The mesh's own output, or its buffer: what a file named for the mesh takes the place of.
+        bool OfMesh() const { return content == Content::Mesh || content == Content::MeshBuffer; }
     };
     // One of the run's files, under the name the user knows it by.
     struct RunFile {
