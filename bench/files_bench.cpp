@@ -149,8 +149,7 @@ void CharacterRounds(benchmark::State& state, const Character& character) {
                 state.SkipWithError("ostrod-host did not exit with status 0");
                 return;
             }
-            const std::chrono::duration<double, std::milli> time = std::chrono::steady_clock::now() - start;
-            took[i].push_back(time.count());
+            took[i].push_back(MillisecondsSince(start));
             peaks[i] = std::max(peaks[i], runPeak);
         }
     }
@@ -222,8 +221,7 @@ void GltfSaveRounds(benchmark::State& state, const Character& character) {
         for (std::size_t i = 0; i < std::size(saves); ++i) {
             const auto start = std::chrono::steady_clock::now();
             saves[i]();
-            took[i].push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            took[i].push_back(MillisecondsSince(start));
             bytes[i] = double(fs::file_size(i == 0 ? json : glb));
         }
     }
@@ -305,8 +303,7 @@ void DepthRounds(benchmark::State& state) {
                 state.SkipWithError("ostrod-host did not exit with status 0");
                 return;
             }
-            took[i].push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            took[i].push_back(MillisecondsSince(start));
         }
     }
     for (std::size_t i = 0; i < kDepthMeshes.size(); ++i) {

@@ -109,8 +109,7 @@ void Rounds(benchmark::State& state, Format format, unsigned side) {
             const auto start = std::chrono::steady_clock::now();
             const double peak = RunMeasured("ostrod-bench-import", {kModes[mode], path});
             if (peak < 0) return state.SkipWithError("ostrod-bench-import did not exit with status 0");
-            const std::chrono::duration<double, std::milli> time = std::chrono::steady_clock::now() - start;
-            took[mode].push_back(time.count());
+            took[mode].push_back(MillisecondsSince(start));
             peaks[mode] = std::max(peaks[mode], peak);
         }
         ++round;
@@ -140,8 +139,7 @@ void GltfSessionRounds(benchmark::State& state, Format format, unsigned side) {
             const std::string written = Files().Path(std::string("session-out.") + kOuts[out]);
             if (RunHost({path, "--script", script, "--out", written}) < 0)
                 return state.SkipWithError("ostrod-host did not exit with status 0");
-            took[out].push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            took[out].push_back(MillisecondsSince(start));
         }
         ++round;
     }

@@ -42,10 +42,6 @@ PolygonId Named(const modeler::Mesh& mesh, const std::string& name) {
     return 0;
 }
 
-double Since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 // `detach`: the limb's last Ostrod dropped at the top level; else the prop attached under it.
 void DropAndUndo(benchmark::State& state, const Character& character, bool detach) {
     const BenchMesh& mesh = CharacterOf(character);
@@ -61,12 +57,12 @@ void DropAndUndo(benchmark::State& state, const Character& character, bool detac
         const auto dropped = std::chrono::steady_clock::now();
         if (detach) session.Drop(limbEnd, 0);
         else session.Drop(prop, limbEnd);
-        drops.push_back(Since(dropped));
+        drops.push_back(MillisecondsSince(dropped));
         host.BeginInput();
         const auto undone = std::chrono::steady_clock::now();
         if (!host.Ask(modeler::Turn::Undo)) return state.SkipWithError("the drop made no step to take back");
         session.Click(root, 0, kSingleClick);
-        undos.push_back(Since(undone));
+        undos.push_back(MillisecondsSince(undone));
         state.SetIterationTime((drops.back() + undos.back()) / 1000);
     }
     const double drop = Median(drops);
