@@ -13,6 +13,15 @@ void JsonText::Comma() {
     if (comma_) text_ += ',';
 }
 
+// A number as std::to_chars writes it: for a double the shortest text that reads back as it.
+template <typename Value>
+void JsonText::Digits(Value value) {
+    Comma();
+    char digits[32];
+    text_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    comma_ = true;
+}
+
 JsonText& JsonText::Begin(char bracket) {
     Comma();
     text_ += bracket;
@@ -34,18 +43,12 @@ JsonText& JsonText::Key(std::string_view key) {
 }
 
 JsonText& JsonText::Number(double value) {
-    Comma();
-    char digits[32];
-    text_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-    comma_ = true;
+    Digits(value);
     return *this;
 }
 
 JsonText& JsonText::Integer(std::uint64_t value) {
-    Comma();
-    char digits[24];
-    text_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-    comma_ = true;
+    Digits(value);
     return *this;
 }
 

@@ -24,6 +24,8 @@ public:
 
 private:
     void Comma();
+    template <typename Value>
+    void Digits(Value value);
     std::string text_;
     bool comma_ = false;  // a value came last in the open container
 };
