@@ -69,6 +69,13 @@ struct JointFrame {
     Quaternion localTurn;
 };
 
+// The bytes of the buffer the plan makes, laid out before any is written.
+struct Layout {
+    std::size_t positions = 0, joints = 0, weights = 0, indices = 0, matrices = 0, animation = 0;
+    bool shortIndices = false, byteJoints = false;
+    std::uint64_t Total() const { return std::uint64_t(positions) + joints + weights + indices + matrices + animation; }
+};
+
 // Everything the file is made of that can refuse it: worked out, and checked, before a byte of it
 // is written.
 struct Plan {
@@ -82,6 +89,7 @@ struct Plan {
     std::size_t triangles = 0;
     std::size_t leftOut = 0;  // polygons of fewer than three points
     std::vector<std::string> notices;
+    Layout layout;
 
     bool Skinned() const { return triangles > 0 && !skeleton.joints.empty(); }
     bool Animated() const { return triangles == 0 && !skeleton.joints.empty(); }
@@ -164,13 +172,6 @@ void PlanFrames(const modeler::Mesh& mesh, const FileSpace& space, Plan& plan) {
     }
 }
 
-// The bytes of the buffer the plan makes, laid out before any is written.
-struct Layout {
-    std::size_t positions = 0, joints = 0, weights = 0, indices = 0, matrices = 0, animation = 0;
-    bool shortIndices = false, byteJoints = false;
-    std::uint64_t Total() const { return std::uint64_t(positions) + joints + weights + indices + matrices + animation; }
-};
-
 Layout LayoutOf(const Plan& plan) {
     Layout layout;
     const std::uint64_t vertices = plan.pointOfVertex.size();
@@ -208,7 +209,7 @@ Plan MakePlan(const modeler::Mesh& mesh) {
         plan.space = {plan.skeleton.space->metresPerUnit, Normalized(plan.skeleton.space->toMetresYUp)};
     PlanVertices(mesh, plan.space, plan);
     PlanFrames(mesh, plan.space, plan);
-    LayoutOf(plan);
+    plan.layout = LayoutOf(plan);
     return plan;
 }
 
@@ -562,7 +563,7 @@ std::string GlbHead(std::string json, std::size_t binBytes) {
 
 GltfFile ExportGltf(const modeler::Mesh& mesh, Container container, const std::string& bufferUri) {
     const Plan plan = MakePlan(mesh);
-    const Layout layout = LayoutOf(plan);
+    const Layout& layout = plan.layout;
     GltfFile file;
     file.notices = plan.skeleton.notices;
     file.notices.insert(file.notices.end(), plan.notices.begin(), plan.notices.end());
