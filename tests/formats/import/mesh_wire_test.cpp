@@ -131,8 +131,6 @@ std::string RefusedAsItComes(const std::string& bytes, std::uint64_t length, std
     }
 }
 
-// Many points, more polygons than the reader's buffer holds, polygons of the most corners, tags and
-// a text of the longest kind.
 // Many points, more polygons than the reader's buffer holds, polygons of the most corners, tags, a
 // text of the longest kind and a weight map longer than the buffer.
 ImportedModel LargeModel() {
@@ -369,15 +367,17 @@ std::string MapWith(std::size_t at, T value) {
     return Spoilt(OneMap(), at, value);
 }
 
-class SpoiledWeightMaps : public ::testing::TestWithParam<Spoiled> {};
+// Refused where they go wrong, read whole and a byte at a time: the weight maps and the polygons
+// read the quick way, whose reads are cut at any byte.
+class SpoiledByteByByte : public ::testing::TestWithParam<Spoiled> {};
 
-TEST_P(SpoiledWeightMaps, AreRefusedWhereTheyGoWrong) {
+TEST_P(SpoiledByteByByte, AreRefusedWhereTheyGoWrong) {
     EXPECT_EQ(RefusedWith(GetParam().bytes), GetParam().message);
     EXPECT_EQ(RefusedAsItComes(GetParam().bytes, GetParam().bytes.size(), 1), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    MeshWire, SpoiledWeightMaps,
+    MeshWireWeightMaps, SpoiledByteByByte,
     ::testing::Values(
         Spoiled{"one map taken", OneMap(), "(taken)"},
         Spoiled{"more maps than a mesh", MapWith<std::uint32_t>(kWeightMaps, 4'000'001),
@@ -446,15 +446,8 @@ std::string ThirdWith(std::size_t at, T value) {
     return Spoilt(Faces(3), at, value);
 }
 
-class SpoiledSecondPolygons : public ::testing::TestWithParam<Spoiled> {};
-
-TEST_P(SpoiledSecondPolygons, AreRefusedWhereTheyGoWrong) {
-    EXPECT_EQ(RefusedWith(GetParam().bytes), GetParam().message);
-    EXPECT_EQ(RefusedAsItComes(GetParam().bytes, GetParam().bytes.size(), 1), GetParam().message);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    MeshWire, SpoiledSecondPolygons,
+    MeshWireSecondPolygons, SpoiledByteByByte,
     ::testing::Values(
         Spoiled{"type not printable", SecondWith<std::uint32_t>(kSecondType, TagMake('F', 'A', 'C', '\x7F')),
                 "at byte 77: a polygon type is not four printable characters"},
