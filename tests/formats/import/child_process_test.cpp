@@ -70,6 +70,13 @@ ChildLimits Generous() {
 }
 constexpr auto kHangLimit = 300ms;
 
+// A case's limits: the generous ones, or for a child meant to hang, kHangLimit.
+ChildLimits LimitsFor(bool hangs) {
+    ChildLimits limits = Generous();
+    if (hangs) limits.time = kHangLimit;
+    return limits;
+}
+
 TEST(ChildProcess, TheAnswerComesBackWhole) {
     std::string big(5'000'000, '\0');
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7919 % 251);
@@ -91,8 +98,7 @@ void PrintTo(const Ending& c, std::ostream* out) { *out << c.name; }
 class Endings : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(Endings, EndTheChildAloneAndSayWhatHappened) {
-    ChildLimits limits = Generous();
-    if (GetParam().hangs) limits.time = kHangLimit;
+    ChildLimits limits = LimitsFor(GetParam().hangs);
     limits.answerBytes = 1000;
     const ChildOutcome outcome = OutcomeOf(GetParam().work, limits);
     EXPECT_FALSE(outcome.answer.has_value());
@@ -254,8 +260,7 @@ class Midways : public ::testing::TestWithParam<Midway> {};
 
 // The child begins an answer of 1,000 bytes, sends 10 of them, and then goes wrong.
 TEST_P(Midways, EndTheChildAloneAndSayWhatHappened) {
-    ChildLimits limits = Generous();
-    if (GetParam().hangs) limits.time = kHangLimit;
+    const ChildLimits limits = LimitsFor(GetParam().hangs);
     std::size_t taken = 0;
     const std::optional<std::string> failure = FailureOf(
         [](ChildAnswerOut& out) {
