@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -23,7 +24,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/formats/import/import_fixture.h"
@@ -438,11 +438,31 @@ bool EndsWithin(pid_t process, std::chrono::seconds limit) {
     return ready == 1;
 }
 
+// The program's one child, looked for each time the model is opened (the program opens it, then
+// its import's child does), until it has one; none when the program ends first or, a minute on, has
+// still started no import.
+std::vector<pid_t> ImportOf(pid_t host, int modelOpened) {
+    const int hostFd = static_cast<int>(syscall(SYS_pidfd_open, host, 0));
+    if (hostFd < 0) return {};
+    std::vector<pid_t> children;
+    pollfd events[2] = {{modelOpened, POLLIN, 0}, {hostFd, POLLIN, 0}};
+    while (children.empty() && poll(events, 2, 60'000) > 0 && !(events[1].revents & POLLIN)) {
+        char buffer[4096];
+        while (read(modelOpened, buffer, sizeof buffer) > 0) {}
+        children = ChildrenOf(host);
+    }
+    close(hostFd);
+    return children;
+}
+
 // The import goes round for ever on the model, so that it is running when the program is killed;
 // the child goes with the program, however long the system takes to end it (a minute only catches
 // one that never goes).
 TEST_P(KilledWhileImporting, TheImportsChildGoesWithTheProgram) {
     const std::string model = Write("m/loop.ply", std::string(kLoopingPly));
+    const int modelOpened = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(modelOpened, 0);
+    ASSERT_GE(inotify_add_watch(modelOpened, model.c_str(), IN_OPEN), 0);
     const pid_t host = fork();
     ASSERT_GE(host, 0);
     if (host == 0) {
@@ -453,12 +473,11 @@ TEST_P(KilledWhileImporting, TheImportsChildGoesWithTheProgram) {
         execl(OSTROD_HOST, OSTROD_HOST, model.c_str(), "--script", Path("rows.script").c_str(), nullptr);
         _exit(127);
     }
-    // The program's children are looked for until it has one: no more than a look at /proc each
-    // time, and the import starts within a second or two.
-    std::vector<pid_t> children;
-    for (auto waited = 0ms; children.empty() && waited < 60s; waited += 10ms) {
-        std::this_thread::sleep_for(10ms);
-        children = ChildrenOf(host);
+    const std::vector<pid_t> children = ImportOf(host, modelOpened);
+    close(modelOpened);
+    if (children.size() != 1) {
+        kill(host, SIGKILL);
+        waitpid(host, nullptr, 0);
     }
     ASSERT_EQ(children.size(), 1u) << "the program started no import";
     const pid_t child = children[0];
