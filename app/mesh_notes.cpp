@@ -25,13 +25,7 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string Listed(const std::vector<std::string>& names) {
-    std::string list;
-    for (std::size_t index = 0; index < names.size() && index < kNamesShown; ++index)
-        list += (index == 0 ? "" : ", ") + text::QuotedText(names[index]);
-    if (names.size() > kNamesShown) list += " and " + std::to_string(names.size() - kNamesShown) + " more";
-    return list;
-}
+std::string Listed(const std::vector<std::string>& names) { return text::ListedQuoted(names, kNamesShown); }
 
 }  // namespace
 

@@ -112,6 +112,21 @@ std::string QuotedText(std::string_view text, Charset charset) {
     return quoted + "\"";
 }
 
+std::string ListedItems(const std::vector<std::string>& items, std::size_t most,
+                        const std::function<std::string(const std::string&)>& show) {
+    std::string list;
+    for (std::size_t i = 0; i < items.size() && i < most; ++i) {
+        if (i > 0) list += ", ";
+        list += show ? show(items[i]) : items[i];
+    }
+    if (items.size() > most) list += " and " + std::to_string(items.size() - most) + " more";
+    return list;
+}
+
+std::string ListedQuoted(const std::vector<std::string>& items, std::size_t most) {
+    return ListedItems(items, most, [](const std::string& item) { return QuotedText(item); });
+}
+
 Charset CharsetOfLocale(std::string_view locale) {
     const std::size_t dot = locale.find('.');
     if (dot == std::string_view::npos) return Charset::Ascii;

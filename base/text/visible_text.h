@@ -15,8 +15,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -40,6 +42,13 @@ std::string VisibleText(std::string_view text);
 // VisibleText in double quotes, a quote inside written \", for messages that quote a text (in
 // Ascii, every byte beyond ASCII escaped too).
 std::string QuotedText(std::string_view text, Charset charset = Charset::Utf8);
+
+// Items for a message, so that a long list stays one line: the first `most` of them, each as
+// `show` shows it (as it is, without one), joined by ", ", then " and N more" for the rest.
+std::string ListedItems(const std::vector<std::string>& items, std::size_t most,
+                        const std::function<std::string(const std::string&)>& show = {});
+// The same with each item a QuotedText.
+std::string ListedQuoted(const std::vector<std::string>& items, std::size_t most);
 
 // The charset of a locale's name ("C.UTF-8", "en_US.utf8", "POSIX"): UTF-8 when its codeset (after
 // the dot, before any @) is UTF-8 in any case, with or without the dash; else ASCII, the empty name

@@ -24,19 +24,7 @@ constexpr const char* kMeshName = "Mesh";
 constexpr std::size_t kNumberDigits = 3;  // ".001"
 
 // Items of a notice, the first few and a count of the rest.
-std::string Listed(const std::vector<std::string>& items) {
-    std::string list;
-    for (std::size_t i = 0; i < items.size() && i < kNamesListed; ++i) list += (i == 0 ? "" : ", ") + items[i];
-    if (items.size() > kNamesListed) list += " and " + std::to_string(items.size() - kNamesListed) + " more";
-    return list;
-}
-
-std::vector<std::string> Quoted(const std::vector<std::string>& names) {
-    std::vector<std::string> quoted;
-    quoted.reserve(names.size());
-    for (const std::string& name : names) quoted.push_back(text::QuotedText(name));
-    return quoted;
-}
+std::string Listed(const std::vector<std::string>& items) { return text::ListedItems(items, kNamesListed); }
 
 // An Ostrod of the mesh, in scan order.
 struct Ostrod {
@@ -72,7 +60,7 @@ void RefuseRings(const std::vector<Ostrod>& ostrods, const OstrodHierarchy& tree
         if (!tree.Shown(o)) hidden.push_back(ostrods[o].name);
     if (hidden.empty()) return;
     throw problems::ProblemError(
-        "the Ostrods " + Listed(Quoted(hidden)) +
+        "the Ostrods " + text::ListedQuoted(hidden, kNamesListed) +
         " are in a closed chain of tips, or hang from one: a chain that comes round to itself has no root, so "
         "the skeleton has no tree to export (detach one of its Ostrods to the top level first)");
 }

@@ -289,12 +289,7 @@ std::string_view CutToBytes(std::string_view name, std::size_t most) {
     return name.substr(0, end);
 }
 
-std::string ListOfNames(const std::vector<std::string>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size() && i < kNamesListed; ++i) text += (i > 0 ? ", " : "") + Shown(names[i]);
-    if (names.size() > kNamesListed) text += " and " + std::to_string(names.size() - kNamesListed) + " more";
-    return text;
-}
+std::string ListOfNames(const std::vector<std::string>& names) { return text::ListedItems(names, kNamesListed, Shown); }
 
 const Affine& PlaceOf(const JointTree& tree, const SceneNodes& nodes, unsigned mesh, std::size_t node) {
     const std::optional<Affine>& placed = tree.meshes[mesh].placed;

@@ -136,6 +136,18 @@ TEST(QuotedText, EscapesItsQuotesAndBackslashes) {
     EXPECT_EQ(text::QuotedText("\u011B\u202E", Charset::Ascii), "\"\\xC4\\x9B\\xE2\\x80\\xAE\"");
 }
 
+// A list of as many items as it shows has no count of the rest; one more has.
+TEST(ListedItems, ShowsTheFirstFewAndCountsTheRest) {
+    const std::vector<std::string> three{"a", "b\x1b", "c"};
+    EXPECT_EQ(text::ListedItems({}, 2), "");
+    EXPECT_EQ(text::ListedItems({"a"}, 2), "a");
+    EXPECT_EQ(text::ListedItems({three.begin(), three.begin() + 2}, 2), "a, b\x1b");
+    EXPECT_EQ(text::ListedItems(three, 2), "a, b\x1b and 1 more");
+    EXPECT_EQ(text::ListedItems(three, 3, [](const std::string& item) { return "<" + item + ">"; }),
+              "<a>, <b\x1b>, <c>");
+    EXPECT_EQ(text::ListedQuoted(three, 2), "\"a\", \"b\\e\" and 1 more");
+}
+
 TEST(Describe, PlacesTheProblemAndShowsNoControl) {
     EXPECT_EQ(problems::Describe({"m.json", 3, "bad"}), "m.json:3: bad");
     EXPECT_EQ(problems::Describe({"m.json", 0, "no such file"}), "m.json: no such file");
