@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <span>
 #include <unordered_map>
 
@@ -175,8 +176,23 @@ void ChooseWeightMaps(const modeler::Mesh& mesh, const Draft& draft, const std::
             Listed(shared));
 }
 
-}  // namespace
+// Names of the file's nodes, each unique: a name asked for is given as it is when no earlier one
+// has it and no later one may (the reserved), else with the first free number.
+class UniqueNames {
+public:
+    // Names that are given as they are when asked for first.
+    void Reserve(const std::string& name) { reserved_.insert(name); }
+    std::string Take(const std::string& wanted);
+    // The names that were changed, as "wanted" -> "given", in the order they were asked for.
+    const std::vector<std::pair<std::string, std::string>>& Changed() const { return changed_; }
 
+private:
+    std::set<std::string> reserved_;
+    std::set<std::string> given_;
+    std::vector<std::pair<std::string, std::string>> changed_;
+};
+
+// The text as valid UTF-8: each byte that begins no well-formed character is U+FFFD.
 std::string ValidUtf8(const std::string& text) {
     if (text::IsValid(text)) return text;
     std::string valid;
@@ -210,6 +226,8 @@ std::string UniqueNames::Take(const std::string& wanted) {
         return name;
     }
 }
+
+}  // namespace
 
 Skeleton FindSkeleton(const modeler::Mesh& mesh) {
     Skeleton skeleton;

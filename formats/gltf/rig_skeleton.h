@@ -29,7 +29,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -75,24 +74,5 @@ struct Skeleton {
 
 // Throws problems::ProblemError, placed in no file, for a closed chain of tips.
 Skeleton FindSkeleton(const modeler::Mesh& mesh);
-
-// Names of the file's nodes, each unique: a name asked for is given as it is when no earlier one
-// has it and no later one may (the reserved), else with the first free number.
-class UniqueNames {
-public:
-    // Names that are given as they are when asked for first.
-    void Reserve(const std::string& name) { reserved_.insert(name); }
-    std::string Take(const std::string& wanted);
-    // The names that were changed, as "wanted" -> "given", in the order they were asked for.
-    const std::vector<std::pair<std::string, std::string>>& Changed() const { return changed_; }
-
-private:
-    std::set<std::string> reserved_;
-    std::set<std::string> given_;
-    std::vector<std::pair<std::string, std::string>> changed_;
-};
-
-// The text as valid UTF-8: each byte that begins no well-formed character is U+FFFD.
-std::string ValidUtf8(const std::string& text);
 
 }  // namespace gltf
