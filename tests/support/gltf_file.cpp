@@ -152,8 +152,14 @@ std::array<double, 4> RotationOf(const Matrix& given) {
     return q;
 }
 
-GltfFile::GltfFile(const std::string& path) {
-    const std::string bytes = Slurp(path);
+GltfFile::GltfFile(const std::string& path)
+    : GltfFile(Slurp(path), [&path](const std::string& uri) { return Slurp(fs::path(path).parent_path() / uri); }) {}
+
+GltfFile GltfFile::FromBytes(const std::string& bytes, const std::string& besideIt) {
+    return GltfFile(bytes, [&besideIt](const std::string&) { return besideIt; });
+}
+
+GltfFile::GltfFile(const std::string& bytes, const std::function<std::string(const std::string& uri)>& named) {
     std::string binary;
     if (Word(bytes, 0) == 0x46546C67) {  // "glTF": a JSON chunk, then a binary one
         const std::uint32_t jsonLength = Word(bytes, 12);
@@ -170,7 +176,7 @@ GltfFile::GltfFile(const std::string& path) {
         }
         const std::string uri = buffer["uri"];
         buffers_.push_back(uri.rfind("data:", 0) == 0 ? Base64(std::string_view(uri).substr(uri.find(',') + 1))
-                                                      : Slurp(fs::path(path).parent_path() / uri));
+                                                      : named(uri));
     }
 }
 
@@ -181,9 +187,7 @@ double GltfFile::Component(int accessor, std::size_t i, int k) const {
     const auto& view = json_["bufferViews"][a["bufferView"].get<std::size_t>()];
     const int type = a["componentType"];
     const std::size_t size = type == 5126 || type == 5125 ? 4 : type == 5123 || type == 5122 ? 2 : 1;
-    const std::size_t components =
-        std::map<std::string, std::size_t>{{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT4", 16}}.at(
-            a["type"]);
+    const std::size_t components = Components(accessor);
     const std::size_t stride =
         view.value("byteStride", std::size_t(0)) ? view["byteStride"].get<std::size_t>() : size * components;
     const std::string& buffer = buffers_.at(view["buffer"].get<std::size_t>());
@@ -198,6 +202,19 @@ double GltfFile::Component(int accessor, std::size_t i, int k) const {
     std::uint32_t value = 0;
     std::memcpy(&value, buffer.data() + at, size);
     return value;
+}
+
+std::size_t GltfFile::Components(int accessor) const {
+    return std::map<std::string, std::size_t>{{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT4", 16}}.at(
+        json_["accessors"][std::size_t(accessor)]["type"]);
+}
+
+std::vector<double> GltfFile::Values(int accessor) const {
+    std::vector<double> values;
+    const std::size_t components = Components(accessor);
+    for (std::size_t i = 0; i < Count(accessor); ++i)
+        for (std::size_t k = 0; k < components; ++k) values.push_back(Component(accessor, i, int(k)));
+    return values;
 }
 
 GltfNodes NodesOf(const GltfFile& file) {

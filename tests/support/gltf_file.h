@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -32,13 +33,23 @@ class GltfFile {
 public:
     // Throws std::runtime_error for a file it cannot read.
     explicit GltfFile(const std::string& path);
+    // The same from bytes in memory: a .glb's, or a .gltf's JSON with `besideIt` the bytes that a
+    // buffer's URI names (a data URI is read as ever).
+    static GltfFile FromBytes(const std::string& bytes, const std::string& besideIt = {});
 
     const nlohmann::json& Json() const { return json_; }
+    const std::string& Buffer(std::size_t index) const { return buffers_.at(index); }
     std::size_t Count(int accessor) const;
     // Component k of element i of an accessor, as a number (normalized integers are not scaled).
     double Component(int accessor, std::size_t i, int k) const;
+    // Every component of an accessor, element after element.
+    std::vector<double> Values(int accessor) const;
 
 private:
+    // `named`: the bytes of a buffer that a URI names.
+    GltfFile(const std::string& bytes, const std::function<std::string(const std::string& uri)>& named);
+    std::size_t Components(int accessor) const;
+
     nlohmann::json json_;
     std::vector<std::string> buffers_;
 };

@@ -113,18 +113,19 @@ TEST_F(GltfExport, ASkinnedColumnIsOneFileAsGlbAndAsGltfWithItsBin) {
     // The same document and the same bytes, but for where the buffer is.
     ReadGltf fromGlb = ReadGltf::FromBytes(glb.document + glb.buffer);
     ReadGltf fromGltf = ReadGltf::FromBytes(separate.document, separate.buffer);
-    EXPECT_EQ(fromGltf.json["buffers"][0]["uri"], "column.bin");
-    fromGltf.json["buffers"][0].erase("uri");
-    EXPECT_EQ(fromGlb.json, fromGltf.json);
-    EXPECT_EQ(fromGlb.bin, fromGltf.bin);
+    EXPECT_EQ(fromGltf.Json()["buffers"][0]["uri"], "column.bin");
+    nlohmann::json withoutUri = fromGltf.Json();
+    withoutUri["buffers"][0].erase("uri");
+    EXPECT_EQ(fromGlb.Json(), withoutUri);
+    EXPECT_EQ(fromGlb.Buffer(0), fromGltf.Buffer(0));
 
     EXPECT_EQ(fromGlb.Tree(fromGlb.Node("Armature")), "Armature(Hips(Spine(Chest(Chest_end))))");
     EXPECT_EQ(fromGlb.JointNames(), (std::vector<std::string>{"Hips", "Spine", "Chest"}));
-    EXPECT_EQ(fromGlb.json["skins"][0]["skeleton"], fromGlb.Node("Armature"));
-    const nlohmann::json& meshNode = fromGlb.json["nodes"][fromGlb.Node("Mesh")];
+    EXPECT_EQ(fromGlb.Json()["skins"][0]["skeleton"], fromGlb.Node("Armature"));
+    const nlohmann::json& meshNode = fromGlb.Json()["nodes"][fromGlb.Node("Mesh")];
     EXPECT_FALSE(meshNode.contains("translation") || meshNode.contains("rotation") || meshNode.contains("scale") ||
                  meshNode.contains("matrix"));
-    EXPECT_EQ(fromGlb.json["scenes"][0]["nodes"], (nlohmann::json{fromGlb.Node("Armature"), fromGlb.Node("Mesh")}));
+    EXPECT_EQ(fromGlb.Json()["scenes"][0]["nodes"], (nlohmann::json{fromGlb.Node("Armature"), fromGlb.Node("Mesh")}));
     // Sixteen points, fourteen quads cut in two.
     EXPECT_EQ(fromGlb.Attribute("POSITION").size(), 16u * 3);
     EXPECT_EQ(fromGlb.Indices().size(), 14u * 2 * 3);
@@ -247,8 +248,8 @@ TEST_F(GltfExport, JointsAreTheOstrodsOfOneStartPointAndOneNameAndTheirTipsEndTh
         AddTriangle(rig);
         const Exported exported = Export(rig.mesh);
         const ReadGltf& file = exported.file;
-        const int armature = file.json["skins"][0]["skeleton"];
-        EXPECT_EQ(file.Tree(armature), file.json["nodes"][armature]["name"].get<std::string>() + "(" + c.tree + ")")
+        const int armature = file.Json()["skins"][0]["skeleton"];
+        EXPECT_EQ(file.Tree(armature), file.Json()["nodes"][armature]["name"].get<std::string>() + "(" + c.tree + ")")
             << c.name;
         EXPECT_EQ(file.JointNames(), c.joints) << c.name;
         if (*c.said) {
@@ -429,8 +430,8 @@ TEST_F(GltfExport, PlacesAndTurnsAreInMetresWithYUpTakenThereOnceFromTheRigsSpac
     const Vec3 hipsHead{0.1, 0.3, -0.2};
     const Vec3 spineHead{0.1, 1.3, -0.2};
     const Quaternion hipsWorld = Product(toFile, hipsTurn), spineWorld = Product(toFile, spineTurn);
-    const nlohmann::json& hipsNode = file.json["nodes"][file.Node("Hips")];
-    const nlohmann::json& spineNode = file.json["nodes"][file.Node("Spine")];
+    const nlohmann::json& hipsNode = file.Json()["nodes"][file.Node("Hips")];
+    const nlohmann::json& spineNode = file.Json()["nodes"][file.Node("Spine")];
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(hipsNode["translation"][i].get<double>(),
                     (i == 0   ? hipsHead.x
@@ -447,7 +448,7 @@ TEST_F(GltfExport, PlacesAndTurnsAreInMetresWithYUpTakenThereOnceFromTheRigsSpac
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(spineNode["translation"][i].get<double>(), spineOffset[i], 1e-15);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(spineNode["rotation"][i].get<double>(), spineRotation[i], 1e-15);
     // Each inverse bind matrix undoes its joint's frame, to a float's precision.
-    const std::vector<double> inverses = file.Values(file.json["skins"][0]["inverseBindMatrices"].get<std::size_t>());
+    const std::vector<double> inverses = file.Values(file.Json()["skins"][0]["inverseBindMatrices"].get<std::size_t>());
     EXPECT_LT(IdentityError({inverses.begin(), inverses.begin() + 16}, hipsHead, hipsWorld), 1e-6);
     EXPECT_LT(IdentityError({inverses.begin() + 16, inverses.end()}, spineHead, spineWorld), 1e-6);
 }
@@ -457,10 +458,10 @@ TEST_F(GltfExport, AJointWithoutABindRotationHasTheFilesAxesAndAMeshWithoutASpac
     AddTriangle(rig);
     rig.Ostrod(rig.Point(1, 2, 3), rig.Point(1, 3, 3), "A");
     const Exported exported = Export(rig.mesh);
-    const nlohmann::json& node = exported.file.json["nodes"][exported.file.Node("A")];
+    const nlohmann::json& node = exported.file.Json()["nodes"][exported.file.Node("A")];
     EXPECT_EQ(node["translation"], (nlohmann::json{1, 2, 3}));
     EXPECT_FALSE(node.contains("rotation"));
-    EXPECT_EQ(exported.file.json["nodes"][exported.file.Node("A_end")]["translation"], (nlohmann::json{0, 1, 0}));
+    EXPECT_EQ(exported.file.Json()["nodes"][exported.file.Node("A_end")]["translation"], (nlohmann::json{0, 1, 0}));
 }
 
 // A model without joints keeps its space on its first polygon, where no Ostrod can: read only
@@ -565,8 +566,8 @@ TEST_F(GltfExport, AMeshOfNothingToHoldIsAnEmptyScene) {
     rig.mesh.AddPolygon(kOstrodType, std::vector<PointId>{rig.Point(2, 0, 0)});
     for (const modeler::Mesh& mesh : {modeler::Mesh(), rig.mesh}) {
         const Exported exported = Export(mesh);
-        EXPECT_EQ(exported.file.json["scenes"], nlohmann::json::array({nlohmann::json::object()}));
-        EXPECT_FALSE(exported.file.json.contains("nodes") || exported.file.json.contains("buffers"));
+        EXPECT_EQ(exported.file.Json()["scenes"], nlohmann::json::array({nlohmann::json::object()}));
+        EXPECT_FALSE(exported.file.Json().contains("nodes") || exported.file.Json().contains("buffers"));
     }
 }
 
@@ -577,12 +578,12 @@ TEST_F(GltfExport, ARigWithoutFacesIsItsJointsMovedToTheRestPoseByAnAnimationOfO
     rig.Ostrod(b, rig.Point(1, 3, 0), "Spine");
     const Exported exported = Export(rig.mesh);
     const ReadGltf& file = exported.file;
-    EXPECT_FALSE(file.json.contains("meshes") || file.json.contains("skins"));
+    EXPECT_FALSE(file.Json().contains("meshes") || file.Json().contains("skins"));
     EXPECT_EQ(file.Tree(file.Node("Armature")), "Armature(Hips(Spine(Spine_end)))");
-    const nlohmann::json& animation = file.json["animations"][0];
+    const nlohmann::json& animation = file.Json()["animations"][0];
     ASSERT_EQ(animation["channels"].size(), 4u);
     for (const nlohmann::json& channel : animation["channels"]) {
-        const nlohmann::json& node = file.json["nodes"][channel["target"]["node"].get<std::size_t>()];
+        const nlohmann::json& node = file.Json()["nodes"][channel["target"]["node"].get<std::size_t>()];
         const std::string path = channel["target"]["path"];
         const nlohmann::json& sampler = animation["samplers"][channel["sampler"].get<std::size_t>()];
         EXPECT_EQ(file.Values(sampler["input"]), (std::vector<double>{0}));
@@ -622,12 +623,12 @@ TEST_F(GltfExport, IndicesAndJointNumbersTakeTheSmallestTypeThatHoldsThem) {
         rig.Map("all", all);
         const Exported exported = Export(rig.mesh);
         EXPECT_EQ(
-            exported.file.json["accessors"][exported.file.Primitive()["indices"].get<std::size_t>()]["componentType"],
+            exported.file.Json()["accessors"][exported.file.Primitive()["indices"].get<std::size_t>()]["componentType"],
             c.indexType)
             << c.name;
         EXPECT_EQ(
-            exported.file.json["accessors"][exported.file.Primitive()["attributes"]["JOINTS_0"].get<std::size_t>()]
-                              ["componentType"],
+            exported.file.Json()["accessors"][exported.file.Primitive()["attributes"]["JOINTS_0"].get<std::size_t>()]
+                                ["componentType"],
             c.jointType)
             << c.name;
     }
