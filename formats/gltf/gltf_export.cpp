@@ -40,7 +40,7 @@ constexpr int kArrayBuffer = 34962, kElementArrayBuffer = 34963;
 constexpr int kTriangles = 4;
 // Vertices that 16-bit indices still number: the last value, 65,535, restarts a strip instead.
 constexpr std::size_t kMostShortIndexed = 65535;
-constexpr std::size_t kLeastByteJoints = 256;  // joints that 8-bit joint indices still reach
+constexpr std::size_t kMostByteJoints = 256;  // joints that 8-bit joint indices still reach
 constexpr std::size_t kMatrixFloats = 16;
 
 std::size_t Padded(std::size_t bytes) { return (bytes + 3) & ~std::size_t(3); }
@@ -177,7 +177,7 @@ Layout LayoutOf(const Plan& plan) {
     const std::uint64_t vertices = plan.pointOfVertex.size();
     const std::uint64_t jointCount = plan.skeleton.joints.size();
     layout.shortIndices = vertices <= kMostShortIndexed;
-    layout.byteJoints = jointCount <= kLeastByteJoints;
+    layout.byteJoints = jointCount <= kMostByteJoints;
     std::uint64_t positions = 0, joints = 0, weights = 0, indices = 0, matrices = 0, animation = 0;
     if (plan.triangles > 0) {
         positions = vertices * 12;
@@ -379,8 +379,7 @@ Accessors FillBuffer(const modeler::Mesh& mesh, const Plan& plan, const Layout& 
                                   : WeighVertices<std::uint16_t>(mesh, plan.skeleton, plan.vertexOfPoint,
                                                                  plan.pointOfVertex, joints, weights);
             notices.insert(notices.end(), said.begin(), said.end());
-            view = jointsView;
-            a.joints = buffer.Add({.view = view,
+            a.joints = buffer.Add({.view = jointsView,
                                    .component = layout.byteJoints ? kUnsignedByte : kUnsignedShort,
                                    .count = vertices,
                                    .type = "VEC4"});
