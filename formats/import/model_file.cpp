@@ -39,19 +39,38 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kMayBeJson =
     "it begins with \"{\": it may be mesh JSON under another extension (named .json, it is read as one)";
 
-// Past the byte-order marks it begins with: the mesh file's reader skips one, and refuses a file
-// that begins with more in its own words.
-bool OpensLikeJson(std::string_view head) {
+// The text past the byte-order marks it begins with (the mesh file's reader skips one, and refuses
+// a file that begins with more in its own words) and the white space after them.
+std::string_view PastMarksAndSpace(std::string_view head) {
     while (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
     const auto first = std::find_if(head.begin(), head.end(), [](unsigned char c) { return !std::isspace(c); });
-    return first != head.end() && *first == '{';
+    return head.substr(std::size_t(first - head.begin()));
 }
 
+bool OpensLikeJson(std::string_view head) {
+    const std::string_view rest = PastMarksAndSpace(head);
+    return !rest.empty() && rest.front() == '{';
+}
+
+// Whether the first bytes tell: they reach a byte past the marks and the white space, and not the
+// start of one more mark.
+bool Tells(std::string_view head) {
+    const std::string_view rest = PastMarksAndSpace(head);
+    return !rest.empty() && !(rest.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(rest));
+}
+
+// The file's first bytes, as many as it takes to tell what it opens with: a mesh file may open with
+// any number of blank lines. Each read takes as many again as the last, so that a long run of them
+// is looked through about twice.
 std::string Head(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::string head(kHeadBytes, '\0');
-    in.read(head.data(), std::streamsize(head.size()));
-    head.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    std::string head;
+    for (std::size_t more = kHeadBytes; in && !Tells(head); more *= 2) {
+        const std::size_t had = head.size();
+        head.resize(had + more);
+        in.read(head.data() + had, std::streamsize(more));
+        head.resize(had + std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    }
     return head;
 }
 

@@ -110,6 +110,28 @@ protected:
 
 constexpr const char* kTriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 
+// The file is read as far as it takes to tell how it opens: past any number of blank lines, or of
+// byte-order marks (which mesh JSON then refuses in its own words), and the first bytes read in one
+// go are no limit.
+TEST_F(ModelFile, ItsKindIsToldPastAnyWhiteSpaceOrMarks) {
+    std::string marks;
+    for (int mark = 0; mark < 22; ++mark) marks += "\xEF\xBB\xBF";  // 66 bytes, the last mark cut at 64
+    const std::pair<std::string, ModelKind> cases[] = {
+        {std::string(63, ' ') + "{", ModelKind::MeshJson},
+        {std::string(64, ' ') + "{", ModelKind::MeshJson},
+        {std::string(1000, '\n') + "{\"points\": []}", ModelKind::MeshJson},
+        {std::string(1000, '\n') + "solid", ModelKind::Imported},
+        {std::string(1000, ' '), ModelKind::Imported},
+        {marks + "{", ModelKind::MeshJson},
+        {marks + "solid", ModelKind::Imported},
+    };
+    int made = 0;
+    for (const auto& [text, kind] : cases) {
+        const std::string path = Write("opening-" + std::to_string(++made), text);
+        EXPECT_EQ(importer::KindOfFile(path), kind) << "case " << made;
+    }
+}
+
 TEST_F(ModelFile, MeshJsonIsReadAsBeforeWhateverItsName) {
     const std::string text = "{\"points\": [[0, 0, 0]], \"polygons\": [{\"type\": \"VRTX\", \"points\": [0]}]}";
     for (const char* name : {"a.json", "A.JSON", "plain"}) {
