@@ -13,7 +13,6 @@
 namespace meshjson {
 
 using modeler::Mesh;
-using modeler::Tags;
 
 // A mesh file nests four deep (file, polygon list, polygon, its tags; file, weight-map list, map,
 // its weights, an entry: five); anything far deeper is not a mesh, and is refused before a parser

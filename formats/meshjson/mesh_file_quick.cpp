@@ -7,8 +7,6 @@
 
 namespace meshjson {
 
-using modeler::Tags;
-
 #if defined(OSTROD_QUICK_AVX2)
 namespace quick_avx2 {
 std::optional<Mesh> Read(std::string_view text, std::size_t readable, const MeshLimits& limits);

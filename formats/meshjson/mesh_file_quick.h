@@ -14,7 +14,6 @@
 namespace meshjson {
 
 using modeler::Mesh;
-using modeler::Tags;
 
 // Whether this build has the quick reader; without it, ReadMeshQuickly gives up at once.
 extern const bool kQuickReader;

@@ -3,11 +3,6 @@
 
 namespace meshjson {
 
-using modeler::Point;
-using modeler::Polygon;
-using modeler::Tags;
-using modeler::TagText;
-
 const bool kQuickReader = false;
 
 std::optional<Mesh> ReadMeshQuickly(std::string_view, std::size_t, const MeshLimits&) { return std::nullopt; }

@@ -28,7 +28,6 @@ using modeler::FormatPosition;
 using modeler::Point;
 using modeler::Polygon;
 using modeler::PolygonRange;
-using modeler::Tags;
 using modeler::TagText;
 namespace {
 
