@@ -2,6 +2,8 @@
 // run time against its build for AVX2 (mesh_file_quick_avx2.cpp) where the processor has that.
 #include "formats/meshjson/mesh_file_quick.h"
 
+#include "base/files/input_file.h"
+
 #define OSTROD_QUICK_WALK quick_generic
 #include "formats/meshjson/mesh_file_quick_walk.h"
 
@@ -14,6 +16,10 @@ std::optional<Mesh> Read(std::string_view text, std::size_t readable, const Mesh
 #endif
 
 const bool kQuickReader = true;
+
+// A file's text as files::ReadInputFile reads it has room past its end for all the walk reads
+// ahead, so that ReadMeshFile's text is walked where it is, never copied.
+static_assert(files::kReadAheadBytes >= simdjson::SIMDJSON_PADDING);
 
 QuickTags::QuickTags() = default;
 QuickTags::~QuickTags() = default;
