@@ -428,6 +428,15 @@ private:
     Writer& out_;
 };
 
+// The elements [0, count) of a list, in pieces of kPieceElements, each written by `write`.
+void AddInPieces(const Mesh& mesh, std::size_t count,
+                 void (*write)(const Mesh&, std::size_t from, std::size_t to, Writer& out), PieceLine& pieces) {
+    for (std::size_t from = 0; from < count; from += kPieceElements) {
+        const std::size_t until = std::min(count, from + kPieceElements);
+        pieces.Add([&mesh, from, until, write](Writer& piece) { write(mesh, from, until, piece); });
+    }
+}
+
 // How many the mesh has of one of its members.
 std::size_t CountOf(const Mesh& mesh, MeshAttribute attribute) {
     switch (attribute) {
@@ -477,18 +486,8 @@ std::string Write(const Mesh& mesh, files::OutputFile* to) {
             out.Wrote(WriteKey(out.Room(kLineBytes), between, member.key));
             out.Add("[");
             switch (member.attribute) {
-                case MeshAttribute::Points:
-                    for (std::size_t from = 0; from < count; from += kPieceElements) {
-                        const std::size_t until = std::min(count, from + kPieceElements);
-                        pieces.Add([&mesh, from, until](Writer& piece) { WritePoints(mesh, from, until, piece); });
-                    }
-                    break;
-                case MeshAttribute::Polygons:
-                    for (std::size_t from = 0; from < count; from += kPieceElements) {
-                        const std::size_t until = std::min(count, from + kPieceElements);
-                        pieces.Add([&mesh, from, until](Writer& piece) { WritePolygons(mesh, from, until, piece); });
-                    }
-                    break;
+                case MeshAttribute::Points: AddInPieces(mesh, count, WritePoints, pieces); break;
+                case MeshAttribute::Polygons: AddInPieces(mesh, count, WritePolygons, pieces); break;
                 case MeshAttribute::WeightMaps: {
                     // Pieces of as many entries, a map's head counting as one more; a large map is
                     // cut within its entries.
