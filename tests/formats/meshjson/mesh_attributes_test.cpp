@@ -82,6 +82,14 @@ std::string Lines(std::size_t count, const std::string& element) {
     return lines;
 }
 
+// A mesh of one point and `count` weight maps, "m0", "m1" ..., each with those weights.
+std::string WithWeightMaps(std::size_t count, const std::string& weights) {
+    std::string maps;
+    for (std::size_t i = 0; i < count; ++i)
+        maps += (i ? ",\n" : "\n") + ("{\"name\": \"m" + std::to_string(i)) + "\", \"weights\": " + weights + "}";
+    return "{\"points\": [[0, 0, 0]], \"polygons\": [], \"weightMaps\": [" + maps + "]}";
+}
+
 const CountLimit kCountLimits[] = {
     {"Points", [](std::size_t n) { return "{\"points\": [" + Lines(n, "[0, 0, 0]") + "], \"polygons\": []}"; },
      &MeshLimits::points, [](const Mesh& mesh) { return mesh.Points().size(); }, "points"},
@@ -90,22 +98,10 @@ const CountLimit kCountLimits[] = {
          return "{\"points\": [[0, 0, 0]], \"polygons\": [" + Lines(n, "{\"type\": \"VRTX\", \"points\": [0]}") + "]}";
      },
      &MeshLimits::polygons, [](const Mesh& mesh) { return mesh.Polygons().size(); }, "polygons"},
-    {"WeightMaps",
-     [](std::size_t n) {
-         std::string maps;
-         for (std::size_t i = 0; i < n; ++i)
-             maps += (i ? ",\n" : "\n") + ("{\"name\": \"m" + std::to_string(i)) + "\", \"weights\": []}";
-         return "{\"points\": [[0, 0, 0]], \"polygons\": [], \"weightMaps\": [" + maps + "]}";
-     },
-     &MeshLimits::weightMaps, [](const Mesh& mesh) { return mesh.WeightMaps().size(); }, "weight maps"},
-    {"WeightsOfEveryMap",
-     [](std::size_t n) {
-         std::string maps;
-         for (std::size_t i = 0; i < n; ++i)
-             maps += (i ? ",\n" : "\n") + ("{\"name\": \"m" + std::to_string(i)) + "\", \"weights\": [[0, 1.0]]}";
-         return "{\"points\": [[0, 0, 0]], \"polygons\": [], \"weightMaps\": [" + maps + "]}";
-     },
-     &MeshLimits::weights, [](const Mesh& mesh) { return mesh.WeightMaps().size(); }, "weights in all weight maps"},
+    {"WeightMaps", [](std::size_t n) { return WithWeightMaps(n, "[]"); }, &MeshLimits::weightMaps,
+     [](const Mesh& mesh) { return mesh.WeightMaps().size(); }, "weight maps"},
+    {"WeightsOfEveryMap", [](std::size_t n) { return WithWeightMaps(n, "[[0, 1.0]]"); }, &MeshLimits::weights,
+     [](const Mesh& mesh) { return mesh.WeightMaps().size(); }, "weights in all weight maps"},
 };
 
 void PrintTo(const CountLimit& c, std::ostream* out) { *out << c.name; }
