@@ -101,7 +101,12 @@ const CountLimit kCountLimits[] = {
     {"WeightMaps", [](std::size_t n) { return WithWeightMaps(n, "[]"); }, &MeshLimits::weightMaps,
      [](const Mesh& mesh) { return mesh.WeightMaps().size(); }, "weight maps"},
     {"WeightsOfEveryMap", [](std::size_t n) { return WithWeightMaps(n, "[[0, 1.0]]"); }, &MeshLimits::weights,
-     [](const Mesh& mesh) { return mesh.WeightMaps().size(); }, "weights in all weight maps"},
+     [](const Mesh& mesh) {
+         std::size_t weights = 0;
+         for (const modeler::WeightMap& map : mesh.WeightMaps()) weights += map.weights.size();
+         return weights;
+     },
+     "weights in all weight maps"},
 };
 
 void PrintTo(const CountLimit& c, std::ostream* out) { *out << c.name; }
