@@ -208,6 +208,24 @@ TEST_F(OutputFiles, WithoutTmpfileTheNamedTemporaryLivesOnlyWhileTheOutputIsWrit
     EXPECT_EQ(Names(), std::vector<std::string>{"out.json"});
 }
 
+// A replaced file keeps its mode, whether its content went into a file with no name or into a
+// named temporary.
+TEST_F(OutputFiles, AReplacedFileKeepsItsMode) {
+    const std::string target = Write("out.json", "old");
+    for (const bool tmpfile : {true, false}) {
+        SCOPED_TRACE(tmpfile ? "O_TMPFILE" : "without O_TMPFILE");
+        ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+        if (!tmpfile) setenv(kNoTmpfile, "1", 1);
+        WriteWholeFile(target, tmpfile ? "new" : "newer");
+        unsetenv(kNoTmpfile);
+        struct stat facts {};
+        ASSERT_EQ(stat(target.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, 0604u);
+        EXPECT_EQ(test_support::Slurp(target), tmpfile ? "new" : "newer");
+        EXPECT_EQ(Names(), std::vector<std::string>{"out.json"});
+    }
+}
+
 // A signal that ends the program while a named temporary exists removes it first; one that is
 // ignored leaves it to its owner, who goes on.
 TEST_F(OutputFiles, ASignalThatEndsTheProgramRemovesTheNamedTemporary) {
