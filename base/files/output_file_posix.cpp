@@ -276,11 +276,15 @@ void OutputFile::State::OpenTemporary() {
             Fail("cannot be written: " + OpenProblem(errno));
     }
     deferred = fd < 0;
-    if (kind == Kind::Replaced && fd >= 0) {
-        // The owner can be kept only by a privileged user; the mode by anyone.
-        if (fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {}
-        fchmod(fd, replaced.st_mode & 07777);
-    }
+    if (fd >= 0) KeepOwnerAndMode();
+}
+
+// A replaced file's owner and mode on the file that replaces it. The owner can be kept only by a
+// privileged user; the mode by anyone.
+void OutputFile::State::KeepOwnerAndMode() const {
+    if (kind != Kind::Replaced) return;
+    if (fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {}
+    fchmod(fd, replaced.st_mode & 07777);
 }
 
 // The named temporary beside the target: the file the content goes into where there is no
@@ -303,10 +307,7 @@ void OutputFile::State::MakeNamed() {
         if (why != EEXIST) break;
     }
     if (named.empty()) Fail("cannot be written: " + OpenProblem(why));
-    if (kind == Kind::Replaced && self.empty()) {
-        if (fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {}
-        fchmod(fd, replaced.st_mode & 07777);
-    }
+    if (self.empty()) KeepOwnerAndMode();
 }
 
 void OutputFile::State::Put(std::string_view text) {

@@ -30,6 +30,7 @@ struct OutputFile::State {
     void CheckFolder() const;
     void OpenStream();
     void OpenTemporary();
+    void KeepOwnerAndMode() const;
     void MakeNamed();
     void Put(std::string_view text);
     void Complete();
