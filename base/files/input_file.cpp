@@ -65,17 +65,16 @@ std::size_t SizeOf(int fd) {
 }
 #endif
 
-// Reads to the end, the limit, or the first NUL, straight into the text, which is made large
-// enough at once for a file whose size is known.
 // The limit in the words a person uses: "1 GiB", "64 KiB", "1000 bytes".
 std::string LimitText(std::size_t limit) {
-    if (limit == kMaxInputBytes) return kMaxInputText;
     for (const auto& [unit, size] :
          {std::pair{"GiB", std::size_t{1} << 30}, {"MiB", std::size_t{1} << 20}, {"KiB", std::size_t{1} << 10}})
         if (limit % size == 0) return std::to_string(limit / size) + " " + unit;
     return std::to_string(limit) + " bytes";
 }
 
+// Reads to the end, the limit, or the first NUL, straight into the text, which is made large
+// enough at once for a file whose size is known.
 std::string ReadAll(int fd, const std::string& name, std::size_t limit) {
     std::string text;
     text.reserve(std::min(SizeOf(fd), limit) + kChunk + kReadAheadBytes);

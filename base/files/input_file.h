@@ -10,7 +10,6 @@ namespace files {
 
 // More than this is not a mesh or a script of ours: reading stops as soon as it is passed.
 constexpr std::size_t kMaxInputBytes = std::size_t{1} << 30;
-constexpr const char* kMaxInputText = "1 GiB";
 // The text read has room for at least this many bytes past its end (its capacity), so that a
 // parser that reads ahead in blocks can read it where it is.
 constexpr std::size_t kReadAheadBytes = 64;
