@@ -90,13 +90,15 @@ std::size_t StartThatFits(std::string_view text, int cells, Charset charset) {
 }
 
 std::size_t EndThatFits(std::string_view text, int cells, Charset charset) {
-    std::size_t begin = text.size();
-    int used = 0;
-    while (begin > 0) {
-        const std::size_t previous = PreviousCharacter(text, begin);
-        used += TextWidth(text.substr(previous, begin - previous), charset);
-        if (used > cells) break;
-        begin = previous;
+    // Found from the start, where characters are told apart, in one pass: the cells of the rest
+    // shrink character by character until it fits. Stepping back from the end would find each
+    // character's start from the start again.
+    int rest = TextWidth(text, charset);
+    std::size_t begin = 0;
+    while (begin < text.size() && rest > cells) {
+        const std::size_t next = NextCharacter(text, begin);
+        rest -= TextWidth(text.substr(begin, next - begin), charset);
+        begin = next;
     }
     return begin;
 }

@@ -8,9 +8,11 @@
 #include <clocale>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text/display_width.h"
+#include "tests/support/seeded_random.h"
 
 namespace {
 
@@ -129,6 +131,38 @@ TEST(Characters, StepOverALetterWithItsAccentsAndOverABrokenByte) {
     EXPECT_EQ(text::PreviousCharacter(text, 6), 3u);
     EXPECT_EQ(text::PreviousCharacter(text, 3), 0u);
     EXPECT_EQ(text::PreviousCharacter(text, 0), 0u);
+}
+
+// The longest end that fits, found as it reads: characters taken from the end, each found by
+// stepping back, until one more would not fit.
+std::size_t EndThatFitsFromTheEnd(std::string_view text, int cells, text::Charset charset) {
+    std::size_t begin = text.size();
+    int used = 0;
+    while (begin > 0) {
+        const std::size_t previous = text::PreviousCharacter(text, begin);
+        used += text::TextWidth(text.substr(previous, begin - previous), charset);
+        if (used > cells) break;
+        begin = previous;
+    }
+    return begin;
+}
+
+// Texts of letters, wide characters, accents (after a letter, and alone at the start), broken
+// bytes and display codes, each end that fits found in one pass as it is stepping back from the end.
+TEST(Characters, TheEndThatFitsIsTheOneFoundFromTheEnd) {
+    const std::vector<std::string> pieces = {"a", "\xE5\xB7\xA6", "\xCC\x81", "\xFF", "\t", "\u202E", "\xEF\xBC\xA1"};
+    test_support::SeededRandom random(7);
+    for (int round = 0; round < 500; ++round) {
+        std::string text;
+        for (int length = random.Between(0, 12); length > 0; --length) text += random.Pick(pieces);
+        for (const text::Charset charset : {text::Charset::Utf8, text::Charset::Ascii}) {
+            for (int cells = -1; cells <= text::TextWidth(text, charset) + 1; ++cells) {
+                ASSERT_EQ(text::EndThatFits(text, cells, charset), EndThatFitsFromTheEnd(text, cells, charset))
+                    << text::VisibleText(text) << " in " << cells
+                    << (charset == text::Charset::Ascii ? " (ASCII)" : "");
+            }
+        }
+    }
 }
 
 struct Cut {
