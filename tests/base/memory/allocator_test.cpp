@@ -2,8 +2,8 @@
 // comes in the pages of one freed before it, and a block of that size still in fresh memory of its
 // own. A heap in large pages, tried in a child process so that this one's allocator is left as it
 // was: the heap has grown by its size, advised, and blocks of many sizes are taken from it, none
-// given back when freed, whether it held much free memory before or not. The settings are the system allocator's, so these tests are built without
-// the sanitizers, whose allocator takes none.
+// given back when freed, whether it held much free memory before or not. The settings are the
+// system allocator's, so these tests are built without the sanitizers, whose allocator takes none.
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,9 +20,9 @@
 
 namespace {
 
-using files_test::kLargePage;
-using files_test::MappingAt;
-using files_test::MappingOf;
+using memory_test::kLargePage;
+using memory_test::MappingAt;
+using memory_test::MappingOf;
 
 // Whether every whole page inside the block is present.
 bool WholePagesPresent(const char* block, std::size_t bytes) {
@@ -30,7 +30,7 @@ bool WholePagesPresent(const char* block, std::size_t bytes) {
     const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
     const std::vector<bool> present =
-        files_test::Present(reinterpret_cast<const char*>(first), std::size_t((end - first) / page));
+        memory_test::Present(reinterpret_cast<const char*>(first), std::size_t((end - first) / page));
     return !present.empty() && std::all_of(present.begin(), present.end(), [](bool p) { return p; });
 }
 
@@ -105,7 +105,7 @@ HeapFinding FindHeapInLargePages(HeapBefore heapBefore) {
 }
 
 TEST(LargePageHeap, GrowsAdvisedAndHoldsBlocksOfEverySizeAndKeepsWhatIsFreed) {
-    if (!files_test::SystemHasLargePages()) GTEST_SKIP() << "this system has no transparent large pages";
+    if (!memory_test::SystemHasLargePages()) GTEST_SKIP() << "this system has no transparent large pages";
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "the allocator is not glibc's";
 #endif

@@ -17,10 +17,10 @@
 
 namespace {
 
-using files_test::AdvisedAt;
-using files_test::kLargePage;
-using files_test::Present;
-using files_test::SystemHasLargePages;
+using memory_test::AdvisedAt;
+using memory_test::kLargePage;
+using memory_test::Present;
+using memory_test::SystemHasLargePages;
 
 // A mapping of its own, with room for a block that begins a little past a 2 MB boundary.
 class Mapping {

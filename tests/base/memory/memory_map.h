@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace files_test {
+namespace memory_test {
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
 
@@ -65,4 +65,4 @@ inline std::vector<bool> Present(const char* firstPage, std::size_t count) {
     return present;
 }
 
-}  // namespace files_test
+}  // namespace memory_test

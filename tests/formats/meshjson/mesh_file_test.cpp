@@ -678,7 +678,7 @@ TEST(MeshFile, RefusesMoreThanTheMostPointsWithoutReadingThemAll) {
 
 class MeshFileOnDisk : public test_support::TestFolder {
 protected:
-    MeshFileOnDisk() : TestFolder("modeler-mesh-file") {}
+    MeshFileOnDisk() : TestFolder("meshjson-file") {}
     void SetUp() override {
         TestFolder::SetUp();
         path_ = Write("mesh.json", kOld);
