@@ -114,10 +114,6 @@ private:
     std::size_t at_ = 0;
 };
 
-}  // namespace
-
-namespace {
-
 // Takes the path's steps; false, the cursor on the value it stopped at, where one cannot be taken.
 bool Walk(Cursor& cursor, const JsonPath& path) {
     for (const JsonStep& step : path) {

@@ -1,7 +1,8 @@
 // Writing a mesh file in one pass over the mesh: numbers and indices made with std::to_chars
 // straight into pieces of text, made side by side and going out in their order as they are done,
-// so that a mesh of any size is written in pieces and never held whole. Everything that could make the mesh unwritable is
-// checked before the first byte goes out, so that a stream (a pipe) never gets half a mesh.
+// so that a mesh of any size is written in pieces and never held whole. Everything that could
+// make the mesh unwritable is checked before the first byte goes out, so that a stream (a pipe)
+// never gets half a mesh.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
