@@ -273,6 +273,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(WaitShown("|  Arm "));
     }
 
+    // The keys close the window on unsaved changes; w answers the prompt, and the dialog it opens
+    // offers the file named.
+    void ChooseToWriteOnClosing(const Words& closing, const std::string& offered) {
+        ASSERT_NO_FATAL_FAILURE(Keys(closing));
+        ASSERT_NO_FATAL_FAILURE(WaitShown("w: write them to a file"));
+        ASSERT_NO_FATAL_FAILURE(Keys({"w"}));
+        ASSERT_NO_FATAL_FAILURE(WaitShown("[" + offered + " "));
+    }
+
     std::string socket_;
     std::optional<FolderChanges> changes_;
     std::string mesh_ = "mesh.json";  // what the program opens, in the test's folder
@@ -474,10 +483,7 @@ TEST_F(TerminalFrontEnd, NoKeyOrSequenceClosesTheWindowOrCostsAnEdit) {
     ASSERT_NO_FATAL_FAILURE(WaitShown("|  Arm "));
     ASSERT_NO_FATAL_FAILURE(WaitShown("\u25cf unsaved"));
     // The prompt takes only keys typed once it shows: the d typed with q is no answer.
-    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "qd"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("w: write them to a file"));
-    ASSERT_NO_FATAL_FAILURE(Keys({"w"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("[mesh-edited.json "));
+    ASSERT_NO_FATAL_FAILURE(ChooseToWriteOnClosing({"-l", "qd"}, "mesh-edited.json"));
     ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
     EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
     EXPECT_NE(Slurp(Path("mesh-edited.json")).find("\"BONE\": \"Arm\""), std::string::npos);
@@ -618,11 +624,8 @@ TEST_F(TerminalFrontEnd, ClosingWithChangesAndNoOutAsksWhereToWriteThem) {
     ASSERT_NO_FATAL_FAILURE(WaitShown("Unsaved changes"));
     ASSERT_NO_FATAL_FAILURE(Keys({"Escape"}));
     ASSERT_NO_FATAL_FAILURE(WaitGone("Unsaved changes"));
-    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("w: write them to a file"));
     // The file offered is a new one beside the mesh.
-    ASSERT_NO_FATAL_FAILURE(Keys({"w"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("[mesh-edited.json "));
+    ASSERT_NO_FATAL_FAILURE(ChooseToWriteOnClosing({"q"}, "mesh-edited.json"));
     ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
     EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
     EXPECT_NE(Slurp(Path("mesh-edited.json")).find("\"BONE\": \"Arm\""), std::string::npos);
@@ -641,10 +644,7 @@ TEST_F(TerminalFrontEnd, ClosingAnEditedSkinnedModelOffersItAsGlb) {
     ASSERT_NO_FATAL_FAILURE(Keys({"-l", "Toe.R"}));
     ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("Toe.R"));
-    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("w: write them to a file"));
-    ASSERT_NO_FATAL_FAILURE(Keys({"w"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("[rig-edited.glb "));
+    ASSERT_NO_FATAL_FAILURE(ChooseToWriteOnClosing({"q"}, "rig-edited.glb"));
     ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
     EXPECT_EQ(WaitExit(), "0\n") << Slurp(Path("stderr"));
     EXPECT_TRUE(test_support::PassesGltfValidator(Path("rig-edited.glb")));
@@ -661,10 +661,7 @@ TEST_F(TerminalFrontEnd, TheFileNamedOnClosingIsWrittenAsOutIs) {
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Root"));
     ASSERT_NO_FATAL_FAILURE(Keys({"End", "m", "Up", "Up", "p"}));  // Loose onto Root: the mesh changes
     ASSERT_NO_FATAL_FAILURE(WaitSelected("Loose"));
-    ASSERT_NO_FATAL_FAILURE(Keys({"q"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("w: write them to a file"));
-    ASSERT_NO_FATAL_FAILURE(Keys({"w"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("[mesh-edited.json "));
+    ASSERT_NO_FATAL_FAILURE(ChooseToWriteOnClosing({"q"}, "mesh-edited.json"));
     const Words erase(std::string("mesh-edited.json").size(), "BSpace");
     ASSERT_NO_FATAL_FAILURE(Keys(erase));
     ASSERT_NO_FATAL_FAILURE(Keys({"-l", "log.txt"}));
