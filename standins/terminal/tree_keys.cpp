@@ -44,17 +44,13 @@ constexpr int kWheelRows = 3;
 // The drawing's first line inside the border holds the column headings; rows follow.
 constexpr int kFirstRowLine = 2;
 
-int RowCount(const TreeScreen& screen) { return screen.RowCount(); }
-
 // The top row that shows the last row on the window's last line: scrolling stops there, so that
 // a tree that fits is never scrolled into empty space.
-int LastTopRow(const TreeScreen& screen) { return std::max(0, RowCount(screen) - std::max(1, screen.pageRows)); }
+int LastTopRow(const TreeScreen& screen) { return std::max(0, screen.RowCount() - std::max(1, screen.pageRows)); }
 
 kx::Input ScrollTo(const TreeScreen& screen, int value) {
     return kx::Input::Scroll(std::clamp(value, 0, LastTopRow(screen)));
 }
-
-kx::TreeRow RowOf(const TreeScreen& screen, int row) { return screen.Row(row); }
 
 // The top row that shows the selected row, nearest to `top`.
 int TopShowing(const TreeSelection& selection, const TreeScreen& screen, int top) {
@@ -75,7 +71,7 @@ std::optional<kx::Input> Follow(const TreeSelection& selection, const TreeScreen
 namespace {
 
 std::optional<kx::Input> MoveTo(TreeSelection& selection, const TreeScreen& screen, int row) {
-    selection.row = std::clamp(row, 0, std::max(0, RowCount(screen) - 1));
+    selection.row = std::clamp(row, 0, std::max(0, screen.RowCount() - 1));
     return Follow(selection, screen);
 }
 
@@ -87,7 +83,7 @@ int ParentOf(const TreeScreen& screen, int row) {
 // Left folds an open row, else goes to its parent; Right unfolds a closed row, else goes to its
 // first child.
 std::optional<kx::Input> Fold(TreeSelection& selection, const TreeScreen& screen, bool open) {
-    const kx::TreeRow row = RowOf(screen, selection.row);
+    const kx::TreeRow row = screen.Row(selection.row);
     const bool hasChildren = row.childCount > 0;
     if (hasChildren && (row.open != 0) != open)
         return open ? kx::Input::Expand(selection.row) : kx::Input::Collapse(selection.row);
@@ -101,7 +97,7 @@ int TopLevelPlace(const TreeScreen& screen, int row) { return std::max(0, screen
 
 // How many rows are at the top level.
 int TopLevelCount(const TreeScreen& screen) {
-    return RowCount(screen) > 0 ? TopLevelPlace(screen, RowCount(screen) - 1) + 1 : 0;
+    return screen.RowCount() > 0 ? TopLevelPlace(screen, screen.RowCount() - 1) + 1 : 0;
 }
 
 std::optional<kx::Input> Drop(TreeSelection& selection, const TreeScreen& screen, bool top) {
@@ -112,7 +108,7 @@ std::optional<kx::Input> Drop(TreeSelection& selection, const TreeScreen& screen
     // The list position counts the top level without the dragged row: before the selected
     // top-level row is one place up when the dragged row came before it.
     const int before = TopLevelPlace(screen, selection.row);
-    const bool pickedBefore = RowOf(screen, picked).depth == 0 && TopLevelPlace(screen, picked) < before;
+    const bool pickedBefore = screen.Row(picked).depth == 0 && TopLevelPlace(screen, picked) < before;
     const int position = before - (pickedBefore ? 1 : 0);
     kx::Input input = kx::Input::DragTop(picked, position);
     input.target = selection.row;  // where the drop was made, as a drop onto a row has it
@@ -121,7 +117,7 @@ std::optional<kx::Input> Drop(TreeSelection& selection, const TreeScreen& screen
 
 // `*` opens the row and every row below it, `-` closes them all.
 std::optional<kx::Input> Branch(const TreeSelection& selection, const TreeScreen& screen, bool open) {
-    if (RowOf(screen, selection.row).childCount <= 0) return std::nullopt;
+    if (screen.Row(selection.row).childCount <= 0) return std::nullopt;
     return open ? kx::Input::ExpandBranch(selection.row) : kx::Input::CollapseBranch(selection.row);
 }
 
@@ -143,7 +139,7 @@ std::optional<kx::Input> CharKey(TreeSelection& selection, const TreeScreen& scr
 // to the first or the last row.
 kx::Input Page(TreeSelection& selection, const TreeScreen& screen, int rows) {
     const int top = std::clamp(screen.topRow + rows, 0, LastTopRow(screen));
-    selection.row = std::clamp(selection.row + rows, 0, std::max(0, RowCount(screen) - 1));
+    selection.row = std::clamp(selection.row + rows, 0, std::max(0, screen.RowCount() - 1));
     return ScrollTo(screen, TopShowing(selection, screen, top));
 }
 
@@ -185,21 +181,21 @@ std::optional<kx::Input> WindowKey(TreeSelection& selection, const TreeScreen& s
 }  // namespace
 
 void KeepInside(TreeSelection& selection, const TreeScreen& screen) {
-    selection.row = std::clamp(selection.row, 0, std::max(0, RowCount(screen) - 1));
+    selection.row = std::clamp(selection.row, 0, std::max(0, screen.RowCount() - 1));
     selection.column = std::clamp(selection.column, 0, std::max(0, screen.columns - 1));
-    if (selection.picked && *selection.picked >= RowCount(screen)) selection.picked.reset();
+    if (selection.picked && *selection.picked >= screen.RowCount()) selection.picked.reset();
 }
 
 std::optional<kx::Input> TreeKey(TreeSelection& selection, const TreeScreen& screen, KeyPress key) {
     KeepInside(selection, screen);
     bool used = false;
     std::optional<kx::Input> input = WindowKey(selection, screen, key, used);
-    if (used || RowCount(screen) == 0) return input;
+    if (used || screen.RowCount() == 0) return input;
     switch (key.key) {
         case Key::Up: return MoveTo(selection, screen, selection.row - 1);
         case Key::Down: return MoveTo(selection, screen, selection.row + 1);
         case Key::Home: return MoveTo(selection, screen, 0);
-        case Key::End: return MoveTo(selection, screen, RowCount(screen) - 1);
+        case Key::End: return MoveTo(selection, screen, screen.RowCount() - 1);
         case Key::Left: return Fold(selection, screen, false);
         case Key::Right: return Fold(selection, screen, true);
         case Key::Space: return kx::Input::Click(selection.row, selection.column);
