@@ -399,6 +399,15 @@ INSTANTIATE_TEST_SUITE_P(
             "TwoSlowClicksAreTwoClicks",
             {At(MK::Press, 3, 5, 0), At(MK::Release, 3, 5, 10), At(MK::Press, 3, 5, 2000), At(MK::Release, 3, 5, 2010)},
             Expected{Kind::Click, 1, 0}},
+        // The double click's limit, counted from release to release, and one past it.
+        Gesture{"ClicksTheLimitApartAreADoubleClick",
+                {At(MK::Press, 3, 5, 0), At(MK::Release, 3, 5, 10), At(MK::Press, 3, 5, 300),
+                 At(MK::Release, 3, 5, 10 + term::kDoubleClickMillis)},
+                Expected{Kind::DoubleClick, 1, 0}},
+        Gesture{"ClicksOnePastTheLimitApartAreTwoClicks",
+                {At(MK::Press, 3, 5, 0), At(MK::Release, 3, 5, 10), At(MK::Press, 3, 5, 300),
+                 At(MK::Release, 3, 5, 11 + term::kDoubleClickMillis)},
+                Expected{Kind::Click, 1, 0}},
         Gesture{
             "ClicksOnTwoCellsAreTwoClicks",
             {At(MK::Press, 3, 5, 0), At(MK::Release, 3, 5, 10), At(MK::Press, 3, 25, 100), At(MK::Release, 3, 25, 150)},
