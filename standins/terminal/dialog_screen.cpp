@@ -15,13 +15,12 @@ using paint::Look;
 constexpr int kDialogTop = 2;  // where the dialog goes when the edited row is not shown
 
 // The dialog goes just below the row it edits, or just above it when there is no room below, so
-// that the row stays in sight; a row out of view leaves it under the headings.
-int DialogTopFor(WObjHandle tree, int selectedRow, int dialogLines) {
-    if (tree == nullptr) return kDialogTop;
-    const kx::DrawnLayout layout = kx::DrawLayout(tree);
-    const auto line = std::find(layout.rowOfLine.begin(), layout.rowOfLine.end(), selectedRow);
-    if (line == layout.rowOfLine.end()) return kDialogTop;
-    const int rowLine = static_cast<int>(line - layout.rowOfLine.begin());
+// that the row stays in sight; a row out of view (or no tree window: no lines) leaves it under the
+// headings.
+int DialogTopFor(const kx::DrawnLayout& treeLayout, int selectedRow, int dialogLines) {
+    const auto line = std::find(treeLayout.rowOfLine.begin(), treeLayout.rowOfLine.end(), selectedRow);
+    if (line == treeLayout.rowOfLine.end()) return kDialogTop;
+    const int rowLine = static_cast<int>(line - treeLayout.rowOfLine.begin());
     if (rowLine + 1 + dialogLines <= LINES - kStatusLines) return rowLine + 1;
     return std::max(0, rowLine - dialogLines);
 }
@@ -90,19 +89,21 @@ std::optional<kx::Input> TerminalInput::State::NextForDialog(WObjHandle window) 
     for (;;) {
         const std::vector<std::string> lines = Lines(kx::Draw(window));
         const kx::DrawnLayout layout = kx::DrawLayout(window);
+        // The tree window behind it, drawn once a key.
         const WObjHandle tree = NewestTreeWindow();
-        const int treeWidth = tree != nullptr ? DrawingWidth(Lines(kx::Draw(tree))) : 0;
-        const int left = std::max(0, (treeWidth - DrawingWidth(lines)) / 2);
+        const std::vector<std::string> treeDrawn = tree != nullptr ? Lines(kx::Draw(tree)) : std::vector<std::string>{};
+        const kx::DrawnLayout treeLayout = tree != nullptr ? kx::DrawLayout(tree) : kx::DrawnLayout{};
+        const int left = std::max(0, (DrawingWidth(treeDrawn) - DrawingWidth(lines)) / 2);
         const auto [treeColumns, treeLines] = tree != nullptr ? SmallestTree(tree) : std::pair{0, 0};
         const int columns = std::max(treeColumns, left + DrawingWidth(lines));
-        dialogTop = DialogTopFor(tree, selection.row, static_cast<int>(lines.size()));
+        dialogTop = DialogTopFor(treeLayout, selection.row, static_cast<int>(lines.size()));
         const int needed = std::max(treeLines, dialogTop + static_cast<int>(lines.size()) + kStatusLines);
         erase();
         if (TooSmall(columns, needed)) {
             SayTooSmall(columns, needed);
             curs_set(0);
         } else {
-            if (tree != nullptr) PaintTree(kx::DrawLayout(tree), Lines(kx::Draw(tree)));
+            if (tree != nullptr) PaintTree(treeLayout, treeDrawn);
             paint::Status(kDialogHelp);
             curs_set(dialog.focus == DialogFocus::Field ? 1 : 0);
             PaintDialog(lines, layout, left);
