@@ -263,13 +263,21 @@ protected:
         return names;
     }
 
+    // The keys go to a row and Enter opens its rename dialog; the name typed replaces the one the
+    // field starts with, selected, and Enter commits it.
+    void Rename(const Words& toRow, const std::string& name) {
+        Words keys = toRow;
+        keys.push_back("Enter");
+        ASSERT_NO_FATAL_FAILURE(Keys(keys));
+        ASSERT_NO_FATAL_FAILURE(WaitShown("Rename Ostrod"));
+        ASSERT_NO_FATAL_FAILURE(Keys({"-l", name}));
+        ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    }
+
     // Loose renamed Arm, as the tree shows it.
     void RenameLoose() {
         ASSERT_NO_FATAL_FAILURE(WaitShown("Loose"));
-        ASSERT_NO_FATAL_FAILURE(Keys({"End", "Enter"}));
-        ASSERT_NO_FATAL_FAILURE(WaitShown("Rename Ostrod"));
-        ASSERT_NO_FATAL_FAILURE(Keys({"-l", "Arm"}));
-        ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+        ASSERT_NO_FATAL_FAILURE(Rename({"End"}, "Arm"));
         ASSERT_NO_FATAL_FAILURE(WaitShown("|  Arm "));
     }
 
@@ -538,10 +546,7 @@ TEST_F(TerminalFrontEnd, UndoAndRedoTakeEachChangeBackAndForth) {
     // Loose dropped onto Mid, then Root renamed.
     ASSERT_NO_FATAL_FAILURE(Keys({"End", "m", "Up", "p"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("\"Loose\" now hangs from \"Mid\""));
-    ASSERT_NO_FATAL_FAILURE(Keys({"Home", "Enter"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("Rename Ostrod"));
-    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "Hips"}));
-    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(Rename({"Home"}, "Hips"));
     ASSERT_NO_FATAL_FAILURE(WaitShown("|\u25be Hips"));
     ASSERT_NO_FATAL_FAILURE(Keys({"End"}));
     ASSERT_NO_FATAL_FAILURE(Keys({"C-z"}));
@@ -590,10 +595,7 @@ TEST_F(TerminalFrontEnd, RowsNamedAlikeKeepTheSelectionAndAreToldApart) {
     ASSERT_NO_FATAL_FAILURE(WaitShown("Hips  weight map: hips (3 points)"));
     ASSERT_NO_FATAL_FAILURE(Keys({"m", "Down", "Down", "t"}));
     ASSERT_NO_FATAL_FAILURE(WaitShown("\"Hips\" (row 0) is before \"Hips\" (row 2) now"));
-    ASSERT_NO_FATAL_FAILURE(Keys({"Home", "Enter"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("Rename Ostrod"));
-    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "\u8170"}));  // 腰
-    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(Rename({"Home"}, "\u8170"));  // 腰
     ASSERT_NO_FATAL_FAILURE(WaitGone("Rename Ostrod"));
     ASSERT_NO_FATAL_FAILURE(WaitSelected("\u8170"));
     ASSERT_NO_FATAL_FAILURE(WaitShown("\u8170  weight map: hips (3 points)"));
@@ -639,10 +641,7 @@ TEST_F(TerminalFrontEnd, ClosingAnEditedSkinnedModelOffersItAsGlb) {
     mesh_ = "rig.glb";
     ASSERT_NO_FATAL_FAILURE(Start(""));
     ASSERT_NO_FATAL_FAILURE(WaitShown("Foot.R"));
-    ASSERT_NO_FATAL_FAILURE(Keys({"End", "Enter"}));
-    ASSERT_NO_FATAL_FAILURE(WaitShown("Rename Ostrod"));
-    ASSERT_NO_FATAL_FAILURE(Keys({"-l", "Toe.R"}));
-    ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
+    ASSERT_NO_FATAL_FAILURE(Rename({"End"}, "Toe.R"));
     ASSERT_NO_FATAL_FAILURE(WaitShown("Toe.R"));
     ASSERT_NO_FATAL_FAILURE(ChooseToWriteOnClosing({"q"}, "rig-edited.glb"));
     ASSERT_NO_FATAL_FAILURE(Keys({"Enter"}));
