@@ -1,5 +1,5 @@
-// Where the selection goes once the rows are read anew, and finding a row by its name: plain
-// functions over the rows, without a terminal.
+// Where the selection goes once the rows are read anew, and the path of names a refresh finds a
+// row by: plain functions over the rows, without a terminal.
 #include <gtest/gtest.h>
 
 #include <cstdint>
